@@ -1,0 +1,82 @@
+#include "app/RecorderSettings.h"
+
+#include "toolkit/IniFile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vp {
+
+RecorderSettings ZeroedSettings() {
+    RecorderSettings settings;
+    settings.fps = settings.time = settings.fileMega = 0;
+    settings.widthMax = settings.heightMax = 0;
+    settings.dither = false;
+    settings.sign.clear();
+    settings.hotkey = HotkeySpec{};
+    return settings;
+}
+
+bool LoadSettings(const std::string& path, RecorderSettings& settings) {
+    IniFile ini;
+    if (!ini.load(path))
+        return false;
+    settings.fps = ini.getInt("fps");
+    settings.time = ini.getInt("time");
+    settings.fileMega = ini.getInt("filemega");
+    settings.widthMax = ini.getInt("widthMax");
+    settings.heightMax = ini.getInt("heightMax");
+    settings.sign = ini.getString("sign");
+    settings.dither = ini.getInt("dither") != 0;
+
+    ini.selectSection("hotkey");
+    if (ini.currentSection() != nullptr) {
+        settings.hotkey.ctrl = ini.getInt("ctrl") != 0;
+        settings.hotkey.shift = ini.getInt("shift") != 0;
+        settings.hotkey.alt = ini.getInt("alt") != 0;
+        settings.hotkey.key = KeyCodeOf(ini.getString("char"));
+    }
+    ValidateSettings(settings);
+    return true;
+}
+
+void ValidateSettings(RecorderSettings& settings) {
+    if (settings.fps < 1 || settings.fps > 12)
+        settings.fps = 12;
+    static constexpr int32_t kLengths[] = {3, 6, 9, 12, 15, 20, 30, 60};
+    if (std::find(std::begin(kLengths), std::end(kLengths), settings.time) == std::end(kLengths))
+        settings.time = 12;
+    if (settings.fileMega < 1 || settings.fileMega > 3)
+        settings.fileMega = 3;
+    settings.widthMax = std::clamp(settings.widthMax, 100.0, 800.0);
+    settings.heightMax = std::clamp(settings.heightMax, 100.0, 800.0);
+}
+
+bool SaveSettings(const std::string& path, const RecorderSettings& settings) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    const HotkeySpec& hotkey = settings.hotkey;
+    // The comments are lines the reader keeps as keys without values; nothing asks for them.
+    std::fprintf(file,
+                 "[main]\n"
+                 "//帧率，必须是1到12之间的整数\nfps=%ld\n"
+                 "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30其中之一\ntime=%ld\n"
+                 "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=%ld\n"
+                 "//生成的动图最大宽度，最大800，越大保存速度越慢，动图文件越大\nwidthMax=%ld\n"
+                 "//生成的动图最大高度\nheightMax=%ld\n"
+                 "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有"
+                 "噪声感\ndither=%ld\n"
+                 "//标题水印\nsign=%s\n"
+                 "[hotkey]\n"
+                 "ctrl=%ld\nshift=%ld\nalt=%ld\n"
+                 "char=%s",
+                 long{settings.fps}, long{settings.time}, long{settings.fileMega},
+                 static_cast<long>(settings.widthMax), static_cast<long>(settings.heightMax),
+                 settings.dither ? 1L : 0L, settings.sign.c_str(), hotkey.ctrl ? 1L : 0L,
+                 hotkey.shift ? 1L : 0L, hotkey.alt ? 1L : 0L, KeyNameOf(hotkey.key).c_str());
+    bool written = std::ferror(file) == 0;
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace vp

@@ -1,0 +1,36 @@
+// The recording settings and their file "Vorplex.ini": defaults, the allowed values enforced on
+// load, and the exact text written at exit. One live instance, owned by the recording toolbar and
+// used on the user-interface thread.
+#pragma once
+
+#include "app/HotkeySpec.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vp {
+
+inline constexpr char kSettingsFileName[] = "Vorplex.ini";
+
+struct RecorderSettings {
+    int32_t fps = 8;      // frames per second, 1 to 12
+    int32_t time = 6;     // recording length in seconds: 3, 6, 9, 12, 15, 20, 30 or 60
+    int32_t fileMega = 1; // target GIF size in megabytes: 1, 2 or 3
+    double widthMax = 480;
+    double heightMax = 320;
+    bool dither = false;
+    std::string sign = "Quellmark"; // watermark stamped on every frame
+    HotkeySpec hotkey{.key = kKeyF9};
+};
+
+// A record with every number zero, every flag off and no text: what the toolbar loads into, so
+// that a file without a hotkey section means "no hotkey".
+RecorderSettings ZeroedSettings();
+
+// False when the file cannot be opened (settings untouched); otherwise reads, validates, true.
+bool LoadSettings(const std::string& path, RecorderSettings& settings);
+// False when the file cannot be created; otherwise writes the whole file.
+bool SaveSettings(const std::string& path, const RecorderSettings& settings);
+void ValidateSettings(RecorderSettings& settings);
+
+} // namespace vp

@@ -1,0 +1,170 @@
+#include "gifmaking/ClipFile.h"
+
+#include "gifmaking/ClipDamage.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace vp {
+
+// Pixels are copied as host-order 32-bit values 0xAARRGGBB, which is the BGRA byte order only here.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+void putU32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint32_t getU32(const uint8_t* at) {
+    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+}
+
+// The longest prefix of `name` that fits the field with its terminator and ends on a whole
+// UTF-8 character.
+std::string_view fitName(std::string_view name) {
+    if (name.size() < kClipNameBytes)
+        return name;
+    size_t length = kClipNameBytes - 1;
+    while (length > 0 && (static_cast<uint8_t>(name[length]) & 0xC0) == 0x80)
+        --length; // name[length] continues a character that started before the cut
+    return name.substr(0, length);
+}
+
+// zlib cannot expand data by more than about 1032:1, so a raw length beyond that bound comes from
+// a damaged record and a buffer of the bound holds everything the data can give.
+uLong decodeBufferBytes(uint32_t rawLength, uint32_t packedLength) {
+    uint64_t bound = uint64_t{packedLength} * 1032 + 1024;
+    return static_cast<uLong>(std::min<uint64_t>(rawLength, bound));
+}
+
+} // namespace
+
+bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPixelFormat format) {
+    FrameRecord& frame = store.frames.at(static_cast<size_t>(index));
+    std::vector<uint8_t> pixels = std::move(frame.pixels);
+    frame.pixels = {}; // the pixels are ours now, written or not
+
+    std::vector<uint8_t> raw;
+    const std::vector<uint8_t>* source = &pixels;
+    if (format == ClipPixelFormat::Rgb15) {
+        size_t count = pixels.size() / 4;
+        raw.resize(count * 2);
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t bgra;
+            std::memcpy(&bgra, &pixels[i * 4], 4);
+            uint16_t word = PackRgb15(bgra);
+            raw[i * 2] = static_cast<uint8_t>(word);
+            raw[i * 2 + 1] = static_cast<uint8_t>(word >> 8);
+        }
+        source = &raw;
+    }
+
+    uLongf packedLength = compressBound(static_cast<uLong>(source->size()));
+    std::vector<uint8_t> record(kClipRecordHeadBytes + packedLength + 4);
+    if (compress(record.data() + kClipRecordHeadBytes, &packedLength, source->data(),
+                 static_cast<uLong>(source->size())) != Z_OK)
+        return false;
+
+    std::vector<uint8_t> head;
+    head.reserve(kClipRecordHeadBytes);
+    putU32(head, kClipHeadMark);
+    std::string_view name = fitName(frame.name);
+    head.insert(head.end(), name.begin(), name.end());
+    head.resize(4 + kClipNameBytes, 0);
+    putU32(head, static_cast<uint32_t>(frame.width));
+    putU32(head, static_cast<uint32_t>(frame.height));
+    putU32(head, static_cast<uint32_t>(frame.delayMs));
+    putU32(head, static_cast<uint32_t>(format));
+    putU32(head, static_cast<uint32_t>(source->size()));
+    putU32(head, static_cast<uint32_t>(packedLength));
+    std::copy(head.begin(), head.end(), record.begin());
+    record.resize(kClipRecordHeadBytes + packedLength);
+    putU32(record, kClipTailMark);
+
+    return std::fwrite(record.data(), 1, record.size(), file) == record.size();
+}
+
+bool LoadClip(const std::string& path, ClipFile& clip) {
+    clip.path = path;
+    clip.bytes.clear();
+    clip.frames.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    bool read = std::fseek(file, 0, SEEK_END) == 0;
+    long size = read ? std::ftell(file) : -1;
+    read = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (read) {
+        clip.bytes.resize(static_cast<size_t>(size));
+        read = std::fread(clip.bytes.data(), 1, clip.bytes.size(), file) == clip.bytes.size();
+    }
+    std::fclose(file);
+    if (!read) {
+        clip.bytes.clear();
+        return false;
+    }
+
+    const uint8_t* bytes = clip.bytes.data();
+    const size_t total = clip.bytes.size();
+    size_t offset = 0;
+    while (offset < total) {
+        // A record that does not fit in what is left was cut short: keep what came before it.
+        if (total - offset < kClipRecordHeadBytes + 4)
+            break;
+        const uint8_t* at = bytes + offset;
+        uint32_t packedLength = getU32(at + 56);
+        if (total - offset - kClipRecordHeadBytes - 4 < packedLength)
+            break;
+
+        if (getU32(at) != kClipHeadMark)
+            ReportClipDamage(ClipDamage::HeadMark);
+        ClipFrame frame;
+        const char* name = reinterpret_cast<const char*>(at + 4);
+        frame.name.assign(name, strnlen(name, kClipNameBytes));
+        frame.width = static_cast<int32_t>(getU32(at + 36));
+        frame.height = static_cast<int32_t>(getU32(at + 40));
+        frame.duration = static_cast<int32_t>(getU32(at + 44));
+        frame.format = getU32(at + 48);
+        frame.rawLength = getU32(at + 52);
+        frame.packedLength = packedLength;
+        frame.dataOffset = offset + kClipRecordHeadBytes;
+        if (getU32(at + kClipRecordHeadBytes + packedLength) != kClipTailMark)
+            ReportClipDamage(ClipDamage::TailMark);
+        clip.frames.push_back(std::move(frame));
+        offset += kClipRecordHeadBytes + packedLength + 4;
+    }
+    return true;
+}
+
+bool DecodeFrame(const ClipFile& clip, int32_t index, std::vector<uint8_t>& pixels) {
+    if (index < 0 || static_cast<size_t>(index) >= clip.frames.size())
+        return false;
+    const ClipFrame& frame = clip.frames[static_cast<size_t>(index)];
+
+    std::vector<uint8_t> raw(decodeBufferBytes(frame.rawLength, frame.packedLength));
+    uLongf decoded = static_cast<uLongf>(raw.size());
+    // On damaged data zlib still reports how much it produced; that much is used.
+    uncompress(raw.data(), &decoded, clip.bytes.data() + frame.dataOffset, frame.packedLength);
+    if (decoded != frame.rawLength)
+        ReportClipDamage(ClipDamage::DecodedLength);
+    raw.resize(decoded);
+
+    if (frame.format != static_cast<uint32_t>(ClipPixelFormat::Rgb15)) {
+        pixels = std::move(raw);
+        return true;
+    }
+    size_t count = raw.size() / 2;
+    pixels.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bgra = UnpackRgb15(static_cast<uint16_t>(raw[i * 2] | raw[i * 2 + 1] << 8));
+        std::memcpy(&pixels[i * 4], &bgra, 4);
+    }
+    return true;
+}
+
+} // namespace vp

@@ -1,0 +1,68 @@
+// The clip file: frame records back to back, each a 60-byte head ("daeh", a 32-byte name, width,
+// height, duration, format, raw and packed length, all little-endian), the zlib-packed pixels and
+// the tail mark "liat". Recordings write 15-bit pixels; readers accept 32-bit ones too. The same
+// records make up the thumbnail database. Functions here are safe on any one thread per clip.
+#pragma once
+
+#include "gifmaking/FrameStore.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vp {
+
+enum class ClipPixelFormat : uint32_t {
+    Bgra32 = 0, // 4 bytes per pixel: blue, green, red, fourth byte
+    Rgb15 = 1,  // one 16-bit word per pixel: red bits 10-14, green 5-9, blue 0-4
+};
+
+inline constexpr uint32_t kClipHeadMark = 0x68656164; // "daeh" on disk
+inline constexpr uint32_t kClipTailMark = 0x7461696C; // "liat" on disk
+inline constexpr size_t kClipNameBytes = 32;
+inline constexpr size_t kClipRecordHeadBytes = 60;
+
+struct ClipFrame {
+    std::string name;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t duration = 0; // milliseconds
+    uint32_t format = 0;
+    uint32_t rawLength = 0;
+    uint32_t packedLength = 0;
+    size_t dataOffset = 0; // of the packed data within ClipFile::bytes
+};
+
+struct ClipFile {
+    std::string path;
+    std::vector<uint8_t> bytes; // the whole file; frames are unpacked from it on demand
+    std::vector<ClipFrame> frames;
+};
+
+// Appends record `index` of the store to `file` and frees the record's pixels (they belong to the
+// writer from the call on). Names of 32 bytes or more are cut to 31 bytes without splitting a
+// character. Returns false, writing nothing, when the pixels cannot be packed or written.
+bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPixelFormat format);
+
+// Reads the whole file and parses its records. A damaged mark is reported and the record is kept;
+// a record that runs past the end of the file (a recording cut short) is dropped and parsing stops,
+// so every complete frame before it stays. False only when the file cannot be read.
+bool LoadClip(const std::string& path, ClipFile& clip);
+
+// The frame as 32-bit pixels, bottom row first. False for an index out of range (pixels
+// untouched). A decoded length that differs from the record's is reported; what was decoded is
+// returned, so the result may be shorter than width x height x 4.
+bool DecodeFrame(const ClipFile& clip, int32_t index, std::vector<uint8_t>& pixels);
+
+// 15-bit colour keeps the top five bits of each channel.
+inline uint16_t PackRgb15(uint32_t bgra) {
+    return static_cast<uint16_t>(((bgra >> 9) & 0x7C00) | ((bgra >> 6) & 0x03E0) |
+                                 ((bgra >> 3) & 0x001F));
+}
+inline uint32_t UnpackRgb15(uint16_t word) {
+    uint32_t red = (word >> 10) & 31, green = (word >> 5) & 31, blue = word & 31;
+    return 0xFF000000u | (red << 19) | (green << 11) | (blue << 3);
+}
+
+} // namespace vp

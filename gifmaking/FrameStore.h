@@ -1,0 +1,43 @@
+// The hand-over of captured frames from the capture thread to the clip writer of one recording.
+// The capture thread fills slot `count` completely, then publishes it by raising `count` (release);
+// the writer reads a slot only below `count` (acquire) and alone advances `next`. The recording
+// toolbar creates the store and destroys it once the writer has drained it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vp {
+
+struct FrameRecord {
+    std::string name; // stays empty in clips; the work's name in the thumbnail database
+    uint8_t flag = 0;
+    int32_t capturedWidth = 0; // the region's size at capture time
+    int32_t capturedHeight = 0;
+    int32_t width = 0; // the size after scaling, written to the clip
+    int32_t height = 0;
+    int32_t delayMs = 0;         // 1000 / fps
+    std::vector<uint8_t> pixels; // BGRA, bottom row first; the clip writer frees it
+    std::vector<uint8_t> screen; // the raw copy of the region until the writer has prepared it
+};
+
+struct FrameStore {
+    static constexpr int32_t kMaxFrames = 1000;
+
+    explicit FrameStore(int32_t slots = kMaxFrames) : frames(static_cast<size_t>(slots)) {}
+
+    std::atomic<int32_t> count{0}; // frames captured; written by the capture thread only
+    std::vector<FrameRecord> frames;
+    std::atomic<int32_t> next{0}; // the next frame to write; written by the writer only
+    std::string name;             // the local time at start, "2014.01.14.11.06.50"
+    std::string clipPath;         // "movies/<name>.clip"
+
+    // The picture of frame 0 for the works library, empty until frame 0 has been written.
+    std::vector<uint8_t> thumbnail;
+    int32_t thumbnailWidth = 0;
+    int32_t thumbnailHeight = 0;
+};
+
+} // namespace vp

@@ -1,0 +1,181 @@
+#include "app/RecorderSettings.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace vp {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+bool operator==(const HotkeySpec& a, const HotkeySpec& b) {
+    return a.ctrl == b.ctrl && a.shift == b.shift && a.alt == b.alt && a.key == b.key;
+}
+
+void expectSameSettings(const RecorderSettings& a, const RecorderSettings& b) {
+    EXPECT_EQ(a.fps, b.fps);
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_EQ(a.fileMega, b.fileMega);
+    EXPECT_EQ(a.widthMax, b.widthMax);
+    EXPECT_EQ(a.heightMax, b.heightMax);
+    EXPECT_EQ(a.dither, b.dither);
+    EXPECT_EQ(a.sign, b.sign);
+    EXPECT_TRUE(a.hotkey == b.hotkey) << HotkeyText(a.hotkey) << " vs " << HotkeyText(b.hotkey);
+}
+
+TEST(SaveSettings, WritesTheFileTextByteForByte) {
+    TempDir dir;
+    RecorderSettings settings;
+    settings.widthMax = 640.9; // truncated when written
+    settings.hotkey = HotkeySpec{.ctrl = 1, .shift = 1, .key = 120};
+    ASSERT_TRUE(SaveSettings("Vorplex.ini", settings));
+    EXPECT_EQ(ReadFile("Vorplex.ini"),
+              "[main]\n"
+              "//帧率，必须是1到12之间的整数\nfps=8\n"
+              "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30其中之一\ntime=6\n"
+              "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=1\n"
+              "//生成的动图最大宽度，最大800，越大保存速度越慢，动图文件越大\nwidthMax=640\n"
+              "//生成的动图最大高度\nheightMax=320\n"
+              "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有噪声感\n"
+              "dither=0\n"
+              "//标题水印\nsign=Quellmark\n"
+              "[hotkey]\nctrl=1\nshift=1\nalt=0\nchar=F9");
+}
+
+TEST(SaveSettings, KeyWithoutNameLeavesCharEmptyAndUnwritableFileFails) {
+    TempDir dir;
+    RecorderSettings settings;
+    settings.hotkey = HotkeySpec{.alt = 1, .key = 0};
+    ASSERT_TRUE(SaveSettings("Vorplex.ini", settings));
+    std::string text = ReadFile("Vorplex.ini");
+    EXPECT_EQ(text.substr(text.size() - 26), "ctrl=0\nshift=0\nalt=1\nchar=");
+    EXPECT_FALSE(SaveSettings("no-such-folder/Vorplex.ini", settings));
+}
+
+TEST(Settings, EveryValidRecordSurvivesSaveAndLoad) {
+    TempDir dir;
+    const int32_t lengths[] = {3, 6, 9, 12, 15, 20, 30, 60};
+    for (int32_t fps : {1, 7, 12})
+        for (int32_t time : lengths)
+            for (int32_t mega : {1, 2, 3}) {
+                RecorderSettings saved;
+                saved.fps = fps;
+                saved.time = time;
+                saved.fileMega = mega;
+                saved.widthMax = 100 + fps * 50;
+                saved.heightMax = 800 - time;
+                saved.dither = mega == 2;
+                saved.sign = "水印" + std::to_string(fps);
+                saved.hotkey = HotkeySpec{.ctrl = uint8_t(fps == 1),
+                                          .alt = uint8_t(mega == 3),
+                                          .shift = uint8_t(time > 20),
+                                          .key = KeyNameTable()[size_t(time) % 59].code};
+                ASSERT_TRUE(SaveSettings("Vorplex.ini", saved));
+                RecorderSettings loaded = ZeroedSettings();
+                ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
+                expectSameSettings(loaded, saved);
+            }
+}
+
+TEST(LoadSettings, ReadsOddSpacingCapitalsAndCarets) {
+    TempDir dir;
+    WriteFile("Vorplex.ini", "fps=3\n"                 // before any section: ignored
+                             "[MAIN]\n"
+                             "FPS = 10 99\n"
+                             "time 9\n"
+                             "FILEMEGA=2\n"
+                             "widthmax=640\n"
+                             "HeightMax\t=\t400\n"
+                             "dither=7\n"
+                             "sign=录制^by^me\n"
+                             "fps=11\n"                  // a repeated key keeps the first value
+                             "[main]\nfps=4\n"           // a second main is ignored
+                             "[HotKey]\nCTRL=1\nshift=0\nalt=2\nchar=f10\n");
+    RecorderSettings settings = ZeroedSettings();
+    ASSERT_TRUE(LoadSettings("Vorplex.ini", settings));
+    RecorderSettings expected;
+    expected.fps = 10;
+    expected.time = 9;
+    expected.fileMega = 2;
+    expected.widthMax = 640;
+    expected.heightMax = 400;
+    expected.dither = true;
+    expected.sign = "录制 by me";
+    expected.hotkey = HotkeySpec{.ctrl = 1, .alt = 1, .shift = 0, .key = 121};
+    expectSameSettings(settings, expected);
+}
+
+struct ValidationCase {
+    const char* text;
+    RecorderSettings expected;
+};
+
+RecorderSettings with(int32_t fps, int32_t time, int32_t mega, double width, double height,
+                      std::string sign = "s") {
+    RecorderSettings settings = ZeroedSettings();
+    settings.fps = fps;
+    settings.time = time;
+    settings.fileMega = mega;
+    settings.widthMax = width;
+    settings.heightMax = height;
+    settings.sign = std::move(sign);
+    return settings;
+}
+
+class SettingsValidation : public ::testing::TestWithParam<ValidationCase> {};
+
+TEST_P(SettingsValidation, ForcesNumbersIntoTheirAllowedSets) {
+    TempDir dir;
+    WriteFile("Vorplex.ini", GetParam().text);
+    RecorderSettings settings = ZeroedSettings();
+    ASSERT_TRUE(LoadSettings("Vorplex.ini", settings));
+    expectSameSettings(settings, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsValidation,
+    ::testing::Values(
+        ValidationCase{"[main]\nfps=0\ntime=45\nfileMega=4\nwidthMax=2000\nheightMax=50\nsign=s",
+                       with(12, 12, 3, 800, 100)},
+        ValidationCase{"[main]\nfps=13\ntime=60\nfileMega=0\nwidthMax=99\nheightMax=801\nsign=s",
+                       with(12, 60, 3, 100, 800)},
+        ValidationCase{"[main]\nfps=1\ntime=3\nfileMega=1\nwidthMax=100\nheightMax=800\nsign=s",
+                       with(1, 3, 1, 100, 800)},
+        // Missing or non-numeric values read as 0 and the watermark as empty.
+        ValidationCase{"[main]\nfps=abc\ntime\n", with(12, 12, 3, 100, 100, "")},
+        ValidationCase{"[hotkey]\nchar=F9\n", [] {
+                           RecorderSettings s = with(12, 12, 3, 100, 100, "");
+                           s.hotkey.key = 120;
+                           return s;
+                       }()}));
+
+TEST(LoadSettings, WithoutHotkeySectionTheCallersHotkeyStays) {
+    TempDir dir;
+    WriteFile("Vorplex.ini", "[main]\nfps=8\n");
+    RecorderSettings zeroed = ZeroedSettings();
+    ASSERT_TRUE(LoadSettings("Vorplex.ini", zeroed));
+    EXPECT_FALSE(zeroed.hotkey.isSet()); // what the toolbar loads into: F9 is gone
+
+    RecorderSettings defaults;
+    ASSERT_TRUE(LoadSettings("Vorplex.ini", defaults));
+    EXPECT_EQ(defaults.hotkey.key, kKeyF9);
+}
+
+TEST(LoadSettings, UnknownKeyNameGivesNoKeyAndMissingFileLeavesTheRecord) {
+    TempDir dir;
+    WriteFile("Vorplex.ini", "[main]\n[hotkey]\nctrl=1\nchar=Enter\n");
+    RecorderSettings settings = ZeroedSettings();
+    ASSERT_TRUE(LoadSettings("Vorplex.ini", settings));
+    EXPECT_EQ(settings.hotkey.key, 0);
+    EXPECT_EQ(HotkeyText(settings.hotkey), "CTRL");
+
+    RecorderSettings untouched;
+    untouched.fps = 99;
+    EXPECT_FALSE(LoadSettings("missing.ini", untouched));
+    EXPECT_EQ(untouched.fps, 99);
+}
+
+} // namespace
+} // namespace vp
