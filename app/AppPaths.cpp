@@ -22,7 +22,9 @@ bool InitStartupDirectory() {
     return true;
 }
 
-const std::string& StartupDirectory() { return startupDirectory(); }
+const std::string& StartupDirectory() {
+    return startupDirectory();
+}
 
 std::string MakeAppPath(const std::string& name) {
     if (name.find(':') != std::string::npos || (!name.empty() && name.front() == '/'))

@@ -9,7 +9,8 @@ namespace vp {
 namespace {
 std::vector<uint8_t> picturePixels(const std::vector<uint8_t>& pixels, int32_t width,
                                    int32_t height) {
-    size_t bytes = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
+    size_t bytes =
+        static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
     std::vector<uint8_t> copy(bytes, 0); // a damaged record decodes short: the rest stays black
     std::copy_n(pixels.begin(), std::min(bytes, pixels.size()), copy.begin());
     return copy;

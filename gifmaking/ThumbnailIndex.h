@@ -21,7 +21,7 @@ struct ThumbnailEntry {
 };
 
 struct ThumbnailIndex {
-    std::string dbPath = kThumbnailDbPath; // relative to the start-up directory
+    std::string dbPath = kThumbnailDbPath;         // relative to the start-up directory
     std::map<std::string, ThumbnailEntry> entries; // byte-wise order, exact names
 };
 

@@ -57,7 +57,9 @@ void IniFile::addPiece(std::string_view piece) {
     m_current->lines.push_back(&stored);
 }
 
-void IniFile::selectSection(std::string_view name) { m_current = m_sectionsByName.find(name); }
+void IniFile::selectSection(std::string_view name) {
+    m_current = m_sectionsByName.find(name);
+}
 
 const IniFile::Line* IniFile::findLine(std::string_view key) const {
     return m_current == nullptr ? nullptr : m_current->keys.find(key);

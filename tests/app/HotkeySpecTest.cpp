@@ -28,8 +28,8 @@ TEST(KeyNameTable, Holds59UniqueKeysInKeyboardOrder) {
 
 TEST(KeyNameTable, PunctuationCarriesTheCodesOfItsKeys) {
     const std::pair<const char*, int32_t> keys[] = {
-        {"`", 192}, {"-", 189}, {"+", 187}, {"[", 219}, {"]", 221}, {"\\", 220},
-        {":", 186}, {"'", 222}, {",", 188}, {".", 190}, {"/", 191}, {"Q", 81},
+        {"`", 192}, {"-", 189}, {"+", 187}, {"[", 219},  {"]", 221},  {"\\", 220},
+        {":", 186}, {"'", 222}, {",", 188}, {".", 190},  {"/", 191},  {"Q", 81},
         {"M", 77},  {"0", 48},  {"9", 57},  {"F1", 112}, {"F12", 123}};
     for (auto [name, code] : keys) {
         EXPECT_EQ(KeyCodeOf(name), code) << name;

@@ -31,17 +31,18 @@ TEST(SaveSettings, WritesTheFileTextByteForByte) {
     settings.widthMax = 640.9; // truncated when written
     settings.hotkey = HotkeySpec{.ctrl = 1, .shift = 1, .key = 120};
     ASSERT_TRUE(SaveSettings("Vorplex.ini", settings));
-    EXPECT_EQ(ReadFile("Vorplex.ini"),
-              "[main]\n"
-              "//帧率，必须是1到12之间的整数\nfps=8\n"
-              "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30其中之一\ntime=6\n"
-              "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=1\n"
-              "//生成的动图最大宽度，最大800，越大保存速度越慢，动图文件越大\nwidthMax=640\n"
-              "//生成的动图最大高度\nheightMax=320\n"
-              "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有噪声感\n"
-              "dither=0\n"
-              "//标题水印\nsign=Quellmark\n"
-              "[hotkey]\nctrl=1\nshift=1\nalt=0\nchar=F9");
+    EXPECT_EQ(
+        ReadFile("Vorplex.ini"),
+        "[main]\n"
+        "//帧率，必须是1到12之间的整数\nfps=8\n"
+        "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30其中之一\ntime=6\n"
+        "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=1\n"
+        "//生成的动图最大宽度，最大800，越大保存速度越慢，动图文件越大\nwidthMax=640\n"
+        "//生成的动图最大高度\nheightMax=320\n"
+        "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有噪声感\n"
+        "dither=0\n"
+        "//标题水印\nsign=Quellmark\n"
+        "[hotkey]\nctrl=1\nshift=1\nalt=0\nchar=F9");
 }
 
 TEST(SaveSettings, KeyWithoutNameLeavesCharEmptyAndUnwritableFileFails) {
@@ -81,7 +82,7 @@ TEST(Settings, EveryValidRecordSurvivesSaveAndLoad) {
 
 TEST(LoadSettings, ReadsOddSpacingCapitalsAndCarets) {
     TempDir dir;
-    WriteFile("Vorplex.ini", "fps=3\n"                 // before any section: ignored
+    WriteFile("Vorplex.ini", "fps=3\n" // before any section: ignored
                              "[MAIN]\n"
                              "FPS = 10 99\n"
                              "time 9\n"
@@ -90,8 +91,8 @@ TEST(LoadSettings, ReadsOddSpacingCapitalsAndCarets) {
                              "HeightMax\t=\t400\n"
                              "dither=7\n"
                              "sign=录制^by^me\n"
-                             "fps=11\n"                  // a repeated key keeps the first value
-                             "[main]\nfps=4\n"           // a second main is ignored
+                             "fps=11\n"        // a repeated key keeps the first value
+                             "[main]\nfps=4\n" // a second main is ignored
                              "[HotKey]\nCTRL=1\nshift=0\nalt=2\nchar=f10\n");
     RecorderSettings settings = ZeroedSettings();
     ASSERT_TRUE(LoadSettings("Vorplex.ini", settings));
@@ -124,6 +125,10 @@ RecorderSettings with(int32_t fps, int32_t time, int32_t mega, double width, dou
     return settings;
 }
 
+void PrintTo(const ValidationCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
+
 class SettingsValidation : public ::testing::TestWithParam<ValidationCase> {};
 
 TEST_P(SettingsValidation, ForcesNumbersIntoTheirAllowedSets) {
@@ -145,11 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
                        with(1, 3, 1, 100, 800)},
         // Missing or non-numeric values read as 0 and the watermark as empty.
         ValidationCase{"[main]\nfps=abc\ntime\n", with(12, 12, 3, 100, 100, "")},
-        ValidationCase{"[hotkey]\nchar=F9\n", [] {
+        ValidationCase{"[hotkey]\nchar=F9\n",
+                       [] {
                            RecorderSettings s = with(12, 12, 3, 100, 100, "");
                            s.hotkey.key = 120;
                            return s;
-                       }()}));
+                       }()}),
+    [](const auto& info) { return "file" + std::to_string(info.index); });
 
 TEST(LoadSettings, WithoutHotkeySectionTheCallersHotkeyStays) {
     TempDir dir;

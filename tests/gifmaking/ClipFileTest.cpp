@@ -1,5 +1,5 @@
-#include "gifmaking/ClipDamage.h"
 #include "gifmaking/ClipFile.h"
+#include "gifmaking/ClipDamage.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@ using testing::WriteFile;
 
 std::atomic<int> g_damage[3];
 
-void countDamage(ClipDamage damage) { ++g_damage[static_cast<int>(damage)]; }
+void countDamage(ClipDamage damage) {
+    ++g_damage[static_cast<int>(damage)];
+}
 
 // Counts the damage reports of one test.
 class DamageCounter {
@@ -51,9 +53,9 @@ std::vector<uint8_t> gradient(int32_t width, int32_t height, uint32_t seed) {
 }
 
 // Appends one frame to the file and returns the record's size on disk.
-bool appendFrame(const std::string& path, int32_t width, int32_t height, std::vector<uint8_t> pixels,
-                 ClipPixelFormat format = ClipPixelFormat::Rgb15, std::string name = {},
-                 int32_t delayMs = 125) {
+bool appendFrame(const std::string& path, int32_t width, int32_t height,
+                 std::vector<uint8_t> pixels, ClipPixelFormat format = ClipPixelFormat::Rgb15,
+                 std::string name = {}, int32_t delayMs = 125) {
     FrameStore store(1);
     FrameRecord& record = store.frames[0];
     record.name = std::move(name);
@@ -171,7 +173,7 @@ TEST(ClipFile, DamagedMarksAreReportedAndTheRecordsKept) {
     ClipFile clean;
     ASSERT_TRUE(LoadClip("a.clip", clean));
     size_t second = clean.frames[1].dataOffset - 60;
-    bytes[second] = 'X';                                        // head mark of frame 1
+    bytes[second] = 'X';                                                    // head mark of frame 1
     bytes[clean.frames[2].dataOffset + clean.frames[2].packedLength] = 'X'; // tail of frame 2
     WriteFile("a.clip", bytes);
 
@@ -252,8 +254,8 @@ TEST(ClipFile, LongNamesAreCutTo31BytesOnACharacterBoundary) {
     const std::string chinese = "录制录制录制录制录制录制"; // 36 bytes, 3 per character
     ASSERT_TRUE(appendFrame("a.clip", 1, 1, bgraPixels({0}), ClipPixelFormat::Rgb15, ascii));
     ASSERT_TRUE(appendFrame("a.clip", 1, 1, bgraPixels({0}), ClipPixelFormat::Rgb15, chinese));
-    ASSERT_TRUE(appendFrame("a.clip", 1, 1, bgraPixels({0}), ClipPixelFormat::Rgb15,
-                            std::string(31, 'x')));
+    ASSERT_TRUE(
+        appendFrame("a.clip", 1, 1, bgraPixels({0}), ClipPixelFormat::Rgb15, std::string(31, 'x')));
     ClipFile clip;
     ASSERT_TRUE(LoadClip("a.clip", clip));
     ASSERT_EQ(clip.frames.size(), 3u);

@@ -1,5 +1,5 @@
-#include "gifmaking/ClipFile.h"
 #include "gifmaking/ThumbnailIndex.h"
+#include "gifmaking/ClipFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

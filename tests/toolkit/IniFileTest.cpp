@@ -1,5 +1,5 @@
-#include "tests/support/TempDir.h"
 #include "toolkit/IniFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,10 @@ struct ValueCase {
     int32_t number;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* out) {
+    *out << '"' << c.line << '"';
+}
+
 class IniValue : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(IniValue, ReadsTheSecondToken) {
@@ -61,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"key=two^words", "two words", 0},
                       ValueCase{"key=\xE4\xB8\x5E", "\xE4\xB8 ", 0}, // "^" inside a character
                       ValueCase{"key", "", 0}, ValueCase{"key=", "", 0},
-                      ValueCase{"key=1\r", "1", 1}));
+                      ValueCase{"key=1\r", "1", 1}),
+    [](const auto& info) { return "line" + std::to_string(info.index); });
 
 TEST(IniFile, SectionsMatchWithoutCaseAndTheFirstOfANameWins) {
     TempDir dir;
@@ -74,10 +79,10 @@ TEST(IniFile, SectionsMatchWithoutCaseAndTheFirstOfANameWins) {
     ASSERT_EQ(ini.load("a.ini"), 1);
     ASSERT_NE(ini.currentSection(), nullptr);
     EXPECT_EQ(ini.currentSection()->name, "Main");
-    EXPECT_EQ(ini.getInt("fps"), 5);     // first line of a key
-    EXPECT_EQ(ini.getInt("orphan"), 0);  // before any section
-    EXPECT_EQ(ini.getInt("lost"), 1);    // "[other" is no header, its lines stay in [Main]
-    EXPECT_EQ(ini.getInt("extra"), 0);   // only in the second [MAIN]
+    EXPECT_EQ(ini.getInt("fps"), 5);    // first line of a key
+    EXPECT_EQ(ini.getInt("orphan"), 0); // before any section
+    EXPECT_EQ(ini.getInt("lost"), 1);   // "[other" is no header, its lines stay in [Main]
+    EXPECT_EQ(ini.getInt("extra"), 0);  // only in the second [MAIN]
     EXPECT_EQ(ini.currentSection()->lines.size(), 4u); // fps, fps, [other section], lost
 
     ASSERT_EQ(ini.sections().size(), 3u); // the second MAIN is listed, not registered

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the formatting check, the
+# windowless tests under AddressSanitizer + UndefinedBehaviorSanitizer, then the whole suite
+# (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/lib/display.sh
+
+scripts/install-deps.sh
+
+echo "== formatting"
+scripts/check-format.sh
+
+echo "== windowless tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan -L core --no-tests=error --output-on-failure -j2 | tail -n 3
+
+echo "== build"
+cmake --preset ci >/dev/null
+cmake --build build
+
+echo "== all tests"
+ensure_display
+ctest --test-dir build --no-tests=error --output-on-failure -j2
