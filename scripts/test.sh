@@ -14,8 +14,13 @@ scripts/check-format.sh
 echo "== windowless tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build build-asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan -L core --no-tests=error --output-on-failure -j2 | tail -n 3
+# The full listing goes to a log; on failure it is shown, so the reports are not lost.
+if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan -L core --no-tests=error --output-on-failure -j2 >build-asan/ctest.log 2>&1; then
+    cat build-asan/ctest.log
+    exit 1
+fi
+grep -E '^(100% tests passed|[0-9]+% tests passed)' build-asan/ctest.log
 
 echo "== build"
 cmake --preset ci >/dev/null
