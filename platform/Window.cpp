@@ -1,0 +1,161 @@
+#include "platform/Window.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QWindow>
+
+namespace vp {
+
+namespace {
+
+const QEvent::Type kQueuedType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// A posted command or numbered message.
+class QueuedEvent : public QEvent {
+public:
+    QueuedEvent(bool isCommand, int number, intptr_t wParam, intptr_t lParam)
+        : QEvent(kQueuedType), isCommand(isCommand), number(number), wParam(wParam),
+          lParam(lParam) {}
+    bool isCommand;
+    int number;
+    intptr_t wParam;
+    intptr_t lParam;
+};
+
+} // namespace
+
+Window::Window(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+
+Window::~Window() {
+    processClock().stopTimers(*this);
+}
+
+void Window::setTimer(int id, int periodMs) {
+    processClock().startTimer(*this, id, periodMs);
+}
+
+void Window::killTimer(int id) {
+    processClock().stopTimer(*this, id);
+}
+
+bool Window::isTimerRunning(int id) const {
+    return processClock().isTimerRunning(*this, id);
+}
+
+void Window::postCommand(int id) {
+    // Qt drops events still queued for an object when it is destroyed.
+    QCoreApplication::postEvent(this, new QueuedEvent(true, id, 0, 0));
+}
+
+intptr_t Window::sendMessage(Window* to, int message, intptr_t wParam, intptr_t lParam) {
+    return to ? to->onMessage(message, wParam, lParam) : 0;
+}
+
+void Window::postMessage(Window* to, int message, intptr_t wParam, intptr_t lParam) {
+    if (to) {
+        QCoreApplication::postEvent(to, new QueuedEvent(false, message, wParam, lParam));
+    }
+}
+
+void Window::setMouseTransparent(bool on) {
+    if (isWindow()) {
+        // Changing the widget's flag would re-create the native window; the QWindow's does not.
+        if (!windowHandle()) {
+            create();
+        }
+        windowHandle()->setFlag(Qt::WindowTransparentForInput, on);
+    } else {
+        setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    }
+}
+
+void Window::setShape(const QRegion& region) {
+    if (region.isEmpty()) {
+        clearMask();
+    } else {
+        setMask(region);
+    }
+}
+
+void Window::makeTopmostToolWindow() {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void Window::showWithoutActivating() {
+    const bool had = testAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, had);
+}
+
+std::string Window::text() const {
+    return windowTitle().toStdString();
+}
+
+void Window::setText(const std::string& textUtf8) {
+    setWindowTitle(QString::fromStdString(textUtf8));
+}
+
+bool Window::event(QEvent* event) {
+    if (event->type() == kQueuedType) {
+        auto* queued = static_cast<QueuedEvent*>(event);
+        if (queued->isCommand) {
+            onCommand(queued->number);
+        } else {
+            onMessage(queued->number, queued->wParam, queued->lParam);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Window::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_eraseColour) {
+        painter.fillRect(rect(), QColor::fromRgb(static_cast<QRgb>(*m_eraseColour)));
+    }
+    onPaint(painter);
+}
+
+void Window::mousePressEvent(QMouseEvent* event) {
+    if (!m_dragByClient || event->button() != Qt::LeftButton || rect().isEmpty()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    QWindow* handle = isWindow() ? windowHandle() : nullptr;
+    if (handle && handle->startSystemMove()) {
+        m_manualMove = false;
+    } else {
+        // No window manager answers (a bare X server, the offscreen platform), or a child window:
+        // keep the pressed spot under the pointer.
+        m_manualMove = true;
+        m_grabOffset = event->position().toPoint();
+    }
+    event->accept();
+}
+
+void Window::mouseMoveEvent(QMouseEvent* event) {
+    if (m_manualMove && (event->buttons() & Qt::LeftButton)) {
+        const QPoint global = event->globalPosition().toPoint();
+        const QPoint origin = isWindow() ? global : parentWidget()->mapFromGlobal(global);
+        move(origin - m_grabOffset);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void Window::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_manualMove && event->button() == Qt::LeftButton) {
+        m_manualMove = false;
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace vp

@@ -1,0 +1,86 @@
+// The base of every window of the program: numbered timers on the process clock, commands by id,
+// numbered messages sent and posted between our windows, and the window behaviours the dark look
+// needs (drag by any free spot, click-through, shapes, topmost tool windows, dark erase).
+// Owned by its parent widget or its creator; user-interface thread only.
+#pragma once
+
+#include "platform/ProcessClock.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QPainter;
+class QRegion;
+
+namespace vp {
+
+class Window : public QWidget, public TimerTarget {
+public:
+    explicit Window(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~Window() override;
+
+    // Timers by number on the process clock; setting a running one restarts it with the new period.
+    void setTimer(int id, int periodMs);
+    void killTimer(int id);
+    bool isTimerRunning(int id) const;
+    void onTimer(int /*id*/) override {}
+
+    // A command by id (a click on a button, a menu item). postCommand queues it for this window.
+    virtual void onCommand(int /*id*/) {}
+    void postCommand(int id);
+
+    // Numbered messages between our windows: send calls the handler at once and returns its
+    // answer, post queues it; a null receiver gets nothing (send answers 0).
+    virtual intptr_t onMessage(int /*message*/, intptr_t /*wParam*/, intptr_t /*lParam*/) {
+        return 0;
+    }
+    static intptr_t sendMessage(Window* to, int message, intptr_t wParam = 0, intptr_t lParam = 0);
+    static void postMessage(Window* to, int message, intptr_t wParam = 0, intptr_t lParam = 0);
+
+    // A press on a spot of the client area that no child takes drags the whole window: through the
+    // window manager's move where one answers, else by moving the window with the pointer.
+    void setDragByClient(bool on) { m_dragByClient = on; }
+    bool dragByClient() const { return m_dragByClient; }
+
+    // The mouse goes to whatever lies under this window (a child: its parent or siblings; a
+    // top-level window: the windows below it).
+    void setMouseTransparent(bool on);
+    // Restricts the window to the region (an empty region lifts the restriction).
+    void setShape(const QRegion& region);
+    // A frameless, always-on-top tool window without a task-bar button that is shown without taking
+    // the focus. Call before the first show.
+    void makeTopmostToolWindow();
+    void showWithoutActivating();
+
+    // Fills the client area with the colour (0xRRGGBB) before onPaint; none leaves it unpainted.
+    void setEraseColour(std::optional<uint32_t> rgb) { m_eraseColour = rgb; }
+
+    // The window text: the title of a top-level window, the caption of a control.
+    std::string text() const;
+    void setText(const std::string& textUtf8);
+
+protected:
+    // Paints the client area; the erase colour (if any) is already there.
+    virtual void onPaint(QPainter& /*painter*/) {}
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_dragByClient = false;
+    bool m_manualMove = false;
+    QPoint m_grabOffset; // the pressed spot of a manual move, in client coordinates
+    std::optional<uint32_t> m_eraseColour;
+};
+
+// The dark look's background, RGB(39, 39, 39).
+constexpr uint32_t kDarkBackground = 0x272727;
+
+} // namespace vp

@@ -1,0 +1,89 @@
+#include "platform/fake/ManualClock.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vp {
+namespace {
+
+struct Recorder : TimerTarget {
+    Recorder(std::string name, ManualClock* clock, std::vector<std::string>* log)
+        : name(std::move(name)), clock(clock), log(log) {}
+    std::string name;
+    ManualClock* clock = nullptr;
+    std::vector<std::string>* log = nullptr;
+    std::function<void(int)> extra;
+    void onTimer(int id) override {
+        log->push_back(name + std::to_string(id) + "@" + std::to_string(clock->nowMs()));
+        if (extra) {
+            extra(id);
+        }
+    }
+};
+
+TEST(ManualClock, FiresDueTimersInOrderAtTheirDueTimes) {
+    ManualClock clock(1000);
+    std::vector<std::string> log;
+    Recorder a("a", &clock, &log);
+    Recorder b("b", &clock, &log);
+    clock.startTimer(a, 1, 50);
+    clock.startTimer(b, 7, 100);
+    clock.advance(49);
+    EXPECT_TRUE(log.empty());
+    clock.advance(71); // to 1120
+    EXPECT_EQ(log, (std::vector<std::string>{"a1@1050", "a1@1100", "b7@1100"}));
+    EXPECT_EQ(clock.nowMs(), 1120u);
+}
+
+TEST(ManualClock, RestartStopAndChangesMadeByHandlers) {
+    ManualClock clock(0);
+    std::vector<std::string> log;
+    Recorder a("a", &clock, &log);
+    clock.startTimer(a, 300, 50);
+    clock.advance(30);
+    clock.startTimer(a, 300, 50); // restarting moves the due time
+    clock.advance(40);
+    EXPECT_TRUE(log.empty());
+    // A handler that stops its own timer and starts another one: the new one counts at once.
+    a.extra = [&](int id) {
+        if (id == 300) {
+            clock.stopTimer(a, 300);
+            clock.startTimer(a, 5, 10);
+        }
+    };
+    clock.advance(100); // 300 fires at 80, then 5 at 90, 100, ... 170
+    ASSERT_EQ(log.size(), 10u);
+    EXPECT_EQ(log.front(), "a300@80");
+    EXPECT_EQ(log[1], "a5@90");
+    EXPECT_FALSE(clock.isTimerRunning(a, 300));
+    clock.stopTimers(a);
+    EXPECT_EQ(clock.runningTimers(), 0u);
+}
+
+TEST(ManualClock, WindowTimersRunOnTheInstalledClockAndStopWithTheWindow) {
+    ScopedManualClock scoped(500);
+    EXPECT_EQ(tickCountMs(), 500u);
+    struct Ticker : Window {
+        int ticks = 0;
+        void onTimer(int id) override { ticks += id == 9 ? 1 : 100; }
+    };
+    auto* ticker = new Ticker;
+    ticker->setTimer(9, 200);
+    EXPECT_TRUE(ticker->isTimerRunning(9));
+    scoped.clock().advance(1000);
+    EXPECT_EQ(ticker->ticks, 5);
+    ticker->killTimer(9);
+    scoped.clock().advance(1000);
+    EXPECT_EQ(ticker->ticks, 5);
+    ticker->setTimer(9, 200);
+    delete ticker;
+    EXPECT_EQ(scoped.clock().runningTimers(), 0u);
+    scoped.clock().advance(1000); // nothing left to call
+}
+
+} // namespace
+} // namespace vp
