@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <limits>
 
 namespace vp {
 

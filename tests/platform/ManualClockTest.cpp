@@ -1,6 +1,8 @@
 #include "platform/fake/ManualClock.h"
 #include "platform/Window.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -83,6 +85,26 @@ TEST(ManualClock, WindowTimersRunOnTheInstalledClockAndStopWithTheWindow) {
     delete ticker;
     EXPECT_EQ(scoped.clock().runningTimers(), 0u);
     scoped.clock().advance(1000); // nothing left to call
+}
+
+TEST(SystemClock, WindowTimersFireAndMayStopThemselves) {
+    // No manual clock here: the process clock is the real one.
+    struct OneShot : Window {
+        int ticks = 0;
+        void onTimer(int id) override {
+            ++ticks;
+            killTimer(id); // stopping a timer from its own tick must be safe
+        }
+    };
+    OneShot window;
+    const uint64_t start = tickCountMs();
+    window.setTimer(7, 20);
+    EXPECT_TRUE(window.isTimerRunning(7));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.ticks > 0; }, 5000));
+    EXPECT_GE(tickCountMs() - start, 20u);
+    QTest::qWait(60);
+    EXPECT_EQ(window.ticks, 1);
+    EXPECT_FALSE(window.isTimerRunning(7));
 }
 
 } // namespace

@@ -101,6 +101,18 @@ TEST_F(TabFixture, AddSelectRemoveAndFind) {
     EXPECT_TRUE(tab.newPages.empty()); // only the close box asks for a new page
 }
 
+TEST_F(TabFixture, RemoveAllThenAddShowsTheNewPage) {
+    add(pageA, "a");
+    show();
+    tab.removeAllPages();
+    EXPECT_EQ(tab.pageCount(), 0);
+    EXPECT_EQ(tab.selectedIndex(), -1);
+    pageA.hide();
+    add(pageB, "b");
+    EXPECT_EQ(tab.selectedIndex(), 0);
+    EXPECT_TRUE(pageB.isVisible());
+}
+
 TEST_F(TabFixture, LayoutPlacesStripAndPages) {
     add(pageA, "a");
     add(pageB, "b");

@@ -110,6 +110,12 @@ int CAnyTab::findPageByName(const std::string& name) const {
 
 void CAnyTab::removeAllPages() {
     m_pages.clear();
+    // A stale selection would make the next added page count as already selected and stay hidden.
+    m_selected = -1;
+    m_hovered = -1;
+    m_pressedClose = -1;
+    m_overClose = false;
+    recalcLayout();
 }
 
 void CAnyTab::layout(int left, int top, int right, int bottom) {

@@ -30,6 +30,7 @@ public:
     bool selectPage(int index);
     int findPageByWindow(const QWidget* window) const; // -1 when none
     int findPageByName(const std::string& name) const; // -1 when none
+    // Deletes every page; nothing is selected afterwards.
     void removeAllPages();
 
     int pageCount() const { return static_cast<int>(m_pages.size()); }
