@@ -1,6 +1,6 @@
 // The one millisecond clock of the process and the window timers that run on it. The system clock
 // is the default; tests install a manual clock that fires due timers when it is advanced.
-// User-interface thread only, except nowMs of the system clock.
+// Timers: user-interface thread only. The time (tickCountMs) may be read from any thread.
 #pragma once
 
 #include <cstdint>

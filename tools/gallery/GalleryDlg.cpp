@@ -190,7 +190,7 @@ void GalleryDlg::onInitDialog() {
     m_tabs->tab.selectPage(0);
     m_tabs->show();
 
-    heading(470, 346, "窄标签不显示标题");
+    heading(470, 346, "窄标签不显示标题，关闭框按下");
     auto* narrow = new CTabDlg(this);
     narrow->create();
     narrow->setGeometry(470, 368, 290, 60);
@@ -200,15 +200,28 @@ void GalleryDlg::onInitDialog() {
         narrow->tab.addPage(page, "很窄的标签", 1, 1);
     }
     narrow->show();
+    m_narrowTabs = narrow;
 }
 
 void GalleryDlg::hoverCloseBox() {
+    // The wide strip: the pointer over the close box of an unselected tab.
     CPageTab& strip = m_tabs->tab;
-    const Rect box = tabstrip::closeBoxRect(1, strip.tabWidth());
-    const QPointF at(box.left + 8, box.top + 8);
+    Rect box = tabstrip::closeBoxRect(1, strip.tabWidth());
+    QPointF at(box.left + 8, box.top + 8);
     QMouseEvent move(QEvent::MouseMove, at, strip.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(&strip, &move);
+
+    // The narrow strip: the close box of the selected tab held down.
+    CPageTab& narrow = m_narrowTabs->tab;
+    box = tabstrip::closeBoxRect(narrow.selectedIndex(), narrow.tabWidth());
+    at = QPointF(box.left + 8, box.top + 8);
+    QMouseEvent hover(QEvent::MouseMove, at, narrow.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&narrow, &hover);
+    QMouseEvent press(QEvent::MouseButtonPress, at, narrow.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&narrow, &press);
 }
 
 void GalleryDlg::onCommand(int id) {

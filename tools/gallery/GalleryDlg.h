@@ -21,7 +21,7 @@ public:
 
     // The bar whose tooltip the gallery opens by putting the pointer on it.
     CStaticBar* tooltipBar() const { return m_tooltipBar; }
-    // Hovers tab 1 with the pointer over its close box, as a user would see it.
+    // Shows the close boxes' hovered and pressed looks, as a user would see them.
     void hoverCloseBox();
 
     void onCommand(int id) override;
@@ -37,6 +37,7 @@ private:
     CNanoWnd m_buttonOverlay;
     CNanoWnd m_labelOverlay;
     CTabDlg* m_tabs = nullptr;
+    CTabDlg* m_narrowTabs = nullptr;
     CStaticBar* m_tooltipBar = nullptr;
     int m_clicks = 0;
 };

@@ -27,12 +27,15 @@ int main(int argc, char** argv) {
     gallery.create();
     gallery.move(0, 0);
     gallery.show();
-    gallery.hoverCloseBox();
     if (tooltip) {
         QTimer::singleShot(300, [&gallery] {
             vp::CStaticBar* bar = gallery.tooltipBar();
             QCursor::setPos(bar->mapToGlobal(QPoint(150, 20)));
         });
+        // Once the real pointer has left the strips, which would clear their hover.
+        QTimer::singleShot(600, [&gallery] { gallery.hoverCloseBox(); });
+    } else {
+        gallery.hoverCloseBox();
     }
     if (quitAfterMs > 0) {
         QTimer::singleShot(quitAfterMs, &application, &QApplication::quit);
