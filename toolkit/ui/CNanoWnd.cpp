@@ -65,7 +65,6 @@ bool CNanoWnd::attach(Dialog& parent, int id, const std::string& text, bool asBu
 
     controlId = id;
     show();
-    raise();
     shown = true;
     return true;
 }

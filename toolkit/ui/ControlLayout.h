@@ -16,7 +16,7 @@ struct FrameSize {
 };
 
 // A frame scaled down (never up) to fit (boxWidth - inset) x (boxHeight - inset), keeping its
-// aspect ratio: limited by the width first, then by the height.
+// proportions: limited by the width first, then by the height.
 FrameSize fitFrame(double frameWidth, double frameHeight, int boxWidth, int boxHeight, int inset);
 
 // The top-left of a tooltip window of the size: 20 pixels below the pointer, moved left or up
