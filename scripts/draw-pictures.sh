@@ -26,10 +26,11 @@ icon 24x24 -fill none -stroke "$white" -strokewidth 2 -draw 'rectangle 2,4 21,17
     -draw 'line 8,21 15,21' -draw 'line 11,17 11,21' -fill "$red" -stroke none \
     -draw 'rectangle 4,6 19,15' 173.png
 
-# 192: the settings dialog's button sprite, one column of two 60 x 24 frames (normal, hover).
-convert -size 60x48 xc:none -strip \
+# 192: the settings dialog's button sprite, one row of two 60 x 24 frames (normal, hover), as
+# the button attach cuts it into two columns.
+convert -size 120x24 xc:none -strip \
     -fill "$grey" -stroke "rgb(96,96,96)" -draw 'roundrectangle 0,0 59,23 3,3' \
-    -fill "rgb(92,92,92)" -stroke "$green" -draw 'roundrectangle 0,24 59,47 3,3' 192.png
+    -fill "rgb(92,92,92)" -stroke "$green" -draw 'roundrectangle 60,0 119,23 3,3' 192.png
 
 # 128: the program's icon, a red region frame around a green record dot on the dark ground.
 icon 64x64 -fill "$dark" -stroke none -draw 'roundrectangle 0,0 63,63 10,10' \

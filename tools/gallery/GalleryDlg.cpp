@@ -123,9 +123,9 @@ void GalleryDlg::onInitDialog() {
         bar->interactive = true;
         bar->spriteImage = sprite;
         bar->spriteLoaded = true;
-        // The picture holds its two frames one above the other.
-        bar->spriteColumns = 1;
-        bar->spriteRows = 2;
+        // The picture holds its two frames side by side, as the button attach expects.
+        bar->spriteColumns = 2;
+        bar->spriteRows = 1;
         bar->frameIndex = i == 1 || i == 3 ? 1 : 0;
     }
 
