@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace vp {
@@ -75,7 +76,11 @@ int Dialog::doModal() {
     if (!m_ended) {
         QEventLoop loop;
         m_modalLoop = &loop;
+        QPointer<Dialog> self(this);
         loop.exec();
+        if (!self) {
+            return kIdCancel; // destroyed during its own run: nothing of it may be touched
+        }
         m_modalLoop = nullptr;
     }
     setWindowModality(Qt::NonModal);

@@ -98,6 +98,7 @@ std::string Window::text() const {
 
 void Window::setText(const std::string& textUtf8) {
     setWindowTitle(QString::fromStdString(textUtf8));
+    update(); // owner-drawn controls show their text, so a new text means a new picture
 }
 
 bool Window::event(QEvent* event) {

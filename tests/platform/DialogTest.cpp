@@ -115,5 +115,12 @@ TEST_F(DialogFixture, DoModalReturnsTheEndResult) {
     EXPECT_EQ(dialog.commands, (std::vector<int>{kIdOk, 1085, kIdCancel}));
 }
 
+TEST_F(DialogFixture, ADialogDestroyedDuringItsRunEndsItAsCancelled) {
+    auto* dialog = new TestDialog;
+    QMetaObject::invokeMethod(
+        dialog, [dialog] { delete dialog; }, Qt::QueuedConnection);
+    EXPECT_EQ(dialog->doModal(), kIdCancel); // and touches nothing of the dead dialog
+}
+
 } // namespace
 } // namespace vp

@@ -107,10 +107,22 @@ TEST_F(TabFixture, RemoveAllThenAddShowsTheNewPage) {
     tab.removeAllPages();
     EXPECT_EQ(tab.pageCount(), 0);
     EXPECT_EQ(tab.selectedIndex(), -1);
-    pageA.hide();
+    EXPECT_FALSE(pageA.isVisible()); // the page on show went with the pages
     add(pageB, "b");
     EXPECT_EQ(tab.selectedIndex(), 0);
     EXPECT_TRUE(pageB.isVisible());
+}
+
+TEST_F(TabFixture, RemovingAnotherPageLeavesOnlyTheNewSelectionOnShow) {
+    add(pageA, "a");
+    add(pageB, "b");
+    add(pageC, "c");
+    show();
+    ASSERT_EQ(tab.selectedIndex(), 2);
+    EXPECT_TRUE(tab.removePage(0)); // selection starts again from none, then index - 1 is none
+    EXPECT_EQ(tab.selectedIndex(), 0);
+    EXPECT_TRUE(pageB.isVisible());
+    EXPECT_FALSE(pageC.isVisible());
 }
 
 TEST_F(TabFixture, LayoutPlacesStripAndPages) {

@@ -59,9 +59,10 @@ bool CAnyTab::removePage(int index) {
     if (index < 0 || index >= pageCount()) {
         return false;
     }
-    // The removed page's window would otherwise stay on show under the next selected one.
-    if (index == m_selected) {
-        showPage(index, ShowCommand::Hide);
+    // The selection starts again from none, so the page on show is hidden first; otherwise it
+    // would stay on show under the next selected one.
+    if (m_selected >= 0) {
+        showPage(m_selected, ShowCommand::Hide);
     }
     m_pages.erase(m_pages.begin() + index);
     m_selected = -1;
@@ -109,6 +110,9 @@ int CAnyTab::findPageByName(const std::string& name) const {
 }
 
 void CAnyTab::removeAllPages() {
+    if (m_selected >= 0) {
+        showPage(m_selected, ShowCommand::Hide);
+    }
     m_pages.clear();
     // A stale selection would make the next added page count as already selected and stay hidden.
     m_selected = -1;

@@ -8,6 +8,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -180,7 +181,11 @@ void CStaticBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    QPointer<CStaticBar> self(this);
     notify(kNotifyLeftDown);
+    if (!self) {
+        return; // the window told of the press destroyed the bar (a tile deleting its work)
+    }
     if (!interactive || !enabled) {
         return;
     }

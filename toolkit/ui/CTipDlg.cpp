@@ -12,6 +12,9 @@ CTipDlg::CTipDlg(QWidget* owner)
              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Shifted to stay on the desktop, the tip may come under the pointer; it must not take the
+    // pointer from its bar, which would close it and open it again and again.
+    setMouseTransparent(true);
 }
 
 void CTipDlg::paintTip(QImage& image) const {
