@@ -1,0 +1,40 @@
+// One conversion run's parameters and the progress it shares with its caller (a library tile or the
+// command-line tool). The caller owns the flags and progress values and keeps them and the clip
+// alive until `done` is 1; the conversion thread writes done, stage, progress and `written`, the
+// caller writes only `cancel`.
+#pragma once
+
+#include "gifmaking/ClipFile.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vp {
+
+enum class ConversionStage : int32_t {
+    None = 0,
+    PrepareFrames = 1,
+    MatchColours = 2,
+    Minimise = 3,
+    SaveGif = 4,
+};
+
+struct ConversionJob {
+    const ClipFile* clip = nullptr; // borrowed
+    std::string outputPath;
+    std::atomic<uint8_t>* done = nullptr;   // 0 at the start, 1 as the run's last act
+    std::atomic<uint8_t>* cancel = nullptr; // 0 at the start; the caller raises it to stop the run
+    uint8_t dither = 0;
+    uint32_t targetWidth = 0; // the bounding box; 0 means no scaling
+    uint32_t targetHeight = 0;
+    std::atomic<float>* runProgress = nullptr;            // 0 to 1 within the current stage
+    std::atomic<ConversionStage>* runStage = nullptr;     // the current stage
+    std::atomic<uint8_t>* written = nullptr; // optional: 1 when the GIF was written completely
+    // Optional: called on the conversion thread right after each change of runStage, for callers
+    // that follow the stages as they happen instead of polling (the tool's progress line).
+    std::function<void(ConversionStage)> onStage;
+};
+
+} // namespace vp

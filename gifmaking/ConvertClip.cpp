@@ -1,0 +1,397 @@
+#include "gifmaking/ConvertClip.h"
+
+#include "gifmaking/GifWriter.h"
+#include "gifmaking/NearestColour.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace vp {
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+template <typename T> void store(std::atomic<T>* target, T value) {
+    if (target != nullptr)
+        target->store(value, std::memory_order_release);
+}
+
+void setProgress(std::atomic<float>* progress, float value) {
+    if (progress != nullptr)
+        progress->store(value, std::memory_order_relaxed);
+}
+
+void setStage(const ConversionJob& job, ConversionStage stage) {
+    if (job.runStage != nullptr)
+        job.runStage->store(stage, std::memory_order_release);
+    if (job.onStage)
+        job.onStage(stage);
+}
+
+bool cancelled(const std::atomic<uint8_t>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
+}
+
+// One channel of colour c drawn over p with alpha a, in single precision, cut toward zero.
+uint8_t blendChannel(uint32_t c, uint32_t p, float a) {
+    float value = 255.0f * (a * static_cast<float>(c) / 255.0f +
+                            (1.0f - a) * static_cast<float>(p) / 255.0f);
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
+}
+
+// The GIF delay field holds 16 bits.
+uint32_t delayCs(int32_t durationMs) {
+    return static_cast<uint32_t>(std::clamp(durationMs, 0, 655359)) / 10;
+}
+
+} // namespace
+
+FittedSize FitSize(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t boxHeight) {
+    float w = static_cast<float>(width), h = static_cast<float>(height);
+    float tw = static_cast<float>(boxWidth), th = static_cast<float>(boxHeight);
+    if (tw < w) {
+        h = h * (tw / w);
+        w = tw;
+    }
+    if (th < h) {
+        w = w * (th / h);
+        h = th;
+    }
+    return {w, h};
+}
+
+void DrawTimeBar(uint8_t* pixels, int32_t width, int32_t height, uint32_t index, uint32_t count) {
+    if (width <= 0 || height <= 0 || count == 0)
+        return;
+    // Black at alpha 127 over every value a channel can have.
+    static const auto darkened = [] {
+        std::array<uint8_t, 256> table{};
+        const float alpha = 127 * (1.0f / 255);
+        for (uint32_t p = 0; p < 256; ++p)
+            table[p] = blendChannel(0, p, alpha);
+        return table;
+    }();
+    auto rowAt = [&](int32_t y) { // y counted from the top line
+        return pixels + size_t(height - 1 - y) * size_t(width) * 4;
+    };
+    for (int32_t y = std::max(height - 5, 0); y <= height - 1; ++y) {
+        uint8_t* row = rowAt(y);
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* pixel = row + size_t(x) * 4;
+            pixel[0] = darkened[pixel[0]];
+            pixel[1] = darkened[pixel[1]];
+            pixel[2] = darkened[pixel[2]];
+            pixel[3] = 255;
+        }
+    }
+    uint32_t span = index * static_cast<uint32_t>(width);
+    auto barWidth = static_cast<int32_t>(static_cast<float>(span) / static_cast<float>(count));
+    barWidth = std::min(barWidth, width);
+    for (int32_t y = std::max(height - 4, 0); y <= height - 2; ++y) {
+        uint8_t* row = rowAt(y);
+        for (int32_t x = 0; x < barWidth; ++x)
+            std::memcpy(row + size_t(x) * 4, &kOpaqueWhite, 4);
+    }
+}
+
+// The scaler works on the three colour planes as separate grey pictures, so no colour-space
+// conversion touches the values: only the filter does.
+FrameScaler::FrameScaler(int32_t fromWidth, int32_t fromHeight, int32_t toWidth, int32_t toHeight)
+    : m_fromWidth(fromWidth), m_fromHeight(fromHeight), m_toWidth(toWidth), m_toHeight(toHeight) {
+    m_context = sws_getContext(fromWidth, fromHeight, AV_PIX_FMT_GRAY8, toWidth, toHeight,
+                               AV_PIX_FMT_GRAY8, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT,
+                               nullptr, nullptr, nullptr);
+    m_planesIn.resize(size_t(fromWidth) * size_t(fromHeight) * 3);
+    m_planesOut.resize(size_t(toWidth) * size_t(toHeight) * 3);
+}
+
+FrameScaler::~FrameScaler() {
+    sws_freeContext(m_context);
+}
+
+void FrameScaler::scale(const uint8_t* from, uint8_t* to) {
+    const size_t inPlane = size_t(m_fromWidth) * size_t(m_fromHeight);
+    const size_t outPlane = size_t(m_toWidth) * size_t(m_toHeight);
+    uint8_t* in = m_planesIn.data();
+    for (size_t i = 0; i < inPlane; ++i) {
+        in[i] = from[i * 4];
+        in[inPlane + i] = from[i * 4 + 1];
+        in[2 * inPlane + i] = from[i * 4 + 2];
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        const uint8_t* source[4] = {in + plane * inPlane, nullptr, nullptr, nullptr};
+        int sourceStride[4] = {m_fromWidth, 0, 0, 0};
+        uint8_t* target[4] = {m_planesOut.data() + plane * outPlane, nullptr, nullptr, nullptr};
+        int targetStride[4] = {m_toWidth, 0, 0, 0};
+        sws_scale(m_context, source, sourceStride, 0, m_fromHeight, target, targetStride);
+    }
+    const uint8_t* out = m_planesOut.data();
+    for (size_t i = 0; i < outPlane; ++i) {
+        to[i * 4] = out[i];
+        to[i * 4 + 1] = out[outPlane + i];
+        to[i * 4 + 2] = out[2 * outPlane + i];
+        to[i * 4 + 3] = 255;
+    }
+}
+
+void DitherFrame(const uint8_t* pixels, int32_t width, int32_t height,
+                 const uint8_t (&palette)[256][4], uint8_t* indexes, NearestColour& nearest) {
+    // Errors of the current and the next line, three channels, one spare pixel on each side.
+    std::vector<int32_t> errors(size_t(width + 2) * 3 * 2, 0);
+    int32_t* current = errors.data();
+    int32_t* next = current + size_t(width + 2) * 3;
+    for (int32_t y = 0; y < height; ++y) { // from the top line down
+        const size_t row = size_t(height - 1 - y) * size_t(width);
+        std::fill(next, next + size_t(width + 2) * 3, 0);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* pixel = pixels + (row + size_t(x)) * 4;
+            int32_t* here = current + size_t(x + 1) * 3;
+            int blue = std::clamp(pixel[0] + here[0], 0, 255);
+            int green = std::clamp(pixel[1] + here[1], 0, 255);
+            int red = std::clamp(pixel[2] + here[2], 0, 255);
+            uint8_t index = nearest.find(red, green, blue);
+            indexes[row + size_t(x)] = index;
+            int error[3] = {blue - palette[index][0], green - palette[index][1],
+                            red - palette[index][2]};
+            int32_t* below = next + size_t(x + 1) * 3;
+            for (int c = 0; c < 3; ++c) {
+                here[3 + c] += error[c] * 7 / 16;
+                below[c - 3] += error[c] * 2 / 16;
+                below[c] += error[c] * 4 / 16;
+                below[c + 3] += error[c] * 1 / 16;
+            }
+        }
+        std::swap(current, next);
+    }
+}
+
+void DitherFrame(const uint8_t* pixels, int32_t width, int32_t height,
+                 const uint8_t (&palette)[256][4], uint32_t count, uint8_t* indexes) {
+    NearestColour nearest(palette, std::min<uint32_t>(count, 255));
+    DitherFrame(pixels, width, height, palette, indexes, nearest);
+}
+
+namespace {
+
+void mapOneFrame(const uint8_t* pixels, size_t pixelCount, const OctreeQuantizer::MapTable& table,
+                 uint8_t* indexes) {
+    uint32_t previous = 0;
+    std::memcpy(&previous, pixels, 4);
+    previous = ~previous; // anything but the first pixel
+    uint8_t previousIndex = 0;
+    for (size_t i = 0; i < pixelCount; ++i) {
+        uint32_t colour;
+        std::memcpy(&colour, pixels + i * 4, 4);
+        colour &= 0xFFFFFF;
+        if (colour != previous) {
+            previous = colour;
+            previousIndex = table.map(colour);
+        }
+        indexes[i] = previousIndex;
+    }
+}
+
+} // namespace
+
+void MapFrames(MappingJob& job) {
+    GifImages& output = *job.output;
+    uint32_t count = 0;
+    // Leaf numbering is the same on every call, so one palette serves all frames.
+    const_cast<OctreeQuantizer*>(job.quantizer)->GetPalette(output.palette, count);
+    count = std::min<uint32_t>(count, 255);
+    output.palette[255][0] = output.palette[255][1] = output.palette[255][2] = 255;
+    output.palette[255][3] = 0;
+    const OctreeQuantizer::MapTable table(*job.quantizer);
+
+    const uint32_t end = std::min<uint32_t>(job.end, static_cast<uint32_t>(output.images.size()));
+    const size_t pixelCount = size_t(job.width) * size_t(job.height);
+    std::atomic<uint32_t> nextFrame{job.first};
+    std::atomic<uint32_t> mapped{0};
+
+    auto mapLoop = [&](bool reportsProgress) {
+        std::unique_ptr<NearestColour> nearest;
+        if (job.dither)
+            nearest = std::make_unique<NearestColour>(output.palette, count);
+        while (!cancelled(job.cancel)) {
+            uint32_t i = nextFrame.fetch_add(1, std::memory_order_relaxed);
+            if (i >= end)
+                break;
+            std::vector<uint8_t>& frame = (*job.frames)[i];
+            std::vector<uint8_t> indexes(pixelCount);
+            if (frame.size() >= pixelCount * 4) {
+                if (job.dither)
+                    DitherFrame(frame.data(), job.width, job.height, output.palette,
+                                indexes.data(), *nearest);
+                else
+                    mapOneFrame(frame.data(), pixelCount, table, indexes.data());
+            }
+            output.images[i].indexes = std::move(indexes);
+            std::vector<uint8_t>().swap(frame); // mapped frames are not needed any more
+            uint32_t done = mapped.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (reportsProgress)
+                setProgress(job.progress, static_cast<float>(done) / static_cast<float>(end));
+            std::this_thread::yield(); // leave room for the user interface between frames
+        }
+    };
+
+    uint32_t threads = job.threads != 0 ? job.threads : std::thread::hardware_concurrency();
+    threads = std::clamp<uint32_t>(threads, 1, 8);
+    std::vector<std::thread> helpers;
+    for (uint32_t t = 1; t < threads; ++t)
+        helpers.emplace_back(mapLoop, false);
+    mapLoop(true);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (end > 0)
+        setProgress(job.progress, static_cast<float>(mapped.load()) / static_cast<float>(end));
+}
+
+bool DropUnchangedPixels(GifImages& images, std::atomic<float>* progress,
+                         const std::atomic<uint8_t>* cancel) {
+    const size_t count = images.images.size();
+    if (count == 0)
+        return true;
+    std::vector<uint8_t> shown = images.images[0].indexes; // the last index shown per pixel
+    for (size_t i = 1; i < count; ++i) {
+        if (cancelled(cancel))
+            return false;
+        setProgress(progress, static_cast<float>(i) / static_cast<float>(count));
+        GifImage& image = images.images[i];
+        image.transparent = true;
+        const size_t pixels = std::min(image.indexes.size(), shown.size());
+        uint8_t* indexes = image.indexes.data();
+        uint8_t* last = shown.data();
+        for (size_t p = 0; p < pixels; ++p) {
+            uint8_t index = indexes[p];
+            indexes[p] = index == last[p] ? uint8_t{255} : index;
+            last[p] = index;
+        }
+    }
+    setProgress(progress, 0.0f);
+    return true;
+}
+
+int ConvertClip(ConversionJob job) {
+    store<uint8_t>(job.done, 0);
+    store<uint8_t>(job.cancel, 0);
+    store<uint8_t>(job.written, 0);
+    setStage(job, ConversionStage::PrepareFrames);
+    setProgress(job.runProgress, 0.0f);
+
+    const ClipFile& clip = *job.clip;
+    const uint32_t n = static_cast<uint32_t>(clip.frames.size());
+    const int32_t width = n > 0 ? clip.frames[0].width : 0;
+    const int32_t height = n > 0 ? clip.frames[0].height : 0;
+    // A GIF holds at most 65535 x 65535 pixels; anything else in frame 0 is a damaged record.
+    bool usable = width > 0 && height > 0 && width <= 65535 && height <= 65535;
+    int32_t outWidth = 0, outHeight = 0;
+    if (usable) {
+        FittedSize fitted = FitSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                    job.targetWidth != 0 ? job.targetWidth : uint32_t(width),
+                                    job.targetWidth != 0 ? job.targetHeight : uint32_t(height));
+        outWidth = static_cast<int32_t>(fitted.width);
+        outHeight = static_cast<int32_t>(fitted.height);
+        usable = outWidth > 0 && outHeight > 0;
+    }
+    const bool scaling = usable && (outWidth != width || outHeight != height);
+
+    OctreeQuantizer quantizer;
+    std::vector<std::vector<uint8_t>> prepared(usable ? n : 0);
+    std::unique_ptr<FrameScaler> scaler;
+    if (scaling) {
+        scaler = std::make_unique<FrameScaler>(width, height, outWidth, outHeight);
+        usable = scaler->valid();
+    }
+    const size_t frameBytes = size_t(width) * size_t(height) * 4;
+    std::vector<uint8_t> decoded, frame;
+    for (uint32_t i = 0; usable && i < n; ++i) {
+        DecodeFrame(clip, static_cast<int32_t>(i), decoded);
+        // A damaged record may decode short: the missing pixels are black.
+        frame.resize(frameBytes);
+        size_t copied = std::min(decoded.size(), frameBytes);
+        std::memcpy(frame.data(), decoded.data(), copied);
+        for (size_t at = copied / 4 * 4; at < frameBytes; at += 4)
+            std::memcpy(frame.data() + at, &kOpaqueBlack, 4);
+        DrawTimeBar(frame.data(), width, height, i, n);
+        if (scaling) {
+            prepared[i].resize(size_t(outWidth) * size_t(outHeight) * 4);
+            scaler->scale(frame.data(), prepared[i].data());
+        } else {
+            prepared[i] = std::move(frame);
+        }
+        quantizer.AddImage(prepared[i].data(), outHeight, outWidth);
+        setProgress(job.runProgress, static_cast<float>(i) / static_cast<float>(n));
+    }
+    scaler.reset();
+    std::vector<uint8_t>().swap(decoded);
+    std::vector<uint8_t>().swap(frame);
+
+    setStage(job, ConversionStage::MatchColours);
+    setProgress(job.runProgress, 0.0f);
+    GifImages images;
+    images.width = outWidth;
+    images.height = outHeight;
+    images.images.resize(prepared.size());
+    if (usable) {
+        MappingJob mapping;
+        mapping.frames = &prepared;
+        mapping.output = &images;
+        mapping.quantizer = &quantizer;
+        mapping.dither = job.dither;
+        mapping.cancel = job.cancel;
+        mapping.progress = job.runProgress;
+        mapping.first = 0;
+        mapping.end = n;
+        mapping.width = outWidth;
+        mapping.height = outHeight;
+        std::thread worker(MapFrames, std::ref(mapping));
+        worker.join();
+    }
+    prepared.clear();
+    prepared.shrink_to_fit();
+    quantizer.Release();
+
+    // The file is written under a temporary name and renamed over the earlier GIF only when it is
+    // complete, so a cancelled or failed run leaves the earlier GIF as it was.
+    bool written = false;
+    if (usable && !cancelled(job.cancel)) {
+        const std::string partPath = job.outputPath + ".part";
+        std::FILE* file = std::fopen(partPath.c_str(), "wb");
+        if (file != nullptr) {
+            setStage(job, ConversionStage::Minimise);
+            setProgress(job.runProgress, 0.0f);
+            bool ok = DropUnchangedPixels(images, job.runProgress, job.cancel);
+            for (uint32_t i = 0; i < n; ++i)
+                images.images[i].delayCs = delayCs(clip.frames[i].duration);
+            if (ok) {
+                setStage(job, ConversionStage::SaveGif);
+                ok = WriteGif(images, file, job.runProgress, job.cancel);
+            }
+            ok = std::fclose(file) == 0 && ok;
+            std::error_code error;
+            if (ok) {
+                std::filesystem::rename(partPath, job.outputPath, error);
+                written = !error;
+            }
+            if (!written)
+                std::filesystem::remove(partPath, error);
+        }
+    }
+    store<uint8_t>(job.written, written ? 1 : 0);
+    store<uint8_t>(job.done, 1);
+    return 0;
+}
+
+} // namespace vp

@@ -1,0 +1,20 @@
+// Writes palette images as one looping GIF89a file with giflib: the shared palette as the global
+// colour table, a NETSCAPE2.0 loop extension, and per image a graphic control extension (disposal
+// 0, its delay, index 255 transparent where asked) and the image at (0, 0) with no local table.
+// Called on the conversion thread.
+#pragma once
+
+#include "gifmaking/GifImages.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+namespace vp {
+
+// Encodes into an open file (the caller opens it, so the user's umask decides its permissions).
+// False when an image is missing, the encoder fails, a write fails or cancel is raised.
+bool WriteGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress = nullptr,
+              const std::atomic<uint8_t>* cancel = nullptr);
+
+} // namespace vp

@@ -1,0 +1,95 @@
+#include "gifmaking/SizeTargeting.h"
+
+#include "gifmaking/ConvertClip.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace vp {
+
+uint64_t MeasureFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return 0;
+    uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<uint64_t>(size);
+}
+
+SizeStep CheckGifSize(uint64_t fileBytes, uint32_t fileMega, uint32_t boxWidth,
+                      uint32_t boxHeight) {
+    SizeStep step{SizeVerdict::Unmeasurable, boxWidth, boxHeight};
+    if (fileBytes == 0)
+        return step;
+    const uint64_t limit = uint64_t{fileMega} << 20;
+    if (fileBytes < limit) {
+        step.verdict = SizeVerdict::Finished;
+        return step;
+    }
+    float scale = std::sqrt(static_cast<float>(limit) / static_cast<float>(fileBytes)) * 0.9f;
+    step.boxWidth = static_cast<uint32_t>(std::floor(static_cast<float>(boxWidth) * scale));
+    step.boxHeight = static_cast<uint32_t>(std::floor(static_cast<float>(boxHeight) * scale));
+    // A box without width or height would make an empty picture, and the rule would never end.
+    step.verdict =
+        step.boxWidth == 0 || step.boxHeight == 0 ? SizeVerdict::TooSmall : SizeVerdict::Shrink;
+    return step;
+}
+
+SizeVerdict ConvertToSize(ConversionJob job, uint32_t fileMega, bool deleteClip,
+                          const std::function<void(const SizeRun&)>& onRun) {
+    if (job.clip == nullptr || job.clip->frames.empty())
+        return SizeVerdict::Unmeasurable;
+    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
+    std::atomic<float> progress{0};
+    std::atomic<ConversionStage> stage{ConversionStage::None};
+    if (job.done == nullptr)
+        job.done = &done;
+    if (job.cancel == nullptr)
+        job.cancel = &cancel;
+    if (job.written == nullptr)
+        job.written = &written;
+    if (job.runProgress == nullptr)
+        job.runProgress = &progress;
+    if (job.runStage == nullptr)
+        job.runStage = &stage;
+    std::atomic<uint8_t>* callerCancel = job.cancel;
+
+    const ClipFrame& first = job.clip->frames[0];
+    uint32_t boxWidth = static_cast<uint32_t>(std::max(first.width, 0));
+    uint32_t boxHeight = static_cast<uint32_t>(std::max(first.height, 0));
+    job.targetWidth = 0;
+    job.targetHeight = 0;
+    for (int32_t run = 1;; ++run) {
+        // Each run clears cancel when it starts, so a cancel between runs is looked at here.
+        if (callerCancel->load(std::memory_order_acquire) != 0)
+            return SizeVerdict::Shrink;
+        auto start = std::chrono::steady_clock::now();
+        ConvertClip(job);
+        auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                 start);
+        if (callerCancel->load(std::memory_order_acquire) != 0)
+            return SizeVerdict::Shrink;
+        uint64_t bytes = job.written->load(std::memory_order_acquire) != 0
+                             ? MeasureFile(job.outputPath)
+                             : 0;
+        if (onRun)
+            onRun(SizeRun{run, boxWidth, boxHeight, bytes, elapsed.count()});
+        SizeStep step = CheckGifSize(bytes, fileMega, boxWidth, boxHeight);
+        if (step.verdict == SizeVerdict::Finished) {
+            if (deleteClip) {
+                std::error_code error;
+                std::filesystem::remove(job.clip->path, error);
+            }
+            return step.verdict;
+        }
+        if (step.verdict != SizeVerdict::Shrink)
+            return step.verdict;
+        boxWidth = step.boxWidth;
+        boxHeight = step.boxHeight;
+        job.targetWidth = boxWidth;
+        job.targetHeight = boxHeight;
+    }
+}
+
+} // namespace vp

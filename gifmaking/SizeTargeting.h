@@ -1,0 +1,51 @@
+// The rule that brings a work's GIF below its size target: the first run keeps the frame size;
+// after each finished run the file is measured, and while it is not below fileMega MiB the box
+// shrinks by sqrt(limit / size) x 0.9 and the clip is converted again. CheckGifSize is the rule
+// itself (a library tile applies it after each run it polls); ConvertToSize runs the whole loop on
+// the calling thread (the command-line tool).
+#pragma once
+
+#include "gifmaking/ConversionJob.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vp {
+
+enum class SizeVerdict {
+    Finished,     // below the limit: the work is done and its clip may go
+    Shrink,       // run again with the new box
+    Unmeasurable, // the run wrote no file or it cannot be measured: keep the clip and stop
+    TooSmall,     // the box would lose a whole side: keep the clip and stop
+};
+
+struct SizeStep {
+    SizeVerdict verdict = SizeVerdict::Unmeasurable;
+    uint32_t boxWidth = 0;
+    uint32_t boxHeight = 0;
+};
+
+// The size of a file in bytes, 0 when it cannot be measured.
+uint64_t MeasureFile(const std::string& path);
+
+// What follows a run that produced `fileBytes` (0: nothing measurable) with the box it ran with.
+SizeStep CheckGifSize(uint64_t fileBytes, uint32_t fileMega, uint32_t boxWidth,
+                      uint32_t boxHeight);
+
+struct SizeRun {
+    int32_t index = 0; // 1 for the first run
+    uint32_t boxWidth = 0;
+    uint32_t boxHeight = 0;
+    uint64_t fileBytes = 0;
+    double elapsedMs = 0;
+};
+
+// Converts `job.clip` again and again until the GIF is below the limit. The job's flags, progress
+// and stage are passed to every run; its target is set by the loop. When `deleteClip` is set, the
+// clip file is removed once the GIF is below the limit. Returns the last verdict (Shrink only when
+// cancelled).
+SizeVerdict ConvertToSize(ConversionJob job, uint32_t fileMega, bool deleteClip,
+                          const std::function<void(const SizeRun&)>& onRun = {});
+
+} // namespace vp
