@@ -29,8 +29,8 @@ struct ConversionJob {
     uint8_t dither = 0;
     uint32_t targetWidth = 0; // the bounding box; 0 means no scaling
     uint32_t targetHeight = 0;
-    std::atomic<float>* runProgress = nullptr;            // 0 to 1 within the current stage
-    std::atomic<ConversionStage>* runStage = nullptr;     // the current stage
+    std::atomic<float>* runProgress = nullptr;        // 0 to 1 within the current stage
+    std::atomic<ConversionStage>* runStage = nullptr; // the current stage
     std::atomic<uint8_t>* written = nullptr; // optional: 1 when the GIF was written completely
     // Optional: called on the conversion thread right after each change of runStage, for callers
     // that follow the stages as they happen instead of polling (the tool's progress line).

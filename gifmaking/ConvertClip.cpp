@@ -46,8 +46,8 @@ bool cancelled(const std::atomic<uint8_t>* cancel) {
 
 // One channel of colour c drawn over p with alpha a, in single precision, cut toward zero.
 uint8_t blendChannel(uint32_t c, uint32_t p, float a) {
-    float value = 255.0f * (a * static_cast<float>(c) / 255.0f +
-                            (1.0f - a) * static_cast<float>(p) / 255.0f);
+    float value =
+        255.0f * (a * static_cast<float>(c) / 255.0f + (1.0f - a) * static_cast<float>(p) / 255.0f);
     return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
 }
 
@@ -110,9 +110,9 @@ void DrawTimeBar(uint8_t* pixels, int32_t width, int32_t height, uint32_t index,
 // conversion touches the values: only the filter does.
 FrameScaler::FrameScaler(int32_t fromWidth, int32_t fromHeight, int32_t toWidth, int32_t toHeight)
     : m_fromWidth(fromWidth), m_fromHeight(fromHeight), m_toWidth(toWidth), m_toHeight(toHeight) {
-    m_context = sws_getContext(fromWidth, fromHeight, AV_PIX_FMT_GRAY8, toWidth, toHeight,
-                               AV_PIX_FMT_GRAY8, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT,
-                               nullptr, nullptr, nullptr);
+    m_context =
+        sws_getContext(fromWidth, fromHeight, AV_PIX_FMT_GRAY8, toWidth, toHeight, AV_PIX_FMT_GRAY8,
+                       SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     m_planesIn.resize(size_t(fromWidth) * size_t(fromHeight) * 3);
     m_planesOut.resize(size_t(toWidth) * size_t(toHeight) * 3);
 }
@@ -232,8 +232,8 @@ void MapFrames(MappingJob& job) {
             std::vector<uint8_t> indexes(pixelCount);
             if (frame.size() >= pixelCount * 4) {
                 if (job.dither)
-                    DitherFrame(frame.data(), job.width, job.height, output.palette,
-                                indexes.data(), *nearest);
+                    DitherFrame(frame.data(), job.width, job.height, output.palette, indexes.data(),
+                                *nearest);
                 else
                     mapOneFrame(frame.data(), pixelCount, table, indexes.data());
             }

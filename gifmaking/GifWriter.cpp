@@ -79,8 +79,8 @@ bool writeImages(GifFileType* gif, const GifImages& images, std::atomic<float>* 
 
 bool WriteGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress,
               const std::atomic<uint8_t>* cancel) {
-    if (images.width <= 0 || images.height <= 0 || images.width > 65535 ||
-        images.height > 65535 || images.images.empty())
+    if (images.width <= 0 || images.height <= 0 || images.width > 65535 || images.height > 65535 ||
+        images.images.empty())
         return false;
     Sink sink{file};
     int error = 0;

@@ -49,8 +49,9 @@ void NearestColour::buildCell(uint32_t cell) {
         blue = static_cast<int>(cell & 31) << 3;
     int limit = 1 << 30;
     for (uint32_t i = 0; i < m_count; ++i)
-        limit = std::min(limit, square(farSide(m_red[i], red)) + square(farSide(m_green[i], green)) +
-                                    square(farSide(m_blue[i], blue)));
+        limit =
+            std::min(limit, square(farSide(m_red[i], red)) + square(farSide(m_green[i], green)) +
+                                square(farSide(m_blue[i], blue)));
     size_t start = m_candidates.size();
     m_candidates.push_back(0);
     for (uint32_t i = 0; i < m_count; ++i) {

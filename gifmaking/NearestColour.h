@@ -22,7 +22,7 @@ private:
 
     uint32_t m_count;
     int m_red[256], m_green[256], m_blue[256];
-    std::vector<int32_t> m_cellStart;   // offset into m_candidates, -1 when not built yet
+    std::vector<int32_t> m_cellStart;  // offset into m_candidates, -1 when not built yet
     std::vector<uint8_t> m_candidates; // per built cell: its length, then the entries
 };
 

@@ -17,12 +17,12 @@ uint64_t MeasureFile(const std::string& path) {
     return error ? 0 : static_cast<uint64_t>(size);
 }
 
-SizeStep CheckGifSize(uint64_t fileBytes, uint32_t fileMega, uint32_t boxWidth,
+SizeStep CheckGifSize(uint64_t fileBytes, uint64_t limitBytes, uint32_t boxWidth,
                       uint32_t boxHeight) {
     SizeStep step{SizeVerdict::Unmeasurable, boxWidth, boxHeight};
     if (fileBytes == 0)
         return step;
-    const uint64_t limit = uint64_t{fileMega} << 20;
+    const uint64_t limit = limitBytes;
     if (fileBytes < limit) {
         step.verdict = SizeVerdict::Finished;
         return step;
@@ -36,7 +36,7 @@ SizeStep CheckGifSize(uint64_t fileBytes, uint32_t fileMega, uint32_t boxWidth,
     return step;
 }
 
-SizeVerdict ConvertToSize(ConversionJob job, uint32_t fileMega, bool deleteClip,
+SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteClip,
                           const std::function<void(const SizeRun&)>& onRun) {
     if (job.clip == nullptr || job.clip->frames.empty())
         return SizeVerdict::Unmeasurable;
@@ -66,16 +66,15 @@ SizeVerdict ConvertToSize(ConversionJob job, uint32_t fileMega, bool deleteClip,
             return SizeVerdict::Shrink;
         auto start = std::chrono::steady_clock::now();
         ConvertClip(job);
-        auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                 start);
+        auto elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
         if (callerCancel->load(std::memory_order_acquire) != 0)
             return SizeVerdict::Shrink;
-        uint64_t bytes = job.written->load(std::memory_order_acquire) != 0
-                             ? MeasureFile(job.outputPath)
-                             : 0;
+        uint64_t bytes =
+            job.written->load(std::memory_order_acquire) != 0 ? MeasureFile(job.outputPath) : 0;
         if (onRun)
             onRun(SizeRun{run, boxWidth, boxHeight, bytes, elapsed.count()});
-        SizeStep step = CheckGifSize(bytes, fileMega, boxWidth, boxHeight);
+        SizeStep step = CheckGifSize(bytes, limitBytes, boxWidth, boxHeight);
         if (step.verdict == SizeVerdict::Finished) {
             if (deleteClip) {
                 std::error_code error;

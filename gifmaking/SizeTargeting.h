@@ -29,8 +29,13 @@ struct SizeStep {
 // The size of a file in bytes, 0 when it cannot be measured.
 uint64_t MeasureFile(const std::string& path);
 
+// The limit of the `fileMega` setting: a GIF must be below fileMega x 2^20 bytes.
+inline uint64_t SizeLimitBytes(uint32_t fileMega) {
+    return uint64_t{fileMega} << 20;
+}
+
 // What follows a run that produced `fileBytes` (0: nothing measurable) with the box it ran with.
-SizeStep CheckGifSize(uint64_t fileBytes, uint32_t fileMega, uint32_t boxWidth,
+SizeStep CheckGifSize(uint64_t fileBytes, uint64_t limitBytes, uint32_t boxWidth,
                       uint32_t boxHeight);
 
 struct SizeRun {
@@ -45,7 +50,7 @@ struct SizeRun {
 // and stage are passed to every run; its target is set by the loop. When `deleteClip` is set, the
 // clip file is removed once the GIF is below the limit. Returns the last verdict (Shrink only when
 // cancelled).
-SizeVerdict ConvertToSize(ConversionJob job, uint32_t fileMega, bool deleteClip,
+SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteClip,
                           const std::function<void(const SizeRun&)>& onRun = {});
 
 } // namespace vp

@@ -146,9 +146,11 @@ TEST(ConvertClip, OneFrameGivesOneOpaqueImageWithTheFileFields) {
     EXPECT_EQ(image.transparent, NO_TRANSPARENT_COLOR);
     // Two colours: the frame and its darkened band; frame 0 has no white bar.
     const GifColorType& top = gif.palette[image.indexes[0]];
-    EXPECT_EQ((std::array<int, 3>{top.Red, top.Green, top.Blue}), (std::array<int, 3>{32, 128, 248}));
+    EXPECT_EQ((std::array<int, 3>{top.Red, top.Green, top.Blue}),
+              (std::array<int, 3>{32, 128, 248}));
     const GifColorType& band = gif.palette[image.indexes[29 * 40]];
-    EXPECT_EQ((std::array<int, 3>{band.Red, band.Green, band.Blue}), (std::array<int, 3>{16, 64, 124}));
+    EXPECT_EQ((std::array<int, 3>{band.Red, band.Green, band.Blue}),
+              (std::array<int, 3>{16, 64, 124}));
     for (uint8_t index : image.indexes)
         EXPECT_LT(index, 2);
 }
@@ -218,8 +220,7 @@ void expectPlainResult(const ClipFile& clip, const std::string& path, int32_t ou
                 uint8_t expected = i > 0 && shown[at] == index ? 255 : index;
                 shown[at] = index;
                 // The file's lines run from the top.
-                ASSERT_EQ(gif.images[i].indexes[size_t(outHeight - 1 - y) * outWidth + x],
-                          expected)
+                ASSERT_EQ(gif.images[i].indexes[size_t(outHeight - 1 - y) * outWidth + x], expected)
                     << "image " << i << " x " << x << " y " << y;
             }
         EXPECT_EQ(gif.images[i].transparent, i == 0 ? NO_TRANSPARENT_COLOR : 255);
@@ -242,7 +243,8 @@ TEST(ConvertClip, IndexesAreThoseOfThePlainAlgorithm) {
 
 TEST(ConvertClip, TargetOfTheFrameSizeOrNoneDoesNotScale) {
     TempDir dir;
-    ClipFile clip = clipOf({testing::screenFrame(50, 30, 0), testing::screenFrame(50, 30, 1)}, 50, 30);
+    ClipFile clip =
+        clipOf({testing::screenFrame(50, 30, 0), testing::screenFrame(50, 30, 1)}, 50, 30);
     ASSERT_TRUE(convert(clip, "none.gif").written);
     ASSERT_TRUE(convert(clip, "equal.gif", 50, 30).written);
     ASSERT_TRUE(convert(clip, "larger.gif", 500, 300).written);
@@ -270,8 +272,9 @@ TEST(ConvertClip, MappingThreadsDoNotChangeTheResult) {
             images.images.resize(prepared.size());
             std::atomic<uint8_t> cancel{0};
             std::atomic<float> progress{0};
-            MappingJob job{&prepared, &images, &quantizer, dither, &cancel, &progress,
-                           0, uint32_t(prepared.size()), 40, 24, threads};
+            MappingJob job{&prepared, &images,   &quantizer, dither,
+                           &cancel,   &progress, 0,          uint32_t(prepared.size()),
+                           40,        24,        threads};
             MapFrames(job);
             EXPECT_EQ(progress.load(), 1.0f);
             results.push_back(std::move(images));
@@ -302,8 +305,8 @@ TEST_P(CancelDuring, LeavesTheEarlierGif) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, CancelDuring,
                          ::testing::Values(ConversionStage::PrepareFrames,
-                                           ConversionStage::MatchColours,
-                                           ConversionStage::Minimise, ConversionStage::SaveGif));
+                                           ConversionStage::MatchColours, ConversionStage::Minimise,
+                                           ConversionStage::SaveGif));
 
 TEST(ConvertClip, UnwritablePathWritesNothingAndEnds) {
     TempDir dir;

@@ -87,14 +87,14 @@ TEST_P(OctreeFold, FoldsTheLightestNodeOfTheDeepestLevel) {
     EXPECT_EQ(palette.entries[folded][0], expectedBlue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OctreeFold,
-    ::testing::Values(FoldCase{"ThreeBeforeFive", true, 2, 1, 4, 1, true},
-                      FoldCase{"FiveBeforeThree", false, 2, 1, 4, 1, true},
-                      FoldCase{"ThreeAfterFive", true, 1, 4, 2, 1, false},
-                      FoldCase{"TieFoldsTheNewer", true, 2, 2, 3, 1, false},
-                      FoldCase{"TieFoldsTheNewerOtherOrder", false, 2, 2, 3, 1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OctreeFold,
+                         ::testing::Values(FoldCase{"ThreeBeforeFive", true, 2, 1, 4, 1, true},
+                                           FoldCase{"FiveBeforeThree", false, 2, 1, 4, 1, true},
+                                           FoldCase{"ThreeAfterFive", true, 1, 4, 2, 1, false},
+                                           FoldCase{"TieFoldsTheNewer", true, 2, 2, 3, 1, false},
+                                           FoldCase{"TieFoldsTheNewerOtherOrder", false, 2, 2, 3, 1,
+                                                    true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OctreeQuantizer, TwoHundredFiftySixColoursFoldToTwoHundredFiftyFive) {
     OctreeQuantizer quantizer;
@@ -155,8 +155,9 @@ TEST(OctreeQuantizer, MatchesThePlainAlgorithm) {
         inputs[1].frames.push_back(reduced);
         inputs[2].frames.push_back(testing::screenFrame(width, height, int32_t(i)));
     }
-    inputs.push_back({"mixed", {inputs[2].frames[0], inputs[0].frames[1], inputs[1].frames[2],
-                                inputs[2].frames[3]}});
+    inputs.push_back(
+        {"mixed",
+         {inputs[2].frames[0], inputs[0].frames[1], inputs[1].frames[2], inputs[2].frames[3]}});
 
     for (const Input& input : inputs) {
         SCOPED_TRACE(input.name);

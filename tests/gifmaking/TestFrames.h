@@ -109,9 +109,15 @@ inline GifDump readGif(const std::string& path) {
         }
         for (int i = 0; i < gif->ImageCount; ++i) {
             const SavedImage& saved = gif->SavedImages[i];
-            GifDump::Image image{saved.ImageDesc.Left, saved.ImageDesc.Top, saved.ImageDesc.Width,
-                                 saved.ImageDesc.Height, saved.ImageDesc.ColorMap != nullptr,
-                                 -1, -1, -1, {}};
+            GifDump::Image image{saved.ImageDesc.Left,
+                                 saved.ImageDesc.Top,
+                                 saved.ImageDesc.Width,
+                                 saved.ImageDesc.Height,
+                                 saved.ImageDesc.ColorMap != nullptr,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 {}};
             GraphicsControlBlock gcb;
             if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
                 bool hasGcb = false;

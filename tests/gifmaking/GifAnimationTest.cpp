@@ -1,0 +1,217 @@
+#include "gifmaking/GifAnimation.h"
+#include "gifmaking/ConvertClip.h"
+#include "tests/gifmaking/TestFrames.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace vp {
+namespace {
+
+using testing::TempDir;
+
+struct HandFrame {
+    int left, top, width, height;
+    std::vector<uint8_t> indexes; // top row first
+    bool control = true;          // write a graphic control extension
+    int delayCs = 0;
+    int disposal = DISPOSAL_UNSPECIFIED;
+    int transparent = NO_TRANSPARENT_COLOR;
+    bool interlace = false;
+};
+
+// Colours of the hand-made GIFs: 0 black, 1 red, 2 green, 3 blue.
+constexpr uint32_t kColours[4] = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+
+void writeHandGif(const std::string& path, int width, int height,
+                  const std::vector<HandFrame>& frames) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    ASSERT_NE(gif, nullptr);
+    GifColorType colours[4];
+    for (int i = 0; i < 4; ++i)
+        colours[i] = {uint8_t(kColours[i] >> 16), uint8_t(kColours[i] >> 8), uint8_t(kColours[i])};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    ASSERT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, map), GIF_OK);
+    GifFreeMapObject(map);
+    for (const HandFrame& frame : frames) {
+        if (frame.control) {
+            GraphicsControlBlock gcb{frame.disposal, false, frame.delayCs, frame.transparent};
+            GifByteType bytes[4];
+            EGifGCBToExtension(&gcb, bytes);
+            ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, bytes), GIF_OK);
+        }
+        ASSERT_EQ(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height,
+                                   frame.interlace, nullptr),
+                  GIF_OK);
+        std::vector<int> order;
+        if (frame.interlace) {
+            for (int start : {0, 4, 2, 1})
+                for (int row = start; row < frame.height; row += start == 0 ? 8 : start * 2)
+                    order.push_back(row);
+        } else {
+            for (int row = 0; row < frame.height; ++row)
+                order.push_back(row);
+        }
+        for (int row : order) {
+            std::vector<GifPixelType> line(frame.indexes.begin() + row * frame.width,
+                                           frame.indexes.begin() + (row + 1) * frame.width);
+            ASSERT_EQ(EGifPutLine(gif, line.data(), frame.width), GIF_OK);
+        }
+    }
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+}
+
+// The frame's pixels as top-down values, 0 where nothing is drawn.
+std::vector<uint32_t> shown(GifAnimation& animation, int32_t index) {
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(RenderGifFrame(animation, index, pixels));
+    std::vector<uint32_t> values;
+    for (int32_t y = animation.height - 1; y >= 0; --y)
+        for (int32_t x = 0; x < animation.width; ++x)
+            values.push_back(testing::pixelAt(pixels, animation.width, x, y));
+    return values;
+}
+
+TEST(LoadGif, DelaysInHundredthsBecomeMilliseconds) {
+    TempDir dir;
+    std::vector<testing::Frame> frames;
+    for (int t = 0; t < 5; ++t)
+        frames.push_back(testing::screenFrame(48, 36, t));
+    ASSERT_TRUE(testing::writeClip("in.clip", frames, 48, 36, 125));
+    ClipFile clip;
+    ASSERT_TRUE(LoadClip("in.clip", clip));
+    std::atomic<uint8_t> done{0}, cancel{0};
+    ConversionJob job;
+    job.clip = &clip;
+    job.outputPath = "out.gif";
+    job.done = &done;
+    job.cancel = &cancel;
+    ConvertClip(job);
+
+    GifAnimation animation;
+    ASSERT_TRUE(LoadGif("out.gif", 0, 0, 0, 0, animation));
+    EXPECT_EQ(animation.path, "out.gif");
+    EXPECT_EQ(animation.frameCount, 5);
+    EXPECT_EQ(animation.delays, (std::vector<int32_t>{120, 120, 120, 120, 120}));
+    EXPECT_EQ(animation.firstDelay, 120);
+    EXPECT_EQ(TotalDuration(animation), 600);
+    EXPECT_EQ(FrameDelayMs(animation, 4), 120);
+    EXPECT_EQ(animation.width, 48);
+    EXPECT_EQ(animation.fittedWidth, 48.0f);
+
+    // Every frame as shown equals the palette colour of the last index drawn at each pixel.
+    testing::GifDump dump = testing::readGif("out.gif");
+    std::vector<uint8_t> last(48 * 36);
+    for (int32_t i = 0; i < 5; ++i) {
+        std::vector<uint32_t> pixels = shown(animation, i);
+        for (size_t p = 0; p < last.size(); ++p) {
+            if (i == 0 || dump.images[i].indexes[p] != 255)
+                last[p] = dump.images[i].indexes[p];
+            const GifColorType& colour = dump.palette[last[p]];
+            ASSERT_EQ(pixels[p], 0xFF000000u | uint32_t(colour.Red) << 16 |
+                                     uint32_t(colour.Green) << 8 | colour.Blue)
+                << "frame " << i << " pixel " << p;
+        }
+    }
+}
+
+TEST(LoadGif, TransparencyAndDisposalAsAViewerShowsThem) {
+    TempDir dir;
+    writeHandGif("hand.gif", 4, 1,
+                 {
+                     {0, 0, 4, 1, {1, 1, 1, 1}, true, 10, DISPOSE_DO_NOT},
+                     {1, 0, 2, 1, {2, 2}, true, 10, DISPOSE_PREVIOUS},
+                     {2, 0, 2, 1, {3, 0}, true, 10, DISPOSE_BACKGROUND, 0},
+                     {0, 0, 1, 1, {2}, true, 10, DISPOSAL_UNSPECIFIED},
+                 });
+    GifAnimation animation;
+    ASSERT_TRUE(LoadGif("hand.gif", 0, 0, 0, 0, animation));
+    ASSERT_EQ(animation.frameCount, 4);
+    const uint32_t r = kColours[1], g = kColours[2], b = kColours[3];
+    const std::vector<std::vector<uint32_t>> expected = {
+        {r, r, r, r}, {r, g, g, r}, {r, r, b, r}, {g, r, 0, 0}};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(shown(animation, i), expected[size_t(i)]) << "frame " << i;
+    // Playback wraps: going back starts again from frame 0.
+    EXPECT_EQ(shown(animation, 1), expected[1]);
+    EXPECT_EQ(shown(animation, 0), expected[0]);
+    EXPECT_EQ(shown(animation, 3), expected[3]);
+    std::vector<uint8_t> pixels;
+    EXPECT_FALSE(RenderGifFrame(animation, 4, pixels));
+    EXPECT_FALSE(RenderGifFrame(animation, -1, pixels));
+}
+
+TEST(LoadGif, InterlacedLinesLandInTheirRows) {
+    TempDir dir;
+    std::vector<uint8_t> column;
+    for (int row = 0; row < 11; ++row)
+        column.push_back(uint8_t(row % 4));
+    writeHandGif("interlaced.gif", 1, 11, {{0, 0, 1, 11, column, false, 0, 0, -1, true}});
+    GifAnimation animation;
+    ASSERT_TRUE(LoadGif("interlaced.gif", 0, 0, 0, 0, animation));
+    std::vector<uint32_t> pixels = shown(animation, 0);
+    for (int row = 0; row < 11; ++row)
+        EXPECT_EQ(pixels[size_t(row)], kColours[row % 4]) << row;
+}
+
+TEST(LoadGif, WithoutDelaysPlayersWait83Ms) {
+    TempDir dir;
+    writeHandGif("plain.gif", 2, 1, {{0, 0, 2, 1, {1, 2}, false}, {0, 0, 2, 1, {2, 1}, false}});
+    GifAnimation animation;
+    ASSERT_TRUE(LoadGif("plain.gif", 0, 0, 0, 0, animation));
+    EXPECT_EQ(animation.frameCount, 2);
+    EXPECT_TRUE(animation.delays.empty());
+    EXPECT_EQ(TotalDuration(animation), 0);
+    EXPECT_EQ(FrameDelayMs(animation, 1), 83);
+}
+
+TEST(LoadGif, FitsIntoTheBox) {
+    TempDir dir;
+    writeHandGif("big.gif", 480, 360, {{0, 0, 1, 1, {1}}});
+    writeHandGif("small.gif", 100, 50, {{0, 0, 1, 1, {1}}});
+    GifAnimation animation;
+    ASSERT_TRUE(LoadGif("big.gif", 0, 0, 200, 120, animation));
+    EXPECT_EQ(animation.fittedWidth, 160.0f);
+    EXPECT_EQ(animation.fittedHeight, 120.0f);
+    ASSERT_TRUE(LoadGif("small.gif", 0, 0, 200, 120, animation));
+    EXPECT_EQ(animation.fittedWidth, 100.0f);
+    EXPECT_EQ(animation.fittedHeight, 50.0f);
+    std::vector<uint32_t> pixels = shown(animation, 0);
+    EXPECT_EQ(pixels[0], kColours[1]);
+    EXPECT_EQ(pixels[1], 0u) << "outside every image nothing is drawn";
+}
+
+TEST(LoadGif, RefusesWhatIsNoGif) {
+    TempDir dir;
+    GifAnimation animation;
+    EXPECT_FALSE(LoadGif("missing.gif", 0, 0, 0, 0, animation));
+    testing::WriteFile("text.gif", "this is not a picture");
+    EXPECT_FALSE(LoadGif("text.gif", 0, 0, 0, 0, animation));
+    EXPECT_EQ(animation.frameCount, 0);
+    EXPECT_TRUE(animation.path.empty());
+    writeHandGif("empty.gif", 4, 4, {});
+    EXPECT_FALSE(LoadGif("empty.gif", 0, 0, 0, 0, animation)) << "no frames";
+}
+
+TEST(LoadGif, CutFileKeepsItsWholeFrames) {
+    TempDir dir;
+    std::vector<uint8_t> noise(64 * 64);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t((i * 7 + i / 13) % 4);
+    writeHandGif("cut.gif", 64, 64, {{0, 0, 64, 64, noise}, {0, 0, 64, 64, noise}});
+    std::string bytes = testing::ReadFile("cut.gif");
+    testing::WriteFile("cut.gif", bytes.substr(0, bytes.size() - 200));
+    GifAnimation animation;
+    ASSERT_TRUE(LoadGif("cut.gif", 0, 0, 0, 0, animation));
+    EXPECT_EQ(animation.frameCount, 1);
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(RenderGifFrame(animation, 0, pixels));
+    ReleaseGif(animation);
+    EXPECT_EQ(animation.frameCount, 0);
+    EXPECT_FALSE(RenderGifFrame(animation, 0, pixels));
+}
+
+} // namespace
+} // namespace vp

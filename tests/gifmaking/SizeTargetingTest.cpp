@@ -1,0 +1,124 @@
+#include "gifmaking/SizeTargeting.h"
+#include "tests/gifmaking/TestFrames.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vp {
+namespace {
+
+using testing::TempDir;
+
+TEST(CheckGifSize, ShrinksTheBoxBySquareRootOfTheExcess) {
+    // 3.5 MiB against 1 MiB: scale = sqrt(1 / 3.5) x 0.9 = 0.481.
+    SizeStep step = CheckGifSize(3670016, SizeLimitBytes(1), 480, 360);
+    EXPECT_EQ(step.verdict, SizeVerdict::Shrink);
+    EXPECT_EQ(step.boxWidth, 230u);
+    EXPECT_EQ(step.boxHeight, 173u);
+    // Exactly at the limit is not below it.
+    step = CheckGifSize(SizeLimitBytes(2), SizeLimitBytes(2), 100, 50);
+    EXPECT_EQ(step.verdict, SizeVerdict::Shrink);
+    EXPECT_EQ(step.boxWidth, 90u);
+    EXPECT_EQ(step.boxHeight, 45u);
+}
+
+TEST(CheckGifSize, BelowTheLimitIsFinished) {
+    SizeStep step = CheckGifSize(SizeLimitBytes(3) - 1, SizeLimitBytes(3), 480, 360);
+    EXPECT_EQ(step.verdict, SizeVerdict::Finished);
+    EXPECT_EQ(step.boxWidth, 480u);
+}
+
+TEST(CheckGifSize, NothingMeasurableOrNoBoxLeftStops) {
+    EXPECT_EQ(CheckGifSize(0, SizeLimitBytes(1), 480, 360).verdict, SizeVerdict::Unmeasurable);
+    EXPECT_EQ(CheckGifSize(SizeLimitBytes(1) * 5, SizeLimitBytes(1), 1, 100).verdict,
+              SizeVerdict::TooSmall);
+}
+
+TEST(MeasureFile, SizeOrZero) {
+    TempDir dir;
+    testing::WriteFile("a.gif", "12345");
+    EXPECT_EQ(MeasureFile("a.gif"), 5u);
+    EXPECT_EQ(MeasureFile("missing.gif"), 0u);
+    EXPECT_EQ(MeasureFile(dir.path().string()), 0u) << "a directory is not a file";
+}
+
+struct Loop {
+    ClipFile clip;
+    std::vector<SizeRun> runs;
+};
+
+Loop makeLoop() {
+    Loop loop;
+    std::vector<testing::Frame> frames;
+    for (uint32_t i = 0; i < 6; ++i)
+        frames.push_back(testing::randomFrame(96, 64, i)); // about 6 KB of GIF each
+    EXPECT_TRUE(testing::writeClip("work.clip", frames, 96, 64));
+    EXPECT_TRUE(LoadClip("work.clip", loop.clip));
+    return loop;
+}
+
+ConversionJob jobFor(const ClipFile& clip, const std::string& output) {
+    ConversionJob job;
+    job.clip = &clip;
+    job.outputPath = output;
+    return job;
+}
+
+TEST(ConvertToSize, RunsUntilTheFileIsBelowTheLimit) {
+    TempDir dir;
+    Loop loop = makeLoop();
+    const uint64_t limit = 12000;
+    SizeVerdict verdict = ConvertToSize(jobFor(loop.clip, "out.gif"), limit, false,
+                                        [&](const SizeRun& run) { loop.runs.push_back(run); });
+    EXPECT_EQ(verdict, SizeVerdict::Finished);
+    ASSERT_GE(loop.runs.size(), 2u);
+    EXPECT_EQ(loop.runs[0].boxWidth, 96u);
+    EXPECT_EQ(loop.runs[0].boxHeight, 64u);
+    for (size_t i = 1; i < loop.runs.size(); ++i) {
+        SizeStep step = CheckGifSize(loop.runs[i - 1].fileBytes, limit, loop.runs[i - 1].boxWidth,
+                                     loop.runs[i - 1].boxHeight);
+        EXPECT_EQ(loop.runs[i].boxWidth, step.boxWidth);
+        EXPECT_EQ(loop.runs[i].boxHeight, step.boxHeight);
+        EXPECT_GE(loop.runs[i - 1].fileBytes, limit);
+    }
+    EXPECT_LT(loop.runs.back().fileBytes, limit);
+    EXPECT_EQ(MeasureFile("out.gif"), loop.runs.back().fileBytes);
+    EXPECT_TRUE(std::filesystem::exists("work.clip")) << "kept unless asked";
+
+    testing::GifDump gif = testing::readGif("out.gif");
+    EXPECT_EQ(uint32_t(gif.width), loop.runs.back().boxWidth);
+}
+
+TEST(ConvertToSize, DeletesTheClipOnlyWhenFinished) {
+    TempDir dir;
+    Loop loop = makeLoop();
+    EXPECT_EQ(ConvertToSize(jobFor(loop.clip, "out.gif"), SizeLimitBytes(1), true),
+              SizeVerdict::Finished);
+    EXPECT_FALSE(std::filesystem::exists("work.clip"));
+}
+
+TEST(ConvertToSize, AFailedRunKeepsTheClipAndStops) {
+    TempDir dir;
+    Loop loop = makeLoop();
+    SizeVerdict verdict =
+        ConvertToSize(jobFor(loop.clip, "missing/out.gif"), SizeLimitBytes(1), true,
+                      [&](const SizeRun& run) { loop.runs.push_back(run); });
+    EXPECT_EQ(verdict, SizeVerdict::Unmeasurable);
+    EXPECT_EQ(loop.runs.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists("work.clip"));
+}
+
+TEST(ConvertToSize, AnUnreachableLimitStopsWhenTheBoxIsGone) {
+    TempDir dir;
+    Loop loop = makeLoop();
+    SizeVerdict verdict = ConvertToSize(jobFor(loop.clip, "out.gif"), 10, true,
+                                        [&](const SizeRun& run) { loop.runs.push_back(run); });
+    EXPECT_EQ(verdict, SizeVerdict::TooSmall);
+    EXPECT_TRUE(std::filesystem::exists("work.clip"));
+    EXPECT_LT(loop.runs.size(), 10u);
+}
+
+} // namespace
+} // namespace vp
