@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the formatting check, the
-# windowless tests under AddressSanitizer + UndefinedBehaviorSanitizer, then the whole suite
+# windowless tests under AddressSanitizer + UndefinedBehaviorSanitizer, the GIF engine's threaded
+# tests under ThreadSanitizer, then the whole suite
 # (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -21,6 +22,12 @@ if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace
     exit 1
 fi
 grep -E '^(100% tests passed|[0-9]+% tests passed)' build-asan/ctest.log
+
+echo "== conversion tests under ThreadSanitizer"
+cmake --preset tsan >/dev/null
+cmake --build build-tsan --target vp_test_gif_engine
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    build-tsan/tests/gifmaking/vp_test_gif_engine --gtest_brief=1
 
 echo "== build"
 cmake --preset ci >/dev/null

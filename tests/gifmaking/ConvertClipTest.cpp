@@ -83,7 +83,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitSizeTable,
                                            FitCase{800, 600, 800, 300, 400, 300},
                                            FitCase{800, 600, 1000, 1000, 800, 600},
                                            FitCase{480, 360, 230, 173, 230, 172},
-                                           FitCase{480, 270, 100, 20, 35, 20}));
+                                           FitCase{480, 270, 100, 20, 35, 20}),
+                         [](const auto& info) {
+                             const FitCase& c = info.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                    "In" + std::to_string(c.boxWidth) + "x" +
+                                    std::to_string(c.boxHeight);
+                         });
 
 TEST(DrawTimeBar, BarGrowsWithTheFrameAndTheBandIsDarkened) {
     const int32_t width = 100, height = 8;
