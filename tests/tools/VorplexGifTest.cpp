@@ -1,0 +1,146 @@
+#include "gifmaking/ClipFile.h"
+#include "gifmaking/GifAnimation.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace vp {
+namespace {
+
+using testing::TempDir;
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the tool with the arguments; stderr goes to err.txt.
+Result tool(const std::string& args) {
+    Result result;
+    std::string command = std::string(VP_GIF_TOOL) + " " + args + " 2>err.txt";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    std::array<char, 4096> buffer;
+    size_t count;
+    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.out.append(buffer.data(), count);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A PNG of noise (top-down RGBA, as PNG stores it) whose first pixel is `first`.
+void writePng(const std::string& path, int width, int height, uint32_t seed,
+              uint32_t first = 0xFF000000u) {
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    std::mt19937 random(seed);
+    for (uint8_t& byte : rgba)
+        byte = uint8_t(random());
+    rgba[0] = uint8_t(first >> 16);
+    rgba[1] = uint8_t(first >> 8);
+    rgba[2] = uint8_t(first);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = uint32_t(width);
+    image.height = uint32_t(height);
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+}
+
+TEST(VorplexGif, PackWritesOneFifteenBitRecordPerPicture) {
+    TempDir dir;
+    writePng("a.png", 30, 20, 1, 0xFFFF8040u);
+    writePng("b.png", 30, 20, 2);
+    EXPECT_EQ(tool("pack --fps 12 out.clip b.png a.png").status, 0);
+    Result info = tool("info out.clip");
+    EXPECT_EQ(info.status, 0);
+    ClipFile clip;
+    ASSERT_TRUE(LoadClip("out.clip", clip));
+    ASSERT_EQ(clip.frames.size(), 2u);
+    EXPECT_EQ(info.out, "0 - 30x20 83 1 1200 " + std::to_string(clip.frames[0].packedLength) +
+                            "\n1 - 30x20 83 1 1200 " +
+                            std::to_string(clip.frames[1].packedLength) + "\n");
+    // Argument order, and the top-left pixel of the picture is the last row's first pixel.
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(DecodeFrame(clip, 1, pixels));
+    uint32_t topLeft;
+    std::memcpy(&topLeft, &pixels[size_t(19) * 30 * 4], 4);
+    EXPECT_EQ(topLeft, 0xFFF88040u);
+    EXPECT_EQ(tool("pack x.clip a.png").status, 0);
+    ClipFile plain;
+    ASSERT_TRUE(LoadClip("x.clip", plain));
+    EXPECT_EQ(plain.frames[0].duration, 125) << "8 frames a second unless asked";
+}
+
+TEST(VorplexGif, ConvertPrintsOneLinePerRunAndKeepsTheClip) {
+    TempDir dir;
+    std::string pictures;
+    for (int i = 0; i < 4; ++i) {
+        writePng("f" + std::to_string(i) + ".png", 64, 48, uint32_t(i));
+        pictures += " f" + std::to_string(i) + ".png";
+    }
+    ASSERT_EQ(tool("pack in.clip" + pictures).status, 0);
+    Result run = tool("convert --dither in.clip out.gif");
+    EXPECT_EQ(run.status, 0);
+    std::uintmax_t size = std::filesystem::file_size("out.gif");
+    EXPECT_TRUE(run.out.rfind("run 1: box 64x48 -> " + std::to_string(size) + " bytes in ", 0) == 0)
+        << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+    EXPECT_TRUE(std::filesystem::exists("in.clip"));
+
+    Result info = tool("info out.gif");
+    EXPECT_EQ(info.out, "frames 4 64x48 480\n0 120\n1 120\n2 120\n3 120\n");
+    EXPECT_EQ(tool("convert --mega 3 --delete-clip in.clip out.gif").status, 0);
+    EXPECT_FALSE(std::filesystem::exists("in.clip"));
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* args;
+    int status;
+};
+
+class VorplexGifErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(VorplexGifErrors, ExitWithAClearStatus) {
+    TempDir dir;
+    writePng("a.png", 30, 20, 1);
+    writePng("wide.png", 31, 20, 1);
+    testing::WriteFile("text.png", "not a picture");
+    Result result = tool(GetParam().args);
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_FALSE(testing::ReadFile("err.txt").empty()) << "a reason on stderr";
+    EXPECT_FALSE(std::filesystem::exists("out.clip")) << "no half-written clip";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VorplexGifErrors,
+    ::testing::Values(ErrorCase{"NoCommand", "", 2}, ErrorCase{"UnknownCommand", "make", 2},
+                      ErrorCase{"FpsTooHigh", "pack --fps 13 out.clip a.png", 2},
+                      ErrorCase{"FpsZero", "pack --fps 0 out.clip a.png", 2},
+                      ErrorCase{"NoPictures", "pack out.clip", 2},
+                      ErrorCase{"MegaFour", "convert --mega 4 in.clip out.gif", 2},
+                      ErrorCase{"ConvertOnePath", "convert in.clip", 2},
+                      ErrorCase{"SizesDiffer", "pack out.clip a.png wide.png", 1},
+                      ErrorCase{"NotAPicture", "pack out.clip text.png", 1},
+                      ErrorCase{"MissingPicture", "pack out.clip none.png", 1},
+                      ErrorCase{"MissingClip", "convert none.clip out.gif", 1},
+                      ErrorCase{"InfoOfNothing", "info none.gif", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vp
