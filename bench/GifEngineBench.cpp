@@ -104,12 +104,15 @@ void BM_MapFrames(benchmark::State& state) {
     std::atomic<float> progress{0};
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::vector<uint8_t>> prepared = set;
+        std::vector<const uint8_t*> pointers;
+        for (const auto& frame : set)
+            pointers.push_back(frame.data());
         vp::GifImages images;
-        images.images.resize(prepared.size());
+        images.images.resize(pointers.size());
         state.ResumeTiming();
-        vp::MappingJob job{&prepared, &images, &quantizer, uint8_t(state.range(1)), &cancel,
-                           &progress, 0, kFrames, kWidth, kHeight, uint32_t(state.range(2))};
+        vp::MappingJob job{
+            &pointers, &images, &quantizer, uint8_t(state.range(1)), &cancel, &progress, 0,
+            kFrames,   kWidth,  kHeight,    uint32_t(state.range(2))};
         vp::MapFrames(job);
     }
     setPixels(state, kFrames);
@@ -125,14 +128,16 @@ vp::GifImages mappedImages(bool video) {
     vp::OctreeQuantizer quantizer;
     for (const auto& frame : set)
         quantizer.AddImage(frame.data(), kHeight, kWidth);
-    std::vector<std::vector<uint8_t>> prepared = set;
+    std::vector<const uint8_t*> pointers;
+    for (const auto& frame : set)
+        pointers.push_back(frame.data());
     vp::GifImages images;
     images.width = kWidth;
     images.height = kHeight;
-    images.images.resize(prepared.size());
+    images.images.resize(pointers.size());
     std::atomic<uint8_t> cancel{0};
-    vp::MappingJob job{&prepared, &images, &quantizer, 0,       &cancel, nullptr,
-                       0,         kFrames,   kWidth,     kHeight, 0};
+    vp::MappingJob job{&pointers, &images, &quantizer, 0,       &cancel, nullptr,
+                       0,         kFrames, kWidth,     kHeight, 0};
     vp::MapFrames(job);
     for (auto& image : images.images)
         image.delayCs = 8;

@@ -141,29 +141,50 @@ bool LoadClip(const std::string& path, ClipFile& clip) {
     return true;
 }
 
-bool DecodeFrame(const ClipFile& clip, int32_t index, std::vector<uint8_t>& pixels) {
+int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, size_t capacity,
+                        std::vector<uint8_t>& scratch) {
     if (index < 0 || static_cast<size_t>(index) >= clip.frames.size())
-        return false;
+        return -1;
     const ClipFrame& frame = clip.frames[static_cast<size_t>(index)];
 
-    std::vector<uint8_t> raw(decodeBufferBytes(frame.rawLength, frame.packedLength));
-    uLongf decoded = static_cast<uLongf>(raw.size());
+    const bool packed15 = frame.format == static_cast<uint32_t>(ClipPixelFormat::Rgb15);
+    uLong bufferBytes = decodeBufferBytes(frame.rawLength, frame.packedLength);
+    // 32-bit records whose data fits unpack straight into the caller's buffer.
+    const bool direct = !packed15 && bufferBytes <= capacity;
+    if (!direct && scratch.size() < bufferBytes)
+        scratch.resize(bufferBytes);
+    uint8_t* raw = direct ? pixels : scratch.data();
+    uLongf decoded = bufferBytes;
     // On damaged data zlib still reports how much it produced; that much is used.
-    uncompress(raw.data(), &decoded, clip.bytes.data() + frame.dataOffset, frame.packedLength);
+    uncompress(raw, &decoded, clip.bytes.data() + frame.dataOffset, frame.packedLength);
     if (decoded != frame.rawLength)
         ReportClipDamage(ClipDamage::DecodedLength);
-    raw.resize(decoded);
 
-    if (frame.format != static_cast<uint32_t>(ClipPixelFormat::Rgb15)) {
-        pixels = std::move(raw);
-        return true;
+    if (!packed15) {
+        size_t count = std::min<size_t>(decoded, capacity);
+        if (!direct)
+            std::memcpy(pixels, raw, count);
+        return static_cast<int64_t>(count);
     }
-    size_t count = raw.size() / 2;
-    pixels.resize(count * 4);
+    size_t count = std::min<size_t>(decoded / 2, capacity / 4);
     for (size_t i = 0; i < count; ++i) {
         uint32_t bgra = UnpackRgb15(static_cast<uint16_t>(raw[i * 2] | raw[i * 2 + 1] << 8));
         std::memcpy(&pixels[i * 4], &bgra, 4);
     }
+    return static_cast<int64_t>(count * 4);
+}
+
+bool DecodeFrame(const ClipFile& clip, int32_t index, std::vector<uint8_t>& pixels) {
+    if (index < 0 || static_cast<size_t>(index) >= clip.frames.size())
+        return false;
+    const ClipFrame& frame = clip.frames[static_cast<size_t>(index)];
+    uLong bound = decodeBufferBytes(frame.rawLength, frame.packedLength);
+    const bool packed15 = frame.format == static_cast<uint32_t>(ClipPixelFormat::Rgb15);
+    std::vector<uint8_t> decoded(packed15 ? size_t(bound / 2) * 4 : size_t(bound));
+    std::vector<uint8_t> scratch;
+    int64_t bytes = DecodeFrameInto(clip, index, decoded.data(), decoded.size(), scratch);
+    decoded.resize(static_cast<size_t>(bytes));
+    pixels = std::move(decoded);
     return true;
 }
 

@@ -55,6 +55,12 @@ bool LoadClip(const std::string& path, ClipFile& clip);
 // returned, so the result may be shorter than width x height x 4.
 bool DecodeFrame(const ClipFile& clip, int32_t index, std::vector<uint8_t>& pixels);
 
+// DecodeFrame straight into a caller's buffer of `capacity` bytes, for readers that decode many
+// frames: `scratch` holds the unpacked record between calls. Returns the bytes of pixels written
+// (at most capacity; less for a short record), or -1 for an index out of range.
+int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, size_t capacity,
+                        std::vector<uint8_t>& scratch);
+
 // 15-bit colour keeps the top five bits of each channel.
 inline uint16_t PackRgb15(uint32_t bgra) {
     return static_cast<uint16_t>(((bgra >> 9) & 0x7C00) | ((bgra >> 6) & 0x03E0) |

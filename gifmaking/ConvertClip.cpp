@@ -3,6 +3,8 @@
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
 
+#include <sys/mman.h>
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -11,6 +13,7 @@ extern "C" {
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -228,17 +231,13 @@ void MapFrames(MappingJob& job) {
             uint32_t i = nextFrame.fetch_add(1, std::memory_order_relaxed);
             if (i >= end)
                 break;
-            std::vector<uint8_t>& frame = (*job.frames)[i];
+            const uint8_t* frame = (*job.frames)[i];
             std::vector<uint8_t> indexes(pixelCount);
-            if (frame.size() >= pixelCount * 4) {
-                if (job.dither)
-                    DitherFrame(frame.data(), job.width, job.height, output.palette, indexes.data(),
-                                *nearest);
-                else
-                    mapOneFrame(frame.data(), pixelCount, table, indexes.data());
-            }
+            if (job.dither)
+                DitherFrame(frame, job.width, job.height, output.palette, indexes.data(), *nearest);
+            else
+                mapOneFrame(frame, pixelCount, table, indexes.data());
             output.images[i].indexes = std::move(indexes);
-            std::vector<uint8_t>().swap(frame); // mapped frames are not needed any more
             uint32_t done = mapped.fetch_add(1, std::memory_order_relaxed) + 1;
             if (reportsProgress)
                 setProgress(job.progress, static_cast<float>(done) / static_cast<float>(end));
@@ -283,6 +282,92 @@ bool DropUnchangedPixels(GifImages& images, std::atomic<float>* progress,
     return true;
 }
 
+namespace {
+
+// One block for all prepared frames of a run, left uninitialised (every byte is written before it
+// is read) and backed by huge pages where the system allows, which saves most page faults.
+class PixelArena {
+public:
+    explicit PixelArena(size_t bytes) {
+        if (bytes == 0)
+            return;
+        constexpr size_t kHugePage = size_t{2} << 20;
+        m_bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        m_data = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, m_bytes));
+        if (m_data != nullptr)
+            madvise(m_data, m_bytes, MADV_HUGEPAGE);
+    }
+    ~PixelArena() { release(); }
+    PixelArena(const PixelArena&) = delete;
+    PixelArena& operator=(const PixelArena&) = delete;
+    uint8_t* data() const { return m_data; }
+    void release() {
+        std::free(m_data);
+        m_data = nullptr;
+    }
+
+private:
+    uint8_t* m_data = nullptr;
+    size_t m_bytes = 0;
+};
+
+// Stage 1: every frame decoded, given its bar and scaled into its slot of `slots`, and added to
+// the quantiser in frame order. Decoding and scaling run on helper threads ahead of the
+// quantiser, which must see the frames one after the other.
+bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t outWidth,
+                   int32_t outHeight, uint8_t* slots, OctreeQuantizer& quantizer,
+                   std::atomic<float>* progress) {
+    const uint32_t n = static_cast<uint32_t>(clip.frames.size());
+    const bool scaling = outWidth != width || outHeight != height;
+    if (scaling && !FrameScaler(width, height, outWidth, outHeight).valid())
+        return false;
+    const size_t frameBytes = size_t(width) * size_t(height) * 4;
+    const size_t outFrameBytes = size_t(outWidth) * size_t(outHeight) * 4;
+    std::unique_ptr<std::atomic<uint8_t>[]> ready(new std::atomic<uint8_t>[n]);
+    for (uint32_t i = 0; i < n; ++i)
+        ready[i].store(0, std::memory_order_relaxed);
+    std::atomic<uint32_t> next{0};
+
+    auto prepare = [&] {
+        std::vector<uint8_t> scratch;
+        std::unique_ptr<uint8_t[]> recorded(scaling ? new uint8_t[frameBytes] : nullptr);
+        std::unique_ptr<FrameScaler> scaler;
+        if (scaling)
+            scaler = std::make_unique<FrameScaler>(width, height, outWidth, outHeight);
+        for (;;) {
+            const uint32_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= n)
+                break;
+            uint8_t* slot = slots + outFrameBytes * i;
+            uint8_t* frame = scaling ? recorded.get() : slot;
+            int64_t decoded = DecodeFrameInto(clip, int32_t(i), frame, frameBytes, scratch);
+            // A damaged record may decode short: the missing pixels are black.
+            for (size_t at = size_t(std::max<int64_t>(decoded, 0)) / 4 * 4; at < frameBytes;
+                 at += 4)
+                std::memcpy(frame + at, &kOpaqueBlack, 4);
+            DrawTimeBar(frame, width, height, i, n);
+            if (scaling)
+                scaler->scale(frame, slot);
+            ready[i].store(1, std::memory_order_release);
+            ready[i].notify_one();
+        }
+    };
+    const uint32_t helperCount = std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::thread> helpers;
+    for (uint32_t t = 0; t < std::min(helperCount, n); ++t)
+        helpers.emplace_back(prepare);
+    for (uint32_t i = 0; i < n; ++i) {
+        ready[i].wait(0, std::memory_order_acquire);
+        quantizer.AddImage(slots + outFrameBytes * i, outHeight, outWidth);
+        setProgress(progress, static_cast<float>(i) / static_cast<float>(n));
+    }
+    for (std::thread& helper : helpers)
+        helper.join();
+    return true;
+}
+
+} // namespace
+
 int ConvertClip(ConversionJob job) {
     store<uint8_t>(job.done, 0);
     store<uint8_t>(job.cancel, 0);
@@ -305,38 +390,17 @@ int ConvertClip(ConversionJob job) {
         outHeight = static_cast<int32_t>(fitted.height);
         usable = outWidth > 0 && outHeight > 0;
     }
-    const bool scaling = usable && (outWidth != width || outHeight != height);
 
     OctreeQuantizer quantizer;
-    std::vector<std::vector<uint8_t>> prepared(usable ? n : 0);
-    std::unique_ptr<FrameScaler> scaler;
-    if (scaling) {
-        scaler = std::make_unique<FrameScaler>(width, height, outWidth, outHeight);
-        usable = scaler->valid();
-    }
-    const size_t frameBytes = size_t(width) * size_t(height) * 4;
-    std::vector<uint8_t> decoded, frame;
-    for (uint32_t i = 0; usable && i < n; ++i) {
-        DecodeFrame(clip, static_cast<int32_t>(i), decoded);
-        // A damaged record may decode short: the missing pixels are black.
-        frame.resize(frameBytes);
-        size_t copied = std::min(decoded.size(), frameBytes);
-        std::memcpy(frame.data(), decoded.data(), copied);
-        for (size_t at = copied / 4 * 4; at < frameBytes; at += 4)
-            std::memcpy(frame.data() + at, &kOpaqueBlack, 4);
-        DrawTimeBar(frame.data(), width, height, i, n);
-        if (scaling) {
-            prepared[i].resize(size_t(outWidth) * size_t(outHeight) * 4);
-            scaler->scale(frame.data(), prepared[i].data());
-        } else {
-            prepared[i] = std::move(frame);
-        }
-        quantizer.AddImage(prepared[i].data(), outHeight, outWidth);
-        setProgress(job.runProgress, static_cast<float>(i) / static_cast<float>(n));
-    }
-    scaler.reset();
-    std::vector<uint8_t>().swap(decoded);
-    std::vector<uint8_t>().swap(frame);
+    const size_t outFrameBytes = size_t(outWidth) * size_t(outHeight) * 4;
+    PixelArena arena(usable ? outFrameBytes * n : 0);
+    usable = usable && (n == 0 || arena.data() != nullptr);
+    std::vector<const uint8_t*> prepared(usable ? n : 0);
+    for (uint32_t i = 0; i < prepared.size(); ++i)
+        prepared[i] = arena.data() + outFrameBytes * i;
+    if (usable)
+        usable = prepareFrames(clip, width, height, outWidth, outHeight, arena.data(), quantizer,
+                               job.runProgress);
 
     setStage(job, ConversionStage::MatchColours);
     setProgress(job.runProgress, 0.0f);
@@ -360,7 +424,7 @@ int ConvertClip(ConversionJob job) {
         worker.join();
     }
     prepared.clear();
-    prepared.shrink_to_fit();
+    arena.release();
     quantizer.Release();
 
     // The file is written under a temporary name and renamed over the earlier GIF only when it is

@@ -52,7 +52,7 @@ private:
 // What the mapping worker needs; everything in it is read-only for the worker except the output
 // images of its frames and the progress value.
 struct MappingJob {
-    std::vector<std::vector<uint8_t>>* frames = nullptr; // prepared frames, freed once mapped
+    const std::vector<const uint8_t*>* frames = nullptr; // prepared frames of width x height
     GifImages* output = nullptr;
     const OctreeQuantizer* quantizer = nullptr;
     uint8_t dither = 0;

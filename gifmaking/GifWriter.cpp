@@ -2,7 +2,9 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace vp {
@@ -10,48 +12,58 @@ namespace vp {
 namespace {
 
 struct Sink {
-    std::FILE* file;
+    std::FILE* file = nullptr;             // written straight through, or
+    std::vector<uint8_t>* bytes = nullptr; // collected for later
     bool failed = false;
 };
 
-int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+int writeToSink(GifFileType* gif, const GifByteType* bytes, int length) {
     auto* sink = static_cast<Sink*>(gif->UserData);
-    if (sink->failed || std::fwrite(bytes, 1, static_cast<size_t>(length), sink->file) !=
-                            static_cast<size_t>(length)) {
+    if (sink->failed || length < 0)
+        return 0;
+    if (sink->bytes != nullptr) {
+        sink->bytes->insert(sink->bytes->end(), bytes, bytes + length);
+        return length;
+    }
+    if (std::fwrite(bytes, 1, static_cast<size_t>(length), sink->file) !=
+        static_cast<size_t>(length)) {
         sink->failed = true;
         return 0;
     }
     return length;
 }
 
-bool writeImages(GifFileType* gif, const GifImages& images, std::atomic<float>* progress,
-                 const std::atomic<uint8_t>* cancel) {
-    const int width = images.width, height = images.height;
-    GifColorType colours[256];
-    for (int i = 0; i < 256; ++i) {
-        colours[i].Blue = images.palette[i][0];
-        colours[i].Green = images.palette[i][1];
-        colours[i].Red = images.palette[i][2];
+// An encoder with the animation's screen and global colour table, so that the images it codes
+// next look exactly as they would in the file.
+class Encoder {
+public:
+    Encoder(const GifImages& images, Sink& sink) {
+        int error = 0;
+        m_gif = EGifOpen(&sink, writeToSink, &error);
+        if (m_gif == nullptr)
+            return;
+        GifColorType colours[256];
+        for (int i = 0; i < 256; ++i) {
+            colours[i].Blue = images.palette[i][0];
+            colours[i].Green = images.palette[i][1];
+            colours[i].Red = images.palette[i][2];
+        }
+        ColorMapObject* colourMap = GifMakeMapObject(256, colours);
+        EGifSetGifVersion(m_gif, true);
+        m_ok = colourMap != nullptr &&
+               EGifPutScreenDesc(m_gif, images.width, images.height, 8, 0, colourMap) == GIF_OK;
+        GifFreeMapObject(colourMap);
     }
-    ColorMapObject* colourMap = GifMakeMapObject(256, colours);
-    if (colourMap == nullptr)
-        return false;
-    EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, colourMap) == GIF_OK;
-    GifFreeMapObject(colourMap);
+    ~Encoder() { close(); }
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
 
-    // Loop for ever.
-    static const GifByteType kNetscape[] = "NETSCAPE2.0";
-    static const GifByteType kLoop[] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, kNetscape) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 3, kLoop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+    bool ok() const { return m_gif != nullptr && m_ok; }
+    GifFileType* gif() const { return m_gif; }
 
-    const size_t count = images.images.size();
-    for (size_t i = 0; ok && i < count; ++i) {
-        if (cancel != nullptr && cancel->load(std::memory_order_acquire) != 0)
-            return false;
-        const GifImage& image = images.images[i];
+    // The graphic control extension and the image: disposal 0, the delay, index 255 transparent
+    // where asked, at (0, 0) without a local table; lines from the top.
+    bool putImage(const GifImage& image, int width, int height) {
         if (image.indexes.size() != size_t(width) * size_t(height))
             return false;
         GraphicsControlBlock control{};
@@ -61,35 +73,120 @@ bool writeImages(GifFileType* gif, const GifImages& images, std::atomic<float>* 
         control.TransparentColor = image.transparent ? 255 : NO_TRANSPARENT_COLOR;
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-        // GIF lines run from the top; ours from the bottom.
+        bool ok = EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+                  EGifPutImageDesc(m_gif, 0, 0, width, height, false, nullptr) == GIF_OK;
         for (int y = height - 1; ok && y >= 0; --y) {
             auto* line = const_cast<GifPixelType*>(image.indexes.data() + size_t(y) * width);
-            ok = EGifPutLine(gif, line, width) == GIF_OK;
+            ok = EGifPutLine(m_gif, line, width) == GIF_OK;
         }
-        if (progress != nullptr)
-            progress->store(static_cast<float>(i + 1) / static_cast<float>(count),
-                            std::memory_order_relaxed);
+        return ok;
     }
-    return ok;
+
+    // Writes the trailer (when the file was written through) and frees the encoder.
+    bool close() {
+        if (m_gif == nullptr)
+            return false;
+        int error = 0;
+        bool ok = EGifCloseFile(m_gif, &error) == GIF_OK;
+        m_gif = nullptr;
+        return ok;
+    }
+
+private:
+    GifFileType* m_gif = nullptr;
+    bool m_ok = false;
+};
+
+bool cancelled(const std::atomic<uint8_t>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
+}
+
+void reportProgress(std::atomic<float>* progress, size_t done, size_t count) {
+    if (progress != nullptr)
+        progress->store(static_cast<float>(done) / static_cast<float>(count),
+                        std::memory_order_relaxed);
 }
 
 } // namespace
 
 bool WriteGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress,
-              const std::atomic<uint8_t>* cancel) {
+              const std::atomic<uint8_t>* cancel, uint32_t threads) {
     if (images.width <= 0 || images.height <= 0 || images.width > 65535 || images.height > 65535 ||
         images.images.empty())
         return false;
-    Sink sink{file};
-    int error = 0;
-    GifFileType* gif = EGifOpen(&sink, writeToFile, &error);
-    if (gif == nullptr)
+    Sink sink{file, nullptr};
+    Encoder main(images, sink);
+    if (!main.ok())
         return false;
-    bool ok = writeImages(gif, images, progress, cancel);
+
+    // Loop for ever.
+    static const GifByteType kNetscape[] = "NETSCAPE2.0";
+    static const GifByteType kLoop[] = {1, 0, 0};
+    GifFileType* gif = main.gif();
+    bool ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+              EGifPutExtensionBlock(gif, 11, kNetscape) == GIF_OK &&
+              EGifPutExtensionBlock(gif, 3, kLoop) == GIF_OK &&
+              EGifPutExtensionTrailer(gif) == GIF_OK;
+
+    const size_t count = images.images.size();
+    if (threads == 0)
+        threads = std::thread::hardware_concurrency();
+    threads = std::clamp<uint32_t>(threads, 1, 8);
+    if (threads == 1) {
+        for (size_t i = 0; ok && i < count; ++i) {
+            if (cancelled(cancel))
+                ok = false;
+            else
+                ok = main.putImage(images.images[i], images.width, images.height);
+            reportProgress(progress, i + 1, count);
+        }
+    } else {
+        // Every image's coded bytes depend on that image alone (the coder starts afresh with each
+        // image descriptor), so batches of images are coded side by side by encoders of their
+        // own and the bytes are written in order.
+        const size_t batch = size_t(threads) * 4;
+        std::vector<std::vector<uint8_t>> coded(batch);
+        for (size_t first = 0; ok && first < count; first += batch) {
+            if (cancelled(cancel)) {
+                ok = false;
+                break;
+            }
+            const size_t end = std::min(count, first + batch);
+            std::atomic<size_t> next{first};
+            std::atomic<bool> failed{false};
+            auto code = [&] {
+                std::vector<uint8_t> bytes;
+                Sink memory{nullptr, &bytes};
+                Encoder encoder(images, memory);
+                if (!encoder.ok()) {
+                    failed = true;
+                    return;
+                }
+                for (size_t i = next++; i < end; i = next++) {
+                    bytes.clear();
+                    if (!encoder.putImage(images.images[i], images.width, images.height)) {
+                        failed = true;
+                        return;
+                    }
+                    coded[i - first] = bytes;
+                }
+            };
+            std::vector<std::thread> coders;
+            for (uint32_t t = 1; t < threads; ++t)
+                coders.emplace_back(code);
+            code();
+            for (std::thread& coder : coders)
+                coder.join();
+            ok = !failed;
+            for (size_t i = first; ok && i < end; ++i) {
+                const std::vector<uint8_t>& bytes = coded[i - first];
+                ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+                reportProgress(progress, i + 1, count);
+            }
+        }
+    }
     // Closing writes the trailer and frees the encoder either way.
-    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    ok = main.close() && ok;
     return ok && !sink.failed && std::fflush(file) == 0;
 }
 

@@ -7,14 +7,16 @@
 #include "gifmaking/GifImages.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace vp {
 
 // Encodes into an open file (the caller opens it, so the user's umask decides its permissions).
-// False when an image is missing, the encoder fails, a write fails or cancel is raised.
+// False when an image is missing, the encoder fails, a write fails or cancel is raised. Images are
+// coded on `threads` threads (0: one per processor); the bytes are the same for any number.
 bool WriteGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress = nullptr,
-              const std::atomic<uint8_t>* cancel = nullptr);
+              const std::atomic<uint8_t>* cancel = nullptr, uint32_t threads = 0);
 
 } // namespace vp

@@ -272,13 +272,16 @@ TEST(ConvertClip, MappingThreadsDoNotChangeTheResult) {
         for (uint32_t threads : {1u, 3u}) {
             OctreeQuantizer quantizer;
             std::vector<Frame> prepared = frames;
-            for (const Frame& frame : prepared)
+            std::vector<const uint8_t*> pointers;
+            for (const Frame& frame : prepared) {
                 quantizer.AddImage(frame.data(), 24, 40);
+                pointers.push_back(frame.data());
+            }
             GifImages images;
             images.images.resize(prepared.size());
             std::atomic<uint8_t> cancel{0};
             std::atomic<float> progress{0};
-            MappingJob job{&prepared, &images,   &quantizer, dither,
+            MappingJob job{&pointers, &images,   &quantizer, dither,
                            &cancel,   &progress, 0,          uint32_t(prepared.size()),
                            40,        24,        threads};
             MapFrames(job);
@@ -436,6 +439,41 @@ TEST(WriteGif, FailsOnAMissingImageOrAFullDisk) {
         EXPECT_FALSE(WriteGif(images, full));
         std::fclose(full);
     }
+}
+
+} // namespace
+} // namespace vp
+
+namespace vp {
+namespace {
+
+// Images coded side by side give the bytes of one encoder coding them in turn.
+TEST(WriteGif, ThreadsWriteTheSameBytes) {
+    testing::TempDir dir;
+    GifImages images;
+    images.width = 37;
+    images.height = 23;
+    std::mt19937 random(3);
+    for (int i = 0; i < 30; ++i) {
+        GifImage image;
+        image.delayCs = uint32_t(i);
+        image.transparent = i > 0;
+        for (int p = 0; p < 37 * 23; ++p)
+            image.indexes.push_back(i % 3 == 0 ? uint8_t(random()) : uint8_t(p / 50 + i));
+        images.images.push_back(std::move(image));
+    }
+    std::string bytes[3];
+    uint32_t threads[3] = {1, 2, 5};
+    for (int k = 0; k < 3; ++k) {
+        std::FILE* file = std::fopen("out.gif", "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(WriteGif(images, file, nullptr, nullptr, threads[k]));
+        std::fclose(file);
+        bytes[k] = testing::ReadFile("out.gif");
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_EQ(bytes[0], bytes[2]);
+    EXPECT_EQ(testing::readGif("out.gif").images.size(), 30u);
 }
 
 } // namespace

@@ -72,8 +72,8 @@ TEST(VorplexGif, PackWritesOneFifteenBitRecordPerPicture) {
     ASSERT_TRUE(LoadClip("out.clip", clip));
     ASSERT_EQ(clip.frames.size(), 2u);
     EXPECT_EQ(info.out, "0 - 30x20 83 1 1200 " + std::to_string(clip.frames[0].packedLength) +
-                            "\n1 - 30x20 83 1 1200 " +
-                            std::to_string(clip.frames[1].packedLength) + "\n");
+                            "\n1 - 30x20 83 1 1200 " + std::to_string(clip.frames[1].packedLength) +
+                            "\n");
     // Argument order, and the top-left pixel of the picture is the last row's first pixel.
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(DecodeFrame(clip, 1, pixels));

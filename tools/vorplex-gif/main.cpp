@@ -185,17 +185,16 @@ int convert(const std::vector<std::string>& args) {
     std::vector<std::string> lines; // finished runs, printed by the main thread
     vp::SizeVerdict verdict = vp::SizeVerdict::Unmeasurable;
     std::thread worker([&] {
-        verdict = vp::ConvertToSize(job, vp::SizeLimitBytes(static_cast<uint32_t>(mega)),
-                                    deleteClip, [&](const vp::SizeRun& run) {
-                                        char line[160];
-                                        std::snprintf(line, sizeof line,
-                                                      "run %d: box %ux%u -> %llu bytes in %.0f ms",
-                                                      run.index, run.boxWidth, run.boxHeight,
-                                                      static_cast<unsigned long long>(run.fileBytes),
-                                                      run.elapsedMs);
-                                        std::lock_guard<std::mutex> guard(lock);
-                                        lines.emplace_back(line);
-                                    });
+        verdict = vp::ConvertToSize(
+            job, vp::SizeLimitBytes(static_cast<uint32_t>(mega)), deleteClip,
+            [&](const vp::SizeRun& run) {
+                char line[160];
+                std::snprintf(line, sizeof line, "run %d: box %ux%u -> %llu bytes in %.0f ms",
+                              run.index, run.boxWidth, run.boxHeight,
+                              static_cast<unsigned long long>(run.fileBytes), run.elapsedMs);
+                std::lock_guard<std::mutex> guard(lock);
+                lines.emplace_back(line);
+            });
         finished = 1;
     });
 
