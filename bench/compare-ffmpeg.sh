@@ -47,7 +47,8 @@ psnr() { # gif frames fps -> average PSNR
     local crop="crop=iw:ih-5:0:0"
     ffmpeg -nostdin -hide_banner -i "$gif" -framerate "$fps" -i "$frames/%05d.png" -lavfi \
         "[0:v]settb=1/$fps,setpts=N,format=rgb24,$crop[a];[1:v]scale=${size/x/:}:flags=bicubic,settb=1/$fps,setpts=N,format=rgb24,$crop[b];[a][b]psnr" \
-        -f null - 2>&1 | sed -n 's/.*average:\([0-9.inf]*\).*/\1/p' | tail -n 1
+        -f null - 2>&1 | sed -n 's/.*average:\([0-9.inf]*\).*/\1/p' | tail -n 1 |
+        awk '{ if ($1 == "inf") print "inf"; else printf "%.2f\n", $1 }'
 }
 
 rows=()
@@ -67,7 +68,13 @@ for spec in "${cases[@]}"; do
     # Ours: the whole loop in one command; its first line is the first run.
     echo "converting $name with vorplex-gif" >&2
     start=$(now_ms)
-    /usr/bin/time -f '%M' -o "$work/$name.mem" "$tool" convert --mega "$mega" "$clip" "$work/$name.ours.gif" >"$work/$name.runs"
+    if [[ -x /usr/bin/time ]]; then
+        /usr/bin/time -f '%M' -o "$work/$name.mem" \
+            "$tool" convert --mega "$mega" "$clip" "$work/$name.ours.gif" >"$work/$name.runs"
+    else # no GNU time: no peak memory
+        echo 0 >"$work/$name.mem"
+        "$tool" convert --mega "$mega" "$clip" "$work/$name.ours.gif" >"$work/$name.runs"
+    fi
     ours_loop=$(($(now_ms) - start))
     ours_first=$(sed -n '1s/.* in \([0-9]*\) ms/\1/p' "$work/$name.runs")
     ours_runs=$(wc -l <"$work/$name.runs")

@@ -69,6 +69,10 @@ struct FitCase {
     int32_t expectedWidth, expectedHeight;
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << c.width << "x" << c.height << " in " << c.boxWidth << "x" << c.boxHeight;
+}
+
 class FitSizeTable : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitSizeTable, ShrinksIntoTheBoxKeepingTheAspect) {
@@ -474,6 +478,37 @@ TEST(WriteGif, ThreadsWriteTheSameBytes) {
     EXPECT_EQ(bytes[0], bytes[1]);
     EXPECT_EQ(bytes[0], bytes[2]);
     EXPECT_EQ(testing::readGif("out.gif").images.size(), 30u);
+}
+
+} // namespace
+} // namespace vp
+
+namespace vp {
+namespace {
+
+TEST(FrameScaler, FlatColourStaysAndEdgesAverage) {
+    Frame flat(size_t(64) * 48 * 4);
+    testing::fill(flat, 0x00123456u); // the fourth byte comes out 255 whatever it was
+    FrameScaler scaler(64, 48, 20, 15);
+    ASSERT_TRUE(scaler.valid());
+    Frame scaled(size_t(20) * 15 * 4);
+    scaler.scale(flat.data(), scaled.data());
+    for (int32_t y = 0; y < 15; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            ASSERT_EQ(testing::pixelAt(scaled, 20, x, y), 0xFF123456u) << x << "," << y;
+
+    // Black and white columns one pixel wide average to grey when halved.
+    Frame stripes(size_t(64) * 48 * 4);
+    for (int32_t p = 0; p < 64 * 48; ++p) {
+        uint32_t colour = (p % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+        std::memcpy(&stripes[size_t(p) * 4], &colour, 4);
+    }
+    FrameScaler halve(64, 48, 32, 24);
+    Frame half(size_t(32) * 24 * 4);
+    halve.scale(stripes.data(), half.data());
+    uint32_t middle = testing::pixelAt(half, 32, 16, 12);
+    EXPECT_NEAR(int(middle & 0xFF), 128, 8);
+    EXPECT_EQ(middle >> 24, 0xFFu);
 }
 
 } // namespace

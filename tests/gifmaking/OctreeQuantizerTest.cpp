@@ -54,6 +54,10 @@ struct FoldCase {
     bool foldsA;
 };
 
+void PrintTo(const FoldCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class OctreeFold : public ::testing::TestWithParam<FoldCase> {};
 
 TEST_P(OctreeFold, FoldsTheLightestNodeOfTheDeepestLevel) {

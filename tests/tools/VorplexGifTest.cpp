@@ -114,6 +114,10 @@ struct ErrorCase {
     int status;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class VorplexGifErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(VorplexGifErrors, ExitWithAClearStatus) {
