@@ -31,7 +31,7 @@ shrink() { # size boxW boxH -> "newW newH"
     awk -v s="$1" -v l="$limit" -v w="$2" -v h="$3" \
         'BEGIN { k = sqrt(l / s) * 0.9; printf "%d %d\n", int(w * k), int(h * k) }'
 }
-# The frame size fitted into a box, never enlarged, aspect kept.
+# The frame size fitted into a box, never enlarged, proportions kept.
 fit() { # W H boxW boxH -> "w h"
     awk -v W="$1" -v H="$2" -v tw="$3" -v th="$4" 'BEGIN {
         w = W; h = H
@@ -52,8 +52,8 @@ psnr() { # gif frames fps -> average PSNR
 }
 
 rows=()
-for spec in "${cases[@]}"; do
-    IFS=: read -r kind seconds fps <<<"$spec"
+for item in "${cases[@]}"; do
+    IFS=: read -r kind seconds fps <<<"$item"
     name=$kind-${seconds}s-${fps}fps
     frames=$work/$name
     count=$((seconds * fps))

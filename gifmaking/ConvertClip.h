@@ -24,7 +24,7 @@ struct FittedSize {
     float height = 0;
 };
 
-// The frame size W x H shrunk into the box (tw, th), keeping its aspect ratio; never enlarged.
+// The frame size W x H shrunk into the box (tw, th), keeping its proportions; never enlarged.
 // Single precision; callers cut the result toward zero.
 FittedSize FitSize(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t boxHeight);
 

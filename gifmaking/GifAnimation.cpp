@@ -1,4 +1,5 @@
 #include "gifmaking/GifAnimation.h"
+#include "gifmaking/GifImages.h"
 
 #include <gif_lib.h>
 
@@ -30,7 +31,7 @@ int readFromMemory(GifFileType* gif, GifByteType* into, int length) {
 
 struct FrameControl {
     int delayCs = -1; // -1: the frame has no graphic control extension
-    int disposal = DISPOSAL_UNSPECIFIED;
+    int disposal = kDisposalNone;
     int transparent = NO_TRANSPARENT_COLOR;
 };
 
@@ -116,7 +117,7 @@ private:
     GifFileType* m_gif = nullptr;
     int32_t m_next = 0; // the frame decodeNext reads
     std::vector<uint8_t> m_canvas, m_saved;
-    int m_lastDisposal = DISPOSAL_UNSPECIFIED;
+    int m_lastDisposal = kDisposalNone;
     GifImageDesc m_lastRect{};
     std::vector<GifPixelType> m_line;
 };
@@ -129,7 +130,7 @@ bool GifDecoder::render(int32_t index, int32_t width, int32_t height,
         // The scan of LoadGif already read the screen; a fresh decoder starts before frame 0.
         m_canvas.assign(size_t(width) * size_t(height) * 4, 0);
         m_saved.clear();
-        m_lastDisposal = DISPOSAL_UNSPECIFIED;
+        m_lastDisposal = kDisposalNone;
     }
     while (m_next <= index)
         if (!decodeNext(width, height)) {

@@ -8,6 +8,9 @@
 
 namespace vp {
 
+// Disposal method 0: the viewer leaves the picture as it is before the next image.
+inline constexpr int kDisposalNone = 0;
+
 struct GifImage {
     std::vector<uint8_t> indexes; // width x height, bottom row first; empty when never mapped
     uint32_t delayCs = 0;         // hundredths of a second

@@ -67,7 +67,7 @@ public:
         if (image.indexes.size() != size_t(width) * size_t(height))
             return false;
         GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSAL_UNSPECIFIED;
+        control.DisposalMode = kDisposalNone;
         control.UserInputFlag = false;
         control.DelayTime = static_cast<int>(image.delayCs);
         control.TransparentColor = image.transparent ? 255 : NO_TRANSPARENT_COLOR;

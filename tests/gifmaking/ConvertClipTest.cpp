@@ -75,7 +75,7 @@ void PrintTo(const FitCase& c, std::ostream* out) {
 
 class FitSizeTable : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(FitSizeTable, ShrinksIntoTheBoxKeepingTheAspect) {
+TEST_P(FitSizeTable, ShrinksIntoTheBoxKeepingTheProportions) {
     const FitCase& c = GetParam();
     FittedSize size = FitSize(c.width, c.height, c.boxWidth, c.boxHeight);
     EXPECT_EQ(static_cast<int32_t>(size.width), c.expectedWidth);
@@ -152,7 +152,7 @@ TEST(ConvertClip, OneFrameGivesOneOpaqueImageWithTheFileFields) {
     EXPECT_EQ(image.top, 0);
     EXPECT_FALSE(image.localTable);
     EXPECT_EQ(image.delayCs, 12);
-    EXPECT_EQ(image.disposal, DISPOSAL_UNSPECIFIED);
+    EXPECT_EQ(image.disposal, kDisposalNone);
     EXPECT_EQ(image.transparent, NO_TRANSPARENT_COLOR);
     // Two colours: the frame and its darkened band; frame 0 has no white bar.
     const GifColorType& top = gif.palette[image.indexes[0]];

@@ -1,5 +1,6 @@
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/ConvertClip.h"
+#include "gifmaking/GifImages.h"
 #include "tests/gifmaking/TestFrames.h"
 #include "tests/support/TempDir.h"
 
@@ -15,7 +16,7 @@ struct HandFrame {
     std::vector<uint8_t> indexes; // top row first
     bool control = true;          // write a graphic control extension
     int delayCs = 0;
-    int disposal = DISPOSAL_UNSPECIFIED;
+    int disposal = kDisposalNone;
     int transparent = NO_TRANSPARENT_COLOR;
     bool interlace = false;
 };
@@ -124,7 +125,7 @@ TEST(LoadGif, TransparencyAndDisposalAsAViewerShowsThem) {
                      {0, 0, 4, 1, {1, 1, 1, 1}, true, 10, DISPOSE_DO_NOT},
                      {1, 0, 2, 1, {2, 2}, true, 10, DISPOSE_PREVIOUS},
                      {2, 0, 2, 1, {3, 0}, true, 10, DISPOSE_BACKGROUND, 0},
-                     {0, 0, 1, 1, {2}, true, 10, DISPOSAL_UNSPECIFIED},
+                     {0, 0, 1, 1, {2}, true, 10, kDisposalNone},
                  });
     GifAnimation animation;
     ASSERT_TRUE(LoadGif("hand.gif", 0, 0, 0, 0, animation));
