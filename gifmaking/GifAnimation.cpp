@@ -91,6 +91,7 @@ public:
         }
     }
     GifFileType* gif() const { return m_gif; }
+    int64_t decodedFrames() const { return m_decodedFrames; }
 
     // Counts frames and collects their delays without decoding any pixels.
     void scan(std::vector<FrameControl>& frames) {
@@ -116,6 +117,7 @@ private:
     MemoryReader m_reader{&m_bytes, 0};
     GifFileType* m_gif = nullptr;
     int32_t m_next = 0; // the frame decodeNext reads
+    int64_t m_decodedFrames = 0;
     std::vector<uint8_t> m_canvas, m_saved;
     int m_lastDisposal = kDisposalNone;
     GifImageDesc m_lastRect{};
@@ -124,6 +126,11 @@ private:
 
 bool GifDecoder::render(int32_t index, int32_t width, int32_t height,
                         std::vector<uint8_t>& pixels) {
+    // The canvas is still the last decoded frame as shown: its disposal waits for the next one.
+    if (m_gif != nullptr && index == m_next - 1) {
+        pixels = m_canvas;
+        return true;
+    }
     if (m_gif == nullptr || index < m_next) {
         if (!open())
             return false;
@@ -208,6 +215,7 @@ bool GifDecoder::decodeNext(int32_t width, int32_t height) {
     m_lastRect = desc;
     m_lastRect.ColorMap = nullptr;
     ++m_next;
+    ++m_decodedFrames;
     return true;
 }
 
@@ -275,6 +283,10 @@ bool RenderGifFrame(GifAnimation& animation, int32_t index, std::vector<uint8_t>
     if (animation.decoder == nullptr || index < 0 || index >= animation.frameCount)
         return false;
     return animation.decoder->render(index, animation.width, animation.height, pixels);
+}
+
+int64_t DecodedFrameCount(const GifAnimation& animation) {
+    return animation.decoder != nullptr ? animation.decoder->decodedFrames() : 0;
 }
 
 int64_t TotalDuration(const GifAnimation& animation) {

@@ -1,7 +1,8 @@
 // A GIF file opened for display: its frame count, delays and size, and its frames composed as a
 // viewer shows them (transparency and disposal honoured) as 32-bit bottom-up pixels. Frames are
-// decoded one after the other from the file's bytes with at most two canvases; asking for an
-// earlier frame starts again from frame 0. Owned and used by one thread (a library tile).
+// decoded one after the other from the file's bytes with at most two canvases; asking for the
+// last frame again costs nothing, an earlier one starts again from frame 0. Owned and used by one
+// thread (a library tile).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,9 @@ bool LoadGif(const std::string& path, float left, float top, float right, float 
 // nothing was drawn, 255 elsewhere), bottom row first. False for an index out of range or
 // damaged image data.
 bool RenderGifFrame(GifAnimation& animation, int32_t index, std::vector<uint8_t>& pixels);
+
+// How many frames RenderGifFrame has decoded since LoadGif, for tests and benchmarks.
+int64_t DecodedFrameCount(const GifAnimation& animation);
 
 // The sum of the delays in milliseconds.
 int64_t TotalDuration(const GifAnimation& animation);

@@ -118,21 +118,27 @@ TEST(LoadGif, DelaysInHundredthsBecomeMilliseconds) {
     }
 }
 
-TEST(LoadGif, TransparencyAndDisposalAsAViewerShowsThem) {
-    TempDir dir;
-    writeHandGif("hand.gif", 4, 1,
+// Four frames of 4 x 1 pixels, one per way of leaving the picture, and how a viewer shows them.
+const std::vector<std::vector<uint32_t>>& writeDisposalGif(const std::string& path) {
+    writeHandGif(path, 4, 1,
                  {
                      {0, 0, 4, 1, {1, 1, 1, 1}, true, 10, DISPOSE_DO_NOT},
                      {1, 0, 2, 1, {2, 2}, true, 10, DISPOSE_PREVIOUS},
                      {2, 0, 2, 1, {3, 0}, true, 10, DISPOSE_BACKGROUND, 0},
                      {0, 0, 1, 1, {2}, true, 10, kDisposalNone},
                  });
+    const uint32_t r = kColours[1], g = kColours[2], b = kColours[3];
+    static const std::vector<std::vector<uint32_t>> shown = {
+        {r, r, r, r}, {r, g, g, r}, {r, r, b, r}, {g, r, 0, 0}};
+    return shown;
+}
+
+TEST(LoadGif, TransparencyAndDisposalAsAViewerShowsThem) {
+    TempDir dir;
+    const std::vector<std::vector<uint32_t>>& expected = writeDisposalGif("hand.gif");
     GifAnimation animation;
     ASSERT_TRUE(LoadGif("hand.gif", 0, 0, 0, 0, animation));
     ASSERT_EQ(animation.frameCount, 4);
-    const uint32_t r = kColours[1], g = kColours[2], b = kColours[3];
-    const std::vector<std::vector<uint32_t>> expected = {
-        {r, r, r, r}, {r, g, g, r}, {r, r, b, r}, {g, r, 0, 0}};
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(shown(animation, i), expected[size_t(i)]) << "frame " << i;
     // Playback wraps: going back starts again from frame 0.
@@ -142,6 +148,23 @@ TEST(LoadGif, TransparencyAndDisposalAsAViewerShowsThem) {
     std::vector<uint8_t> pixels;
     EXPECT_FALSE(RenderGifFrame(animation, 4, pixels));
     EXPECT_FALSE(RenderGifFrame(animation, -1, pixels));
+}
+
+// A tile asks for the frame it shows again (a repaint): that costs no decoding, and playback
+// goes on from it with the disposal the frame asked for.
+TEST(LoadGif, TheSameFrameAgainIsNotDecodedAgain) {
+    TempDir dir;
+    const std::vector<std::vector<uint32_t>>& expected = writeDisposalGif("hand.gif");
+    GifAnimation animation;
+    ASSERT_TRUE(LoadGif("hand.gif", 0, 0, 0, 0, animation));
+    EXPECT_EQ(DecodedFrameCount(animation), 0);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown(animation, i), expected[size_t(i)]) << "frame " << i;
+        EXPECT_EQ(shown(animation, i), expected[size_t(i)]) << "frame " << i << " again";
+        EXPECT_EQ(DecodedFrameCount(animation), i + 1);
+    }
+    EXPECT_EQ(shown(animation, 2), expected[2]);
+    EXPECT_EQ(DecodedFrameCount(animation), 4 + 3) << "an earlier frame starts from frame 0";
 }
 
 TEST(LoadGif, InterlacedLinesLandInTheirRows) {

@@ -2,6 +2,7 @@
 #include "gifmaking/GifAnimation.h"
 #include "tests/support/TempDir.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -106,6 +107,26 @@ TEST(VorplexGif, ConvertPrintsOneLinePerRunAndKeepsTheClip) {
     EXPECT_EQ(info.out, "frames 4 64x48 480\n0 120\n1 120\n2 120\n3 120\n");
     EXPECT_EQ(tool("convert --mega 3 --delete-clip in.clip out.gif").status, 0);
     EXPECT_FALSE(std::filesystem::exists("in.clip"));
+}
+
+TEST(VorplexGif, InfoShowsTheDelayPlayersUseWhenTheGifHasNone) {
+    TempDir dir;
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName("plain.gif", false, &error);
+    ASSERT_NE(gif, nullptr);
+    GifColorType colours[2] = {{0, 0, 0}, {255, 255, 255}};
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    ASSERT_EQ(EGifPutScreenDesc(gif, 2, 1, 1, 0, map), GIF_OK);
+    GifFreeMapObject(map);
+    // Two images and no graphic control extension: the file gives no delays.
+    for (std::array<GifPixelType, 2> line : {std::array<GifPixelType, 2>{0, 1}, {1, 0}}) {
+        ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, 2, 1, false, nullptr), GIF_OK);
+        ASSERT_EQ(EGifPutLine(gif, line.data(), 2), GIF_OK);
+    }
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+    Result info = tool("info plain.gif");
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out, "frames 2 2x1 0\n0 83\n1 83\n");
 }
 
 struct ErrorCase {

@@ -252,8 +252,7 @@ int info(const std::vector<std::string>& args) {
         std::printf("frames %d %dx%d %lld\n", animation.frameCount, animation.width,
                     animation.height, static_cast<long long>(vp::TotalDuration(animation)));
         for (int32_t i = 0; i < animation.frameCount; ++i)
-            std::printf("%d %d\n", i,
-                        animation.delays.empty() ? 0 : animation.delays[static_cast<size_t>(i)]);
+            std::printf("%d %d\n", i, vp::FrameDelayMs(animation, i));
         return 0;
     }
     vp::ClipFile clip;
