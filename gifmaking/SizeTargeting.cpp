@@ -53,7 +53,22 @@ SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteCli
         job.runProgress = &progress;
     if (job.runStage == nullptr)
         job.runStage = &stage;
-    std::atomic<uint8_t>* callerCancel = job.cancel;
+    // Every run clears the cancel flag it is given when it starts, so a cancel raised between the
+    // check before a run and that run's start would be lost. Runs therefore get a flag of their
+    // own; the caller's is only read: before each run, at each stage change and after each run.
+    const std::atomic<uint8_t>* callerCancel = job.cancel;
+    std::atomic<uint8_t> runCancel{0};
+    job.cancel = &runCancel;
+    auto cancelRequested = [callerCancel] {
+        return callerCancel->load(std::memory_order_acquire) != 0;
+    };
+    job.onStage = [&runCancel, cancelRequested,
+                   callerOnStage = std::move(job.onStage)](ConversionStage now) {
+        if (cancelRequested())
+            runCancel.store(1, std::memory_order_release);
+        if (callerOnStage)
+            callerOnStage(now);
+    };
 
     const ClipFrame& first = job.clip->frames[0];
     uint32_t boxWidth = static_cast<uint32_t>(std::max(first.width, 0));
@@ -61,14 +76,13 @@ SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteCli
     job.targetWidth = 0;
     job.targetHeight = 0;
     for (int32_t run = 1;; ++run) {
-        // Each run clears cancel when it starts, so a cancel between runs is looked at here.
-        if (callerCancel->load(std::memory_order_acquire) != 0)
+        if (cancelRequested())
             return SizeVerdict::Shrink;
         auto start = std::chrono::steady_clock::now();
         ConvertClip(job);
         auto elapsed =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
-        if (callerCancel->load(std::memory_order_acquire) != 0)
+        if (cancelRequested())
             return SizeVerdict::Shrink;
         uint64_t bytes =
             job.written->load(std::memory_order_acquire) != 0 ? MeasureFile(job.outputPath) : 0;

@@ -46,10 +46,13 @@ struct SizeRun {
     double elapsedMs = 0;
 };
 
-// Converts `job.clip` again and again until the GIF is below the limit. The job's flags, progress
-// and stage are passed to every run; its target is set by the loop. When `deleteClip` is set, the
-// clip file is removed once the GIF is below the limit. Returns the last verdict (Shrink only when
-// cancelled).
+// Converts `job.clip` again and again until the GIF is below the limit. The job's done, written,
+// progress and stage are passed to every run; its target is set by the loop. The job's cancel flag
+// is only read, never cleared: raised at any time, it ends the loop before the next run; the
+// current run sees it at its next stage change (a run that is already saving its file finishes
+// it). When `deleteClip` is set,
+// the clip file is removed once the GIF is below the limit. Returns the last verdict (Shrink only
+// when cancelled).
 SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteClip,
                           const std::function<void(const SizeRun&)>& onRun = {});
 

@@ -110,6 +110,54 @@ TEST(ConvertToSize, AFailedRunKeepsTheClipAndStops) {
     EXPECT_TRUE(std::filesystem::exists("work.clip"));
 }
 
+// A stage observer that raises the cancel whenever it is copied once armed. The loop hands each
+// run a copy of its job, so the cancel comes right as a run starts: after the loop's own look at
+// the flag, before the run has begun.
+struct CancelOnCopy {
+    std::atomic<uint8_t>* cancel;
+    const std::atomic<bool>* armed;
+    CancelOnCopy(std::atomic<uint8_t>* cancelFlag, const std::atomic<bool>* armedFlag)
+        : cancel(cancelFlag), armed(armedFlag) {}
+    CancelOnCopy(const CancelOnCopy& other) : cancel(other.cancel), armed(other.armed) {
+        if (armed->load())
+            cancel->store(1);
+    }
+    void operator()(ConversionStage) const {}
+};
+
+TEST(ConvertToSize, ACancelAtAnyTimeStopsTheLoop) {
+    TempDir dir;
+    Loop loop = makeLoop();
+    std::atomic<uint8_t> cancel{0};
+    std::atomic<bool> armed{false};
+    ConversionJob job = jobFor(loop.clip, "out.gif");
+    job.cancel = &cancel;
+    job.onStage = CancelOnCopy(&cancel, &armed);
+    SizeVerdict verdict = ConvertToSize(job, 12000, true, [&](const SizeRun& run) {
+        loop.runs.push_back(run);
+        armed = true; // as the next run starts
+    });
+    EXPECT_EQ(verdict, SizeVerdict::Shrink);
+    EXPECT_EQ(cancel.load(), 1) << "the caller's flag is never cleared";
+    ASSERT_EQ(loop.runs.size(), 1u) << "the second run was cancelled";
+    EXPECT_EQ(MeasureFile("out.gif"), loop.runs[0].fileBytes) << "and wrote nothing";
+    EXPECT_TRUE(std::filesystem::exists("work.clip"));
+
+    // Raised during a run: that run writes nothing and no other starts.
+    std::filesystem::remove("out.gif");
+    cancel = 0;
+    job.onStage = [&](ConversionStage stage) {
+        if (stage == ConversionStage::Minimise)
+            cancel = 1;
+    };
+    loop.runs.clear();
+    verdict =
+        ConvertToSize(job, 12000, true, [&](const SizeRun& run) { loop.runs.push_back(run); });
+    EXPECT_EQ(verdict, SizeVerdict::Shrink);
+    EXPECT_TRUE(loop.runs.empty());
+    EXPECT_FALSE(std::filesystem::exists("out.gif"));
+}
+
 TEST(ConvertToSize, AnUnreachableLimitStopsWhenTheBoxIsGone) {
     TempDir dir;
     Loop loop = makeLoop();
