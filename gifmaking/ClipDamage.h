@@ -1,7 +1,8 @@
 // How damaged clip records are reported. The clip reader never shows anything itself: it calls
 // one process-wide handler, which the program sets to show its (empty) message box and tests and
-// tools set to count. Parsing goes on after the report. The handler may be called from any thread
-// that reads clips, so it must be safe to call from the conversion thread.
+// tools set to count. Parsing goes on after the report. The handler is called on the thread that
+// called the clip function (for a conversion, the conversion thread, never its helpers), one
+// report at a time per such thread; it must be safe to call from a conversion thread.
 #pragma once
 
 namespace vp {

@@ -35,11 +35,10 @@ std::string_view fitName(std::string_view name) {
     return name.substr(0, length);
 }
 
-// zlib cannot expand data by more than about 1032:1, so a raw length beyond that bound comes from
-// a damaged record and a buffer of the bound holds everything the data can give.
+// A raw length beyond what the packed data can give comes from a damaged record, and a buffer of
+// that bound holds everything the data can give.
 uLong decodeBufferBytes(uint32_t rawLength, uint32_t packedLength) {
-    uint64_t bound = uint64_t{packedLength} * 1032 + 1024;
-    return static_cast<uLong>(std::min<uint64_t>(rawLength, bound));
+    return static_cast<uLong>(std::min<uint64_t>(rawLength, MaxUnpackedBytes(packedLength)));
 }
 
 } // namespace
@@ -142,7 +141,7 @@ bool LoadClip(const std::string& path, ClipFile& clip) {
 }
 
 int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, size_t capacity,
-                        std::vector<uint8_t>& scratch) {
+                        std::vector<uint8_t>& scratch, bool* lengthDamaged) {
     if (index < 0 || static_cast<size_t>(index) >= clip.frames.size())
         return -1;
     const ClipFrame& frame = clip.frames[static_cast<size_t>(index)];
@@ -157,7 +156,10 @@ int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, si
     uLongf decoded = bufferBytes;
     // On damaged data zlib still reports how much it produced; that much is used.
     uncompress(raw, &decoded, clip.bytes.data() + frame.dataOffset, frame.packedLength);
-    if (decoded != frame.rawLength)
+    const bool damaged = decoded != frame.rawLength;
+    if (lengthDamaged != nullptr)
+        *lengthDamaged = damaged;
+    else if (damaged)
         ReportClipDamage(ClipDamage::DecodedLength);
 
     if (!packed15) {

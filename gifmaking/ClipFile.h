@@ -1,7 +1,8 @@
 // The clip file: frame records back to back, each a 60-byte head ("daeh", a 32-byte name, width,
 // height, duration, format, raw and packed length, all little-endian), the zlib-packed pixels and
 // the tail mark "liat". Recordings write 15-bit pixels; readers accept 32-bit ones too. The same
-// records make up the thumbnail database. Functions here are safe on any one thread per clip.
+// records make up the thumbnail database. Loading and writing use one thread per clip; a loaded
+// clip is only read, so several threads may decode its frames at once.
 #pragma once
 
 #include "gifmaking/FrameStore.h"
@@ -57,9 +58,17 @@ bool DecodeFrame(const ClipFile& clip, int32_t index, std::vector<uint8_t>& pixe
 
 // DecodeFrame straight into a caller's buffer of `capacity` bytes, for readers that decode many
 // frames: `scratch` holds the unpacked record between calls. Returns the bytes of pixels written
-// (at most capacity; less for a short record), or -1 for an index out of range.
+// (at most capacity; less for a short record), or -1 for an index out of range. With
+// `lengthDamaged` given, a decoded length that differs from the record's is not reported but
+// noted there (true or false), for readers that decode on helper threads and report afterwards.
 int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, size_t capacity,
-                        std::vector<uint8_t>& scratch);
+                        std::vector<uint8_t>& scratch, bool* lengthDamaged = nullptr);
+
+// zlib cannot expand data by more than about 1032:1, so a record of `packedLength` packed bytes
+// never unpacks to more than this; anything a record claims beyond it comes from damage.
+inline constexpr uint64_t MaxUnpackedBytes(uint32_t packedLength) {
+    return uint64_t{packedLength} * 1032 + 1024;
+}
 
 // 15-bit colour keeps the top five bits of each channel.
 inline uint16_t PackRgb15(uint32_t bgra) {

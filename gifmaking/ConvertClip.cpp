@@ -1,9 +1,11 @@
 #include "gifmaking/ConvertClip.h"
 
+#include "gifmaking/ClipDamage.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -15,7 +17,6 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -113,11 +114,12 @@ void DrawTimeBar(uint8_t* pixels, int32_t width, int32_t height, uint32_t index,
 // conversion touches the values: only the filter does.
 FrameScaler::FrameScaler(int32_t fromWidth, int32_t fromHeight, int32_t toWidth, int32_t toHeight)
     : m_fromWidth(fromWidth), m_fromHeight(fromHeight), m_toWidth(toWidth), m_toHeight(toHeight) {
+    // The buffers first: should they throw, no context is left behind without its destructor.
+    m_planesIn.resize(size_t(fromWidth) * size_t(fromHeight) * 3);
+    m_planesOut.resize(size_t(toWidth) * size_t(toHeight) * 3);
     m_context =
         sws_getContext(fromWidth, fromHeight, AV_PIX_FMT_GRAY8, toWidth, toHeight, AV_PIX_FMT_GRAY8,
                        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-    m_planesIn.resize(size_t(fromWidth) * size_t(fromHeight) * 3);
-    m_planesOut.resize(size_t(toWidth) * size_t(toHeight) * 3);
 }
 
 FrameScaler::~FrameScaler() {
@@ -208,7 +210,9 @@ void mapOneFrame(const uint8_t* pixels, size_t pixelCount, const OctreeQuantizer
 
 } // namespace
 
-void MapFrames(MappingJob& job) {
+namespace {
+
+bool mapFramesOnThreads(MappingJob& job) {
     GifImages& output = *job.output;
     uint32_t count = 0;
     // Leaf numbering is the same on every call, so one palette serves all frames.
@@ -222,39 +226,62 @@ void MapFrames(MappingJob& job) {
     const size_t pixelCount = size_t(job.width) * size_t(job.height);
     std::atomic<uint32_t> nextFrame{job.first};
     std::atomic<uint32_t> mapped{0};
+    std::atomic<bool> failed{false};
 
+    // Runs on helper threads: whatever it cannot allocate ends the mapping instead of the process.
     auto mapLoop = [&](bool reportsProgress) {
-        std::unique_ptr<NearestColour> nearest;
-        if (job.dither)
-            nearest = std::make_unique<NearestColour>(output.palette, count);
-        while (!cancelled(job.cancel)) {
-            uint32_t i = nextFrame.fetch_add(1, std::memory_order_relaxed);
-            if (i >= end)
-                break;
-            const uint8_t* frame = (*job.frames)[i];
-            std::vector<uint8_t> indexes(pixelCount);
+        try {
+            std::unique_ptr<NearestColour> nearest;
             if (job.dither)
-                DitherFrame(frame, job.width, job.height, output.palette, indexes.data(), *nearest);
-            else
-                mapOneFrame(frame, pixelCount, table, indexes.data());
-            output.images[i].indexes = std::move(indexes);
-            uint32_t done = mapped.fetch_add(1, std::memory_order_relaxed) + 1;
-            if (reportsProgress)
-                setProgress(job.progress, static_cast<float>(done) / static_cast<float>(end));
-            std::this_thread::yield(); // leave room for the user interface between frames
+                nearest = std::make_unique<NearestColour>(output.palette, count);
+            while (!cancelled(job.cancel) && !failed.load(std::memory_order_relaxed)) {
+                uint32_t i = nextFrame.fetch_add(1, std::memory_order_relaxed);
+                if (i >= end)
+                    break;
+                const uint8_t* frame = (*job.frames)[i];
+                std::vector<uint8_t> indexes(pixelCount);
+                if (job.dither)
+                    DitherFrame(frame, job.width, job.height, output.palette, indexes.data(),
+                                *nearest);
+                else
+                    mapOneFrame(frame, pixelCount, table, indexes.data());
+                output.images[i].indexes = std::move(indexes);
+                uint32_t done = mapped.fetch_add(1, std::memory_order_relaxed) + 1;
+                if (reportsProgress)
+                    setProgress(job.progress, static_cast<float>(done) / static_cast<float>(end));
+                std::this_thread::yield(); // leave room for the user interface between frames
+            }
+        } catch (...) {
+            failed.store(true, std::memory_order_relaxed);
         }
     };
 
     uint32_t threads = job.threads != 0 ? job.threads : std::thread::hardware_concurrency();
     threads = std::clamp<uint32_t>(threads, 1, 8);
     std::vector<std::thread> helpers;
-    for (uint32_t t = 1; t < threads; ++t)
-        helpers.emplace_back(mapLoop, false);
+    try {
+        helpers.reserve(threads - 1);
+        for (uint32_t t = 1; t < threads; ++t)
+            helpers.emplace_back(mapLoop, false);
+    } catch (...) {
+        // The helpers that did start share the work with this thread.
+    }
     mapLoop(true);
     for (std::thread& helper : helpers)
         helper.join();
     if (end > 0)
         setProgress(job.progress, static_cast<float>(mapped.load()) / static_cast<float>(end));
+    return !failed.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool MapFrames(MappingJob& job) {
+    try {
+        return mapFramesOnThreads(job);
+    } catch (...) {
+        return false; // the palette or the lookup table could not be made; no thread was started
+    }
 }
 
 bool DropUnchangedPixels(GifImages& images, std::atomic<float>* progress,
@@ -262,7 +289,12 @@ bool DropUnchangedPixels(GifImages& images, std::atomic<float>* progress,
     const size_t count = images.images.size();
     if (count == 0)
         return true;
-    std::vector<uint8_t> shown = images.images[0].indexes; // the last index shown per pixel
+    std::vector<uint8_t> shown; // the last index shown per pixel
+    try {
+        shown = images.images[0].indexes;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (size_t i = 1; i < count; ++i) {
         if (cancelled(cancel))
             return false;
@@ -311,9 +343,13 @@ private:
     size_t m_bytes = 0;
 };
 
+// How far a frame of stage 1 has come, told by a helper to the conversion thread.
+enum FrameState : uint8_t { kPending = 0, kPrepared = 1, kFailed = 2 };
+
 // Stage 1: every frame decoded, given its bar and scaled into its slot of `slots`, and added to
 // the quantiser in frame order. Decoding and scaling run on helper threads ahead of the
-// quantiser, which must see the frames one after the other.
+// quantiser, which must see the frames one after the other. False when memory or threads ran
+// out. Damaged records are reported from this thread once the helpers are done, in frame order.
 bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t outWidth,
                    int32_t outHeight, uint8_t* slots, OctreeQuantizer& quantizer,
                    std::atomic<float>* progress) {
@@ -323,64 +359,114 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
         return false;
     const size_t frameBytes = size_t(width) * size_t(height) * 4;
     const size_t outFrameBytes = size_t(outWidth) * size_t(outHeight) * 4;
-    std::unique_ptr<std::atomic<uint8_t>[]> ready(new std::atomic<uint8_t>[n]);
+    std::unique_ptr<std::atomic<uint8_t>[]> state(new std::atomic<uint8_t>[n]);
     for (uint32_t i = 0; i < n; ++i)
-        ready[i].store(0, std::memory_order_relaxed);
+        state[i].store(kPending, std::memory_order_relaxed);
+    // Written by the helper that decodes the frame, read here after the helpers have ended.
+    std::unique_ptr<bool[]> damaged(new bool[n]());
     std::atomic<uint32_t> next{0};
+    std::atomic<bool> failed{false};
 
-    auto prepare = [&] {
-        std::vector<uint8_t> scratch;
-        std::unique_ptr<uint8_t[]> recorded(scaling ? new uint8_t[frameBytes] : nullptr);
-        std::unique_ptr<FrameScaler> scaler;
-        if (scaling)
-            scaler = std::make_unique<FrameScaler>(width, height, outWidth, outHeight);
-        for (;;) {
-            const uint32_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= n)
-                break;
-            uint8_t* slot = slots + outFrameBytes * i;
-            uint8_t* frame = scaling ? recorded.get() : slot;
-            int64_t decoded = DecodeFrameInto(clip, int32_t(i), frame, frameBytes, scratch);
-            // A damaged record may decode short: the missing pixels are black.
-            for (size_t at = size_t(std::max<int64_t>(decoded, 0)) / 4 * 4; at < frameBytes;
-                 at += 4)
-                std::memcpy(frame + at, &kOpaqueBlack, 4);
-            DrawTimeBar(frame, width, height, i, n);
-            if (scaling)
-                scaler->scale(frame, slot);
-            ready[i].store(1, std::memory_order_release);
-            ready[i].notify_one();
-        }
+    auto publish = [&](uint32_t i, FrameState value) {
+        state[i].store(value, std::memory_order_release);
+        state[i].notify_one();
     };
-    const uint32_t helperCount = std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 8);
+    // Runs on helper threads: whatever it cannot allocate fails the stage instead of the process.
+    auto prepare = [&] {
+        uint32_t claimed = n; // the frame in hand, n for none
+        try {
+            std::vector<uint8_t> scratch;
+            std::unique_ptr<uint8_t[]> recorded(scaling ? new uint8_t[frameBytes] : nullptr);
+            std::unique_ptr<FrameScaler> scaler;
+            if (scaling)
+                scaler = std::make_unique<FrameScaler>(width, height, outWidth, outHeight);
+            while (!failed.load(std::memory_order_relaxed)) {
+                claimed = next.fetch_add(1, std::memory_order_relaxed);
+                if (claimed >= n)
+                    break;
+                const uint32_t i = claimed;
+                uint8_t* slot = slots + outFrameBytes * i;
+                uint8_t* frame = scaling ? recorded.get() : slot;
+                int64_t decoded =
+                    DecodeFrameInto(clip, int32_t(i), frame, frameBytes, scratch, &damaged[i]);
+                // A damaged record may decode short: the missing pixels are black.
+                for (size_t at = size_t(std::max<int64_t>(decoded, 0)) / 4 * 4; at < frameBytes;
+                     at += 4)
+                    std::memcpy(frame + at, &kOpaqueBlack, 4);
+                DrawTimeBar(frame, width, height, i, n);
+                if (scaling)
+                    scaler->scale(frame, slot);
+                claimed = n;
+                publish(i, kPrepared);
+            }
+        } catch (...) {
+            failed.store(true, std::memory_order_relaxed);
+            if (claimed < n)
+                publish(claimed, kFailed);
+        }
+        // Once the stage has failed, the frames nobody took are marked, so the conversion thread
+        // never waits for a frame that no helper prepares.
+        if (failed.load(std::memory_order_relaxed))
+            for (uint32_t i = next.fetch_add(1, std::memory_order_relaxed); i < n;
+                 i = next.fetch_add(1, std::memory_order_relaxed))
+                publish(i, kFailed);
+    };
+    const uint32_t helperCount =
+        std::min(std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 8), n);
     std::vector<std::thread> helpers;
-    for (uint32_t t = 0; t < std::min(helperCount, n); ++t)
-        helpers.emplace_back(prepare);
-    for (uint32_t i = 0; i < n; ++i) {
-        ready[i].wait(0, std::memory_order_acquire);
-        quantizer.AddImage(slots + outFrameBytes * i, outHeight, outWidth);
-        setProgress(progress, static_cast<float>(i) / static_cast<float>(n));
+    try {
+        helpers.reserve(helperCount);
+        for (uint32_t t = 0; t < helperCount; ++t)
+            helpers.emplace_back(prepare);
+    } catch (...) {
+        // Fewer helpers, or none: then this thread prepares every frame first.
     }
+    if (helpers.empty())
+        prepare();
+    bool ok = true;
+    try {
+        for (uint32_t i = 0; ok && i < n; ++i) {
+            state[i].wait(kPending, std::memory_order_acquire);
+            ok = state[i].load(std::memory_order_acquire) == kPrepared;
+            if (ok) {
+                quantizer.AddImage(slots + outFrameBytes * i, outHeight, outWidth);
+                setProgress(progress, static_cast<float>(i) / static_cast<float>(n));
+            }
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok)
+        failed.store(true, std::memory_order_relaxed); // the helpers stop at their next frame
     for (std::thread& helper : helpers)
         helper.join();
-    return true;
+    for (uint32_t i = 0; i < n; ++i)
+        if (damaged[i])
+            ReportClipDamage(ClipDamage::DecodedLength);
+    return ok && !failed.load(std::memory_order_relaxed);
 }
 
-} // namespace
+// The bytes the pixels a record claims (width x height) take in it before packing.
+uint64_t recordedBytes(const ClipFrame& frame) {
+    const uint64_t perPixel = frame.format == static_cast<uint32_t>(ClipPixelFormat::Rgb15) ? 2 : 4;
+    return uint64_t(uint32_t(frame.width)) * uint64_t(uint32_t(frame.height)) * perPixel;
+}
 
-int ConvertClip(ConversionJob job) {
-    store<uint8_t>(job.done, 0);
-    store<uint8_t>(job.cancel, 0);
-    store<uint8_t>(job.written, 0);
-    setStage(job, ConversionStage::PrepareFrames);
-    setProgress(job.runProgress, 0.0f);
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
+// The run itself; ConvertClip turns what it throws (memory or threads ran out on this thread)
+// into a failed run. `partPath` and `partCreated` tell the caller what to clean up.
+bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreated) {
     const ClipFile& clip = *job.clip;
     const uint32_t n = static_cast<uint32_t>(clip.frames.size());
     const int32_t width = n > 0 ? clip.frames[0].width : 0;
     const int32_t height = n > 0 ? clip.frames[0].height : 0;
-    // A GIF holds at most 65535 x 65535 pixels; anything else in frame 0 is a damaged record.
-    bool usable = width > 0 && height > 0 && width <= 65535 && height <= 65535;
+    // A GIF holds at most 65535 x 65535 pixels, and frame 0's record must be able to hold the
+    // pixels it claims: anything else is a damaged record, whose size would only cost memory.
+    bool usable = width > 0 && height > 0 && width <= 65535 && height <= 65535 &&
+                  recordedBytes(clip.frames[0]) <= MaxUnpackedBytes(clip.frames[0].packedLength);
     int32_t outWidth = 0, outHeight = 0;
     if (usable) {
         FittedSize fitted = FitSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
@@ -420,8 +506,18 @@ int ConvertClip(ConversionJob job) {
         mapping.end = n;
         mapping.width = outWidth;
         mapping.height = outHeight;
-        std::thread worker(MapFrames, std::ref(mapping));
-        worker.join();
+        bool mapped = false;
+        std::thread worker;
+        try {
+            worker = std::thread([&] { mapped = MapFrames(mapping); });
+        } catch (...) {
+            // No thread to spare: this thread maps.
+        }
+        if (worker.joinable())
+            worker.join();
+        else
+            mapped = MapFrames(mapping);
+        usable = mapped;
     }
     prepared.clear();
     arena.release();
@@ -429,30 +525,50 @@ int ConvertClip(ConversionJob job) {
 
     // The file is written under a temporary name and renamed over the earlier GIF only when it is
     // complete, so a cancelled or failed run leaves the earlier GIF as it was.
-    bool written = false;
-    if (usable && !cancelled(job.cancel)) {
-        const std::string partPath = job.outputPath + ".part";
-        std::FILE* file = std::fopen(partPath.c_str(), "wb");
-        if (file != nullptr) {
-            setStage(job, ConversionStage::Minimise);
-            setProgress(job.runProgress, 0.0f);
-            bool ok = DropUnchangedPixels(images, job.runProgress, job.cancel);
-            for (uint32_t i = 0; i < n; ++i)
-                images.images[i].delayCs = delayCs(clip.frames[i].duration);
-            if (ok) {
-                setStage(job, ConversionStage::SaveGif);
-                ok = WriteGif(images, file, job.runProgress, job.cancel);
-            }
-            ok = std::fclose(file) == 0 && ok;
-            std::error_code error;
-            if (ok) {
-                std::filesystem::rename(partPath, job.outputPath, error);
-                written = !error;
-            }
-            if (!written)
-                std::filesystem::remove(partPath, error);
-        }
+    if (!usable || cancelled(job.cancel))
+        return false;
+    partPath = job.outputPath + ".part";
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partPath.c_str(), "wb"));
+    if (file == nullptr)
+        return false;
+    partCreated = true;
+    setStage(job, ConversionStage::Minimise);
+    setProgress(job.runProgress, 0.0f);
+    bool ok = DropUnchangedPixels(images, job.runProgress, job.cancel);
+    for (uint32_t i = 0; i < n; ++i)
+        images.images[i].delayCs = delayCs(clip.frames[i].duration);
+    if (ok) {
+        setStage(job, ConversionStage::SaveGif);
+        ok = WriteGif(images, file.get(), job.runProgress, job.cancel);
     }
+    ok = std::fclose(file.release()) == 0 && ok;
+    // Plain system calls from here on: they need no memory, so a failure cannot strand the file.
+    ok = ok && std::rename(partPath.c_str(), job.outputPath.c_str()) == 0;
+    if (ok)
+        partCreated = false;
+    return ok;
+}
+
+} // namespace
+
+int ConvertClip(ConversionJob job) {
+    store<uint8_t>(job.done, 0);
+    store<uint8_t>(job.cancel, 0);
+    store<uint8_t>(job.written, 0);
+    bool written = false;
+    std::string partPath;
+    bool partCreated = false;
+    try {
+        setStage(job, ConversionStage::PrepareFrames);
+        setProgress(job.runProgress, 0.0f);
+        written = convertRun(job, partPath, partCreated);
+    } catch (...) {
+        // Memory or a thread could not be had on this thread: the run fails like one whose file
+        // cannot be written. Helper threads catch their own failures and have ended by now.
+        written = false;
+    }
+    if (partCreated)
+        ::unlink(partPath.c_str());
     store<uint8_t>(job.written, written ? 1 : 0);
     store<uint8_t>(job.done, 1);
     return 0;

@@ -67,7 +67,9 @@ struct MappingJob {
 
 // Maps frames [first, end) to palette images while cancel is 0. The octree palette (index 255
 // white) goes to output->palette; with dither on, errors are diffused against that palette.
-void MapFrames(MappingJob& job);
+// False when memory ran out (frames may then be left unmapped); fewer threads than asked for are
+// used when no more can be started. Throws nothing.
+bool MapFrames(MappingJob& job);
 
 // Error diffusion of one 32-bit bottom-up frame against a palette of `count` colours (count at most
 // 255, so index 255 never appears): the error goes 7/16 to the right and 2/16, 4/16 and 1/16 to
@@ -79,11 +81,12 @@ void DitherFrame(const uint8_t* pixels, int32_t width, int32_t height,
                  const uint8_t (&palette)[256][4], uint8_t* indexes, NearestColour& nearest);
 
 // Pixels equal to what the viewer already shows become index 255 in every image after the first.
-// Stops early, returning false, when cancel is raised.
+// Stops early, returning false, when cancel is raised or memory runs out.
 bool DropUnchangedPixels(GifImages& images, std::atomic<float>* progress,
                          const std::atomic<uint8_t>* cancel);
 
-// The conversion thread's body. Returns 0.
+// The conversion thread's body. Returns 0 and throws nothing: a run that runs out of memory or
+// threads ends like one whose file cannot be written (no file, done set).
 int ConvertClip(ConversionJob job);
 
 } // namespace vp

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -22,7 +23,13 @@ int writeToSink(GifFileType* gif, const GifByteType* bytes, int length) {
     if (sink->failed || length < 0)
         return 0;
     if (sink->bytes != nullptr) {
-        sink->bytes->insert(sink->bytes->end(), bytes, bytes + length);
+        // Called from inside giflib, which an exception must not cross.
+        try {
+            sink->bytes->insert(sink->bytes->end(), bytes, bytes + length);
+        } catch (const std::bad_alloc&) {
+            sink->failed = true;
+            return 0;
+        }
         return length;
     }
     if (std::fwrite(bytes, 1, static_cast<size_t>(length), sink->file) !=
@@ -107,9 +114,7 @@ void reportProgress(std::atomic<float>* progress, size_t done, size_t count) {
                         std::memory_order_relaxed);
 }
 
-} // namespace
-
-bool WriteGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress,
+bool writeGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress,
               const std::atomic<uint8_t>* cancel, uint32_t threads) {
     if (images.width <= 0 || images.height <= 0 || images.width > 65535 || images.height > 65535 ||
         images.images.empty())
@@ -154,26 +159,36 @@ bool WriteGif(const GifImages& images, std::FILE* file, std::atomic<float>* prog
             const size_t end = std::min(count, first + batch);
             std::atomic<size_t> next{first};
             std::atomic<bool> failed{false};
+            // Runs on helper threads: what it cannot allocate fails the file, not the process.
             auto code = [&] {
-                std::vector<uint8_t> bytes;
-                Sink memory{nullptr, &bytes};
-                Encoder encoder(images, memory);
-                if (!encoder.ok()) {
-                    failed = true;
-                    return;
-                }
-                for (size_t i = next++; i < end; i = next++) {
-                    bytes.clear();
-                    if (!encoder.putImage(images.images[i], images.width, images.height)) {
+                try {
+                    std::vector<uint8_t> bytes;
+                    Sink memory{nullptr, &bytes};
+                    Encoder encoder(images, memory);
+                    if (!encoder.ok()) {
                         failed = true;
                         return;
                     }
-                    coded[i - first] = bytes;
+                    for (size_t i = next++; !failed && i < end; i = next++) {
+                        bytes.clear();
+                        if (!encoder.putImage(images.images[i], images.width, images.height)) {
+                            failed = true;
+                            return;
+                        }
+                        coded[i - first] = bytes;
+                    }
+                } catch (...) {
+                    failed = true;
                 }
             };
             std::vector<std::thread> coders;
-            for (uint32_t t = 1; t < threads; ++t)
-                coders.emplace_back(code);
+            try {
+                coders.reserve(threads - 1);
+                for (uint32_t t = 1; t < threads; ++t)
+                    coders.emplace_back(code);
+            } catch (...) {
+                // The coders that did start share the batch with this thread.
+            }
             code();
             for (std::thread& coder : coders)
                 coder.join();
@@ -188,6 +203,17 @@ bool WriteGif(const GifImages& images, std::FILE* file, std::atomic<float>* prog
     // Closing writes the trailer and frees the encoder either way.
     ok = main.close() && ok;
     return ok && !sink.failed && std::fflush(file) == 0;
+}
+
+} // namespace
+
+bool WriteGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress,
+              const std::atomic<uint8_t>* cancel, uint32_t threads) {
+    try {
+        return writeGif(images, file, progress, cancel, threads);
+    } catch (...) {
+        return false; // memory ran out on this thread while no coder was running
+    }
 }
 
 } // namespace vp

@@ -14,8 +14,9 @@
 namespace vp {
 
 // Encodes into an open file (the caller opens it, so the user's umask decides its permissions).
-// False when an image is missing, the encoder fails, a write fails or cancel is raised. Images are
-// coded on `threads` threads (0: one per processor); the bytes are the same for any number.
+// False when an image is missing, the encoder fails, a write fails, memory runs out or cancel is
+// raised; throws nothing. Images are coded on `threads` threads (0: one per processor, fewer when
+// no more can be started); the bytes are the same for any number.
 bool WriteGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress = nullptr,
               const std::atomic<uint8_t>* cancel = nullptr, uint32_t threads = 0);
 

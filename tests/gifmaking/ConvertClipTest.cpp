@@ -1,6 +1,8 @@
 #include "gifmaking/ConvertClip.h"
+#include "gifmaking/ClipDamage.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
+#include "tests/gifmaking/FailingAllocations.h"
 #include "tests/gifmaking/ReferenceQuantizer.h"
 #include "tests/gifmaking/TestFrames.h"
 #include "tests/support/TempDir.h"
@@ -10,7 +12,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace vp {
 namespace {
@@ -342,6 +346,105 @@ TEST(ConvertClip, EmptyOrBrokenClipsEndWithoutFile) {
     EXPECT_FALSE(std::filesystem::exists("out.gif"));
 }
 
+TEST(ConvertClip, FrameSizeBeyondWhatItsRecordCanHoldIsRefused) {
+    TempDir dir;
+    ClipFile clip = clipOf({testing::screenFrame(20, 20, 0)}, 20, 20);
+    // 15-bit pixels: two bytes each of what frame 0's packed data can unpack to at most.
+    const uint64_t pixels = MaxUnpackedBytes(clip.frames[0].packedLength) / 2;
+    clip.frames[0].width = 400;
+    clip.frames[0].height = int32_t(pixels / 400 + 1);
+    RunResult run = convert(clip, "out.gif");
+    EXPECT_TRUE(run.done);
+    EXPECT_FALSE(run.written);
+    EXPECT_FALSE(std::filesystem::exists("out.gif"));
+    // Within the bound the record counts as cut short, padded with black.
+    clip.frames[0].height = int32_t(pixels / 400);
+    EXPECT_TRUE(convert(clip, "out.gif").written);
+}
+
+std::mutex g_reportLock;
+std::vector<std::thread::id> g_reporters;
+
+void noteReport(ClipDamage damage) {
+    std::lock_guard<std::mutex> guard(g_reportLock);
+    EXPECT_EQ(damage, ClipDamage::DecodedLength);
+    g_reporters.push_back(std::this_thread::get_id());
+}
+
+// Frames are decoded on helper threads, but the handler (which the program points at its window)
+// hears of damaged records only on the conversion thread.
+TEST(ConvertClip, DamagedRecordsAreReportedOnTheConversionThread) {
+    TempDir dir;
+    std::vector<Frame> frames;
+    for (int t = 0; t < 6; ++t)
+        frames.push_back(testing::screenFrame(24, 16, t));
+    ClipFile clip = clipOf(frames, 24, 16);
+    for (size_t i : {1, 3, 4})
+        clip.frames[i].rawLength += 2; // more than the data unpacks to
+    g_reporters.clear();
+    ClipDamageHandler previous = SetClipDamageHandler(noteReport);
+    RunResult run = convert(clip, "out.gif");
+    SetClipDamageHandler(previous);
+    EXPECT_TRUE(run.written);
+    ASSERT_EQ(g_reporters.size(), 3u);
+    for (std::thread::id reporter : g_reporters)
+        EXPECT_EQ(reporter, std::this_thread::get_id());
+}
+
+// Each allocation of a small run fails in turn, alone or with every later one. Whichever it is
+// (on the conversion thread, a helper, or a thread being started), the run ends without ending
+// the process: done is set, and the file is either exactly that of an undisturbed run or not
+// written at all, the earlier GIF left as it was.
+TEST(ConvertClip, RunningOutOfMemoryAnywhereEndsTheRunCleanly) {
+    TempDir dir;
+    std::vector<Frame> frames;
+    for (int t = 0; t < 4; ++t)
+        frames.push_back(t == 2 ? testing::randomFrame(32, 24, 5)
+                                : testing::screenFrame(32, 24, t));
+    ClipFile clip = clipOf(frames, 32, 24);
+    struct Setting {
+        uint32_t targetWidth;
+        uint8_t dither;
+    };
+    for (Setting setting : {Setting{0, 1}, Setting{20, 0}}) { // dithering; scaling
+        ASSERT_TRUE(convert(clip, "out.gif", setting.targetWidth, 100, setting.dither).written);
+        const std::string undisturbed = testing::ReadFile("out.gif");
+        for (testing::FailureMode mode :
+             {testing::FailureMode::Once, testing::FailureMode::FromThenOn}) {
+            int failedRuns = 0, recoveredRuns = 0;
+            for (int64_t granted = 0;; ++granted) {
+                testing::WriteFile("out.gif", "earlier");
+                std::atomic<uint8_t> done{0}, cancel{0}, written{0};
+                ConversionJob job;
+                job.clip = &clip;
+                job.outputPath = "out.gif";
+                job.done = &done;
+                job.cancel = &cancel;
+                job.written = &written;
+                job.dither = setting.dither;
+                job.targetWidth = setting.targetWidth;
+                job.targetHeight = 100;
+                testing::ArmAllocationFailure(granted, mode);
+                ConvertClip(job);
+                const bool injected = testing::DisarmAllocationFailure();
+                SCOPED_TRACE("allocation " + std::to_string(granted));
+                ASSERT_EQ(done.load(), 1);
+                ASSERT_FALSE(std::filesystem::exists("out.gif.part"));
+                ASSERT_EQ(testing::ReadFile("out.gif"), written ? undisturbed : "earlier");
+                if (!injected) {
+                    EXPECT_TRUE(written) << "every allocation was granted";
+                    break;
+                }
+                ++(written ? recoveredRuns : failedRuns);
+            }
+            EXPECT_GT(failedRuns, 0);
+            if (mode == testing::FailureMode::Once) {
+                EXPECT_GT(recoveredRuns, 0) << "a thread that cannot start leaves fewer threads";
+            }
+        }
+    }
+}
+
 TEST(ConvertClip, FileFollowsTheUmask) {
     TempDir dir;
     ClipFile clip = clipOf({testing::screenFrame(20, 20, 0)}, 20, 20);
@@ -375,22 +478,29 @@ TEST(ConvertClip, ShortFrameDataCountsAsBlack) {
     }
 }
 
+// Straight out of the mapping, before unchanged pixels become 255, no image may hold index 255:
+// in the file a 255 in a later image would pass for "unchanged".
 TEST(ConvertClip, DitheringKeepsIndex255Free) {
-    TempDir dir;
     std::vector<Frame> frames = {testing::randomFrame(64, 48, 1), testing::randomFrame(64, 48, 2)};
     Frame whites(size_t(64) * 48 * 4);
-    testing::fill(whites, 0xFFFFFFFFu);
+    testing::fill(whites, 0xFFFFFFFFu); // entry 255 is white: the nearest colour it may not be
     frames.push_back(whites);
-    ClipFile clip = clipOf(frames, 64, 48);
-    ASSERT_TRUE(convert(clip, "out.gif", 0, 0, 1).written);
-    GifDump gif = testing::readGif("out.gif");
-    ASSERT_EQ(gif.images.size(), 3u);
-    for (uint8_t index : gif.images[0].indexes)
-        ASSERT_NE(index, 255);
-    // Frame 2 is white above the band: it must come out as the palette's nearest colour to
-    // white, which the white entry 255 is not allowed to be.
-    const uint8_t index = gif.images[2].indexes[0];
-    EXPECT_NE(index, 255);
+    OctreeQuantizer quantizer;
+    std::vector<const uint8_t*> pointers;
+    for (const Frame& frame : frames) {
+        quantizer.AddImage(frame.data(), 48, 64);
+        pointers.push_back(frame.data());
+    }
+    GifImages images;
+    images.images.resize(frames.size());
+    std::atomic<uint8_t> cancel{0};
+    MappingJob job{&pointers, &images, &quantizer, 1, &cancel, nullptr, 0, 3, 64, 48, 2};
+    ASSERT_TRUE(MapFrames(job));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_EQ(images.images[i].indexes.size(), size_t(64) * 48);
+        for (uint8_t index : images.images[i].indexes)
+            ASSERT_NE(index, 255) << "image " << i;
+    }
 }
 
 TEST(DitherFrame, DiffusesTheErrorAgainstThePalette) {
