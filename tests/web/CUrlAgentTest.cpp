@@ -1,0 +1,225 @@
+#include "web/CUrlAgent.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/web/AgentWait.h"
+#include "web/CUrlAgentManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace vp {
+namespace {
+
+using testing::HttpRoute;
+using testing::LoopbackHttpServer;
+using testing::WaitFinished;
+
+class CUrlAgentTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(server.port(), 0); }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(CUrlAgentTest, NewAgentIsIdleAndEmptyUrlStartsNothing) {
+    CUrlAgent agent;
+    EXPECT_EQ(agent.state(), Idle);
+    EXPECT_EQ(agent.result(), 0);
+    EXPECT_FALSE(agent.SetUrl(""));
+    EXPECT_FALSE(agent.Start());
+    EXPECT_EQ(agent.state(), Idle);
+    EXPECT_EQ(agent.result(), 0);
+}
+
+TEST_F(CUrlAgentTest, FetchesBinaryBodySendsOwnUrlAsRefererAndClearsProgressAfterwards) {
+    std::string bytes("GIF\0\x01\xff rest", 11);
+    for (int i = 0; i < 5000; ++i)
+        bytes += static_cast<char>(i * 7);
+    server.setRoute("/static/update/a.bin", HttpRoute{.body = bytes});
+    std::string url = server.url("/static/update/a.bin");
+
+    CUrlAgent agent;
+    ASSERT_TRUE(agent.SetUrl(url));
+    ASSERT_TRUE(agent.Start());
+    ASSERT_TRUE(WaitFinished(agent));
+    EXPECT_EQ(agent.result(), 0);
+    EXPECT_EQ(agent.body(), bytes);
+    EXPECT_EQ(agent.downloadTotal(), 0);
+    EXPECT_EQ(agent.downloadNow(), 0);
+    EXPECT_EQ(agent.uploadTotal(), 0);
+    EXPECT_EQ(agent.uploadNow(), 0);
+    EXPECT_FALSE(agent.prepared());
+
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].headers["referer"], url);
+    EXPECT_EQ(requests[0].headers.count("user-agent"), 0u);
+}
+
+struct StatusCase {
+    const char* name;
+    int status;
+    std::vector<std::string> headers;
+};
+
+void PrintTo(const StatusCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class CUrlAgentStatusTest : public CUrlAgentTest,
+                            public ::testing::WithParamInterface<StatusCase> {};
+
+// The status code is never looked at: an error page or a redirect arrives as a successful
+// transfer whose body is what the server sent, and a redirect is not followed.
+TEST_P(CUrlAgentStatusTest, BodyOfAnyStatusIsTheReply) {
+    const StatusCase& param = GetParam();
+    std::string page = std::string("<html>") + param.name + "</html>";
+    server.setRoute("/page",
+                    HttpRoute{.status = param.status, .body = page, .headers = param.headers});
+    server.setRoute("/target", HttpRoute{.body = "target"});
+
+    CUrlAgent agent;
+    ASSERT_TRUE(agent.SetUrl(server.url("/page")));
+    ASSERT_TRUE(agent.Start());
+    ASSERT_TRUE(WaitFinished(agent));
+    EXPECT_EQ(agent.result(), 0);
+    EXPECT_EQ(agent.body(), page);
+    EXPECT_EQ(server.requestCount("/target"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, CUrlAgentStatusTest,
+                         ::testing::Values(StatusCase{"ok", 200, {}},
+                                           StatusCase{"missing", 404, {}},
+                                           StatusCase{"failing", 500, {}},
+                                           StatusCase{"moved", 302, {"Location: /target"}},
+                                           StatusCase{"permanent", 301, {"Location: /target"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CUrlAgentTest, MissingPathGivesServersErrorPageWithResultZero) {
+    CUrlAgent agent;
+    ASSERT_TRUE(agent.SetUrl(server.url("/nothing/here")));
+    ASSERT_TRUE(agent.Start());
+    ASSERT_TRUE(WaitFinished(agent));
+    EXPECT_EQ(agent.result(), 0);
+    EXPECT_NE(agent.body().find("404"), std::string::npos);
+}
+
+TEST_F(CUrlAgentTest, ConnectionClosedWithoutReplyOrRefusedIsAFailure) {
+    server.setRoute("/drop", HttpRoute{.body = "never", .failTimes = 1});
+    CUrlAgent dropped;
+    ASSERT_TRUE(dropped.SetUrl(server.url("/drop")));
+    ASSERT_TRUE(dropped.Start());
+    ASSERT_TRUE(WaitFinished(dropped));
+    EXPECT_EQ(dropped.result(), CURLE_GOT_NOTHING);
+    EXPECT_EQ(dropped.body(), "");
+
+    int closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    CUrlAgent refused;
+    ASSERT_TRUE(refused.SetUrl("http://127.0.0.1:" + std::to_string(closedPort) + "/x"));
+    ASSERT_TRUE(refused.Start());
+    ASSERT_TRUE(WaitFinished(refused));
+    EXPECT_EQ(refused.result(), CURLE_COULDNT_CONNECT);
+}
+
+TEST_F(CUrlAgentTest, CancelOfAnAgentThatIsNotRunningReturnsFalseButMarksItCancelled) {
+    CUrlAgent idle;
+    EXPECT_FALSE(CUrlAgentManager::Instance().Cancel(&idle));
+    EXPECT_EQ(idle.result(), CancelledResult);
+    EXPECT_EQ(idle.state(), Idle);
+
+    // A prepared agent keeps its transfer for a later Start.
+    server.setRoute("/a", HttpRoute{.body = "a"});
+    CUrlAgent prepared;
+    ASSERT_TRUE(prepared.SetUrl(server.url("/a")));
+    EXPECT_FALSE(CUrlAgentManager::Instance().Cancel(&prepared));
+    EXPECT_EQ(prepared.result(), CancelledResult);
+    ASSERT_TRUE(prepared.Start());
+    ASSERT_TRUE(WaitFinished(prepared));
+    EXPECT_EQ(prepared.result(), 0);
+    EXPECT_EQ(prepared.body(), "a");
+}
+
+TEST_F(CUrlAgentTest, SecondSetUrlFailsWhileRunningAndSucceedsAfterCancel) {
+    std::string slow(20000, 's');
+    server.setRoute("/slow", HttpRoute{.body = slow, .slowBodyMs = 300});
+    server.setRoute("/quick", HttpRoute{.body = "quick"});
+
+    CUrlAgent agent;
+    ASSERT_TRUE(agent.SetUrl(server.url("/slow")));
+    ASSERT_TRUE(agent.Start());
+    EXPECT_EQ(agent.state(), Running);
+    EXPECT_FALSE(agent.SetUrl(server.url("/quick")));
+    EXPECT_EQ(agent.url(), server.url("/slow"));
+
+    EXPECT_TRUE(CUrlAgentManager::Instance().Cancel(&agent));
+    EXPECT_EQ(agent.state(), Finished);
+    EXPECT_EQ(agent.result(), CancelledResult);
+    EXPECT_LT(agent.body().size(), slow.size());
+
+    ASSERT_TRUE(agent.SetUrl(server.url("/quick")));
+    ASSERT_TRUE(agent.Start());
+    EXPECT_EQ(agent.body(), ""); // emptied by Start
+    ASSERT_TRUE(WaitFinished(agent));
+    EXPECT_EQ(agent.result(), 0);
+    EXPECT_EQ(agent.body(), "quick");
+}
+
+TEST_F(CUrlAgentTest, ProgressFollowsASlowBodyAndResultStaysUntilTheNextTransferEnds) {
+    std::string slow(50000, 'p');
+    server.setRoute("/slow", HttpRoute{.body = slow, .slowBodyMs = 300});
+    CUrlAgent agent;
+    ASSERT_TRUE(agent.SetUrl(server.url("/slow")));
+    ASSERT_TRUE(agent.Start());
+    double seenTotal = 0;
+    double seenNow = 0;
+    while (agent.state() != Finished) {
+        seenTotal = std::max(seenTotal, agent.downloadTotal());
+        seenNow = std::max(seenNow, agent.downloadNow());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(seenTotal, static_cast<double>(slow.size()));
+    EXPECT_GT(seenNow, 0);
+    EXPECT_EQ(agent.body(), slow);
+}
+
+TEST_F(CUrlAgentTest, ManyTransfersRunAtOnce) {
+    constexpr int kCount = 8;
+    std::vector<std::unique_ptr<CUrlAgent>> agents;
+    for (int i = 0; i < kCount; ++i) {
+        std::string path = "/file" + std::to_string(i);
+        server.setRoute(path,
+                        HttpRoute{.body = std::string(1000 + i * 3000, static_cast<char>('a' + i)),
+                                  .slowBodyMs = i % 2 == 0 ? 100 : 0});
+        agents.push_back(std::make_unique<CUrlAgent>());
+        ASSERT_TRUE(agents.back()->SetUrl(server.url(path)));
+        ASSERT_TRUE(agents.back()->Start());
+    }
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(WaitFinished(*agents[i]));
+        EXPECT_EQ(agents[i]->result(), 0);
+        EXPECT_EQ(agents[i]->body(), std::string(1000 + i * 3000, static_cast<char>('a' + i)));
+    }
+}
+
+TEST_F(CUrlAgentTest, DestroyingARunningAgentCancelsItFirst) {
+    server.setRoute("/slow", HttpRoute{.body = std::string(20000, 'x'), .slowBodyMs = 300});
+    auto agent = std::make_unique<CUrlAgent>();
+    ASSERT_TRUE(agent->SetUrl(server.url("/slow")));
+    ASSERT_TRUE(agent->Start());
+    agent.reset(); // the worker must not write into the freed agent afterwards
+
+    server.setRoute("/after", HttpRoute{.body = "after"});
+    CUrlAgent next;
+    ASSERT_TRUE(next.SetUrl(server.url("/after")));
+    ASSERT_TRUE(next.Start());
+    ASSERT_TRUE(WaitFinished(next));
+    EXPECT_EQ(next.body(), "after");
+}
+
+} // namespace
+} // namespace vp

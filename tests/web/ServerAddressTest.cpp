@@ -1,0 +1,113 @@
+#include "app/AppPaths.h"
+#include "tests/support/TempDir.h"
+#include "web/GameProfile.h"
+#include "web/ServerBaseUrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vp {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+struct DomainCase {
+    const char* name;
+    const char* config;   // nullptr: no Config.ini at all
+    std::string expected; // "" stands for the built-in default
+};
+
+void PrintTo(const DomainCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class ServerBaseUrlTest : public ::testing::TestWithParam<DomainCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ServerBaseUrlTest, DomainOfConfigIni) {
+    const DomainCase& param = GetParam();
+    if (param.config != nullptr)
+        WriteFile("Config.ini", param.config);
+    std::string expected =
+        param.expected.empty() ? std::string(DefaultServerUrl()) : param.expected;
+    EXPECT_EQ(LoadServerBaseUrl(dir.file("Config.ini")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerBaseUrlTest,
+    ::testing::Values(
+        DomainCase{"NoFile", nullptr, ""}, DomainCase{"NoKey", "[main]\nother x\n", ""},
+        DomainCase{"EmptyValue", "[main]\ndomain\n", ""},
+        DomainCase{"OtherSection", "[server]\ndomain 127.0.0.1:8080\n", ""},
+        DomainCase{"BareHostAndPort", "[main]\ndomain = 127.0.0.1:8080\n", "http://127.0.0.1:8080"},
+        DomainCase{"KeyWithoutRegardToCase", "[MAIN]\nDomain 10.1.2.3:81\n", "http://10.1.2.3:81"},
+        DomainCase{"HttpKept", "[main]\ndomain http://example.test:8000\n",
+                   "http://example.test:8000"},
+        DomainCase{"CapitalSchemePrefixed", "[main]\ndomain HTTP://example.test\n",
+                   "http://HTTP://example.test"},
+        DomainCase{"HttpsKept", "[main]\ndomain https://example.test\n", "https://example.test"},
+        DomainCase{"FirstKeyWins", "[main]\ndomain a.test:1\ndomain b.test:2\n",
+                   "http://a.test:1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServerBaseUrl, DefaultIsAnHttpAddressThatNeverResolves) {
+    std::string address = DefaultServerUrl();
+    EXPECT_EQ(address.rfind("http://", 0), 0u);
+    EXPECT_NE(address.find(".invalid"), std::string::npos) << address;
+}
+
+TEST(ServerBaseUrl, ReadOnceForTheRun) {
+    TempDir dir;
+    ASSERT_TRUE(InitStartupDirectory());
+    WriteFile("Config.ini", "[main]\ndomain 127.0.0.1:1111\n");
+    EXPECT_EQ(ServerBaseUrl(), "http://127.0.0.1:1111");
+    WriteFile("Config.ini", "[main]\ndomain 127.0.0.1:2222\n");
+    EXPECT_EQ(ServerBaseUrl(), "http://127.0.0.1:1111");
+}
+
+TEST(GameProfile, ReadsTheThreeSections) {
+    TempDir dir;
+    WriteFile("Game.ini",
+              "[main]\nalias 动图^工具\n[launcher]\nurl http://127.0.0.1/launch\n"
+              "[tieba]\ntitle 贴吧\nbuttonbitmap tieba.png\nurl http://127.0.0.1/forum\n");
+    GameProfile profile;
+    ASSERT_TRUE(LoadGameProfile(profile, dir.file("Game.ini")));
+    EXPECT_EQ(profile.alias, "动图 工具");
+    EXPECT_EQ(profile.launcherUrl, "http://127.0.0.1/launch");
+    EXPECT_EQ(profile.tiebaTitle, "贴吧");
+    EXPECT_EQ(profile.tiebaButtonBitmap, "tieba.png");
+    EXPECT_EQ(profile.tiebaUrl, "http://127.0.0.1/forum");
+}
+
+TEST(GameProfile, ForumWithoutLauncherAndKeysOfOtherSectionsStayApart) {
+    TempDir dir;
+    // The "url" of [tieba] must not leak into launcherUrl, nor [main]'s into either.
+    WriteFile("Game.ini",
+              "[main]\nurl main-url\n[tieba]\ntitle Forum\nbuttonbitmap b.png\nurl forum\n");
+    GameProfile profile;
+    ASSERT_TRUE(LoadGameProfile(profile, dir.file("Game.ini")));
+    EXPECT_EQ(profile.alias, "");
+    EXPECT_EQ(profile.launcherUrl, "");
+    EXPECT_EQ(profile.tiebaTitle, "Forum");
+    EXPECT_EQ(profile.tiebaButtonBitmap, "b.png");
+    EXPECT_EQ(profile.tiebaUrl, "forum");
+}
+
+TEST(GameProfile, MissingFileLeavesEverythingEmpty) {
+    TempDir dir;
+    ASSERT_TRUE(InitStartupDirectory());
+    GameProfile profile;
+    EXPECT_FALSE(LoadGameProfile(profile));
+    EXPECT_EQ(profile.alias, "");
+    EXPECT_EQ(profile.launcherUrl, "");
+    EXPECT_EQ(profile.tiebaTitle, "");
+    EXPECT_EQ(profile.tiebaButtonBitmap, "");
+    EXPECT_EQ(profile.tiebaUrl, "");
+}
+
+} // namespace
+} // namespace vp

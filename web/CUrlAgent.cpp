@@ -1,0 +1,74 @@
+#include "web/CUrlAgent.h"
+
+#include "web/CUrlAgentManager.h"
+
+#include <curl/curl.h>
+
+namespace vp {
+
+CUrlAgent::~CUrlAgent() {
+    if (state() == Running)
+        CUrlAgentManager::Instance().Cancel(this);
+    if (CURL* easy = m_easy.exchange(nullptr))
+        curl_easy_cleanup(easy); // prepared but never started
+}
+
+bool CUrlAgent::SetUrl(const std::string& url) {
+    if (url.empty() || prepared())
+        return false;
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr)
+        return false;
+    m_url = url;
+    curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(easy, CURLOPT_REFERER, m_url.c_str());
+    m_easy.store(easy, std::memory_order_release);
+    return true;
+}
+
+bool CUrlAgent::Start() {
+    if (!prepared())
+        return false;
+    m_state.store(Running, std::memory_order_release);
+    m_body.clear();
+    if (!CUrlAgentManager::Instance().add(this)) {
+        Reset();
+        return false;
+    }
+    return true;
+}
+
+void CUrlAgent::Reset() {
+    if (CURL* easy = m_easy.exchange(nullptr, std::memory_order_acq_rel))
+        curl_easy_cleanup(easy);
+    m_downloadTotal.store(0, std::memory_order_relaxed);
+    m_downloadNow.store(0, std::memory_order_relaxed);
+    m_uploadTotal.store(0, std::memory_order_relaxed);
+    m_uploadNow.store(0, std::memory_order_relaxed);
+    // Last, so that a reader who sees Finished also sees the body and result complete.
+    m_state.store(Finished, std::memory_order_release);
+}
+
+size_t CUrlAgent::writeBody(char* data, size_t size, size_t count, void* agent) {
+    if (agent == nullptr || data == nullptr)
+        return 0;
+    size_t bytes = size * count;
+    if (bytes == 0)
+        return 0;
+    static_cast<CUrlAgent*>(agent)->m_body.append(data, bytes);
+    return bytes;
+}
+
+int CUrlAgent::recordProgress(void* agent, curl_off_t downloadTotal, curl_off_t downloadNow,
+                              curl_off_t uploadTotal, curl_off_t uploadNow) {
+    if (agent == nullptr)
+        return -1; // aborts the transfer
+    auto* self = static_cast<CUrlAgent*>(agent);
+    self->m_downloadTotal.store(static_cast<double>(downloadTotal), std::memory_order_relaxed);
+    self->m_downloadNow.store(static_cast<double>(downloadNow), std::memory_order_relaxed);
+    self->m_uploadTotal.store(static_cast<double>(uploadTotal), std::memory_order_relaxed);
+    self->m_uploadNow.store(static_cast<double>(uploadNow), std::memory_order_relaxed);
+    return 0;
+}
+
+} // namespace vp

@@ -1,0 +1,31 @@
+#include "web/GameProfile.h"
+
+#include "app/AppPaths.h"
+#include "toolkit/IniFile.h"
+
+namespace vp {
+
+bool LoadGameProfile(GameProfile& profile, const std::string& path) {
+    IniFile file;
+    if (file.load(path) == 0)
+        return false;
+    profile.alias = file.getString("alias"); // load selects "main"
+    auto hasSection = [&file](const char* name) {
+        file.selectSection(name);
+        return file.currentSection() != nullptr;
+    };
+    if (hasSection("launcher"))
+        profile.launcherUrl = file.getString("url");
+    if (hasSection("tieba")) {
+        profile.tiebaUrl = file.getString("url");
+        profile.tiebaButtonBitmap = file.getString("buttonbitmap");
+        profile.tiebaTitle = file.getString("title");
+    }
+    return true;
+}
+
+bool LoadGameProfile(GameProfile& profile) {
+    return LoadGameProfile(profile, MakeAppPath("Game.ini"));
+}
+
+} // namespace vp

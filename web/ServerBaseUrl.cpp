@@ -1,0 +1,33 @@
+#include "web/ServerBaseUrl.h"
+
+#include "app/AppPaths.h"
+#include "toolkit/IniFile.h"
+
+#ifndef VP_DEFAULT_SERVER_URL
+#error "VP_DEFAULT_SERVER_URL comes from the build (CMake cache variable of the same name)"
+#endif
+
+namespace vp {
+
+const char* DefaultServerUrl() {
+    return VP_DEFAULT_SERVER_URL;
+}
+
+std::string LoadServerBaseUrl(const std::string& configPath) {
+    std::string address = DefaultServerUrl();
+    IniFile config;
+    if (config.load(configPath) != 0 && config.hasValue("domain") != 0)
+        address = config.getString("domain");
+    // An https address is kept as it is: prefixing it would make a broken address, and https is
+    // the form to prefer when program files are downloaded.
+    if (address.compare(0, 7, "http://") != 0 && address.compare(0, 8, "https://") != 0)
+        address.insert(0, "http://");
+    return address;
+}
+
+const std::string& ServerBaseUrl() {
+    static const std::string address = LoadServerBaseUrl(MakeAppPath("Config.ini"));
+    return address;
+}
+
+} // namespace vp

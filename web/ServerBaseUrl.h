@@ -1,0 +1,20 @@
+// The address of the program's web server ("http://host:port", no trailing slash), from the
+// "domain" of Config.ini or the built-in default of the build. Read once per process on the
+// user-interface thread; every server path is appended to it directly.
+#pragma once
+
+#include <string>
+
+namespace vp {
+
+// The built-in address, a setting of the build (VP_DEFAULT_SERVER_URL).
+const char* DefaultServerUrl();
+
+// Reads the file and builds the address: the default unless [main] has a non-empty "domain";
+// "http://" is put in front of a value that starts with neither "http://" nor "https://".
+std::string LoadServerBaseUrl(const std::string& configPath);
+
+// LoadServerBaseUrl of MakeAppPath("Config.ini"), read on the first call and kept for the run.
+const std::string& ServerBaseUrl();
+
+} // namespace vp
