@@ -1,0 +1,111 @@
+#include "tests/support/TempDir.h"
+#include "update/Md5.h"
+#include "update/ProgramRestart.h"
+#include "update/UpdatePath.h"
+#include "update/UpdateState.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace vp {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(Md5, DigestsAreLowercaseHexAndEmptyFilesHaveNone) {
+    TempDir dir;
+    EXPECT_EQ(Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Md5Hex(std::string("\0\xff", 2)), Md5Hex(std::string("\0\xff", 2)));
+    WriteFile("abc", "abc");
+    WriteFile("empty", "");
+    EXPECT_EQ(FileMd5("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(FileMd5("empty"), "");
+    EXPECT_EQ(FileMd5("missing"), "");
+    std::filesystem::create_directory("folder");
+    EXPECT_EQ(FileMd5("folder"), "");
+    std::string big(200000, 'z');
+    WriteFile("big", big);
+    EXPECT_EQ(FileMd5("big"), Md5Hex(big)); // read in several pieces
+}
+
+TEST(UpdatePath, OnlyPlainRelativePathsPass) {
+    for (const char* good : {"vorplex", "data/a.png", "a/b/c.txt", "./a", "x..y", "..a", "temp/a"})
+        EXPECT_TRUE(IsSafeUpdatePath(good)) << good;
+    for (const char* bad :
+         {"", "/etc/passwd", "..", "../a", "a/..", "a/../b", "a//b", "a/", "a\\b", "\\a"})
+        EXPECT_FALSE(IsSafeUpdatePath(bad)) << bad;
+    EXPECT_FALSE(IsSafeUpdatePath(std::string_view("a\0/../../b", 10)));
+}
+
+TEST(UpdateState, StatusTexts) {
+    const char* expected[] = {"启动",           "检查更新",  "检查差异文件",
+                              "下载文件",       "安装文件",  "升级成功,请重新启动.",
+                              "已经是最新版本", "加载动图.", "加载动图.",
+                              "安装失败."};
+    for (int state = 0; state < 10; ++state) {
+        EXPECT_STREQ(UpdateStatusText(state), expected[state]) << state;
+        EXPECT_EQ(IsEndState(state), state >= 5) << state;
+    }
+    EXPECT_STREQ(UpdateStatusText(10), "未知错误");
+    EXPECT_STREQ(UpdateStatusText(-1), "未知错误");
+    EXPECT_TRUE(IsEndState(10));
+    EXPECT_TRUE(IsEndState(-1));
+}
+
+TEST(ProgramRestart, StartsTheProgramFromItsPathWithItsNameAsOnlyArgument) {
+    std::string path;
+    std::vector<std::string> arguments;
+    int calls = 0;
+    auto spawn = [&](const std::string& p, const std::vector<std::string>& a) {
+        ++calls;
+        path = p;
+        arguments = a;
+        return true;
+    };
+    EXPECT_TRUE(RestartProgram("/opt/vorplex/vorplex", spawn));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(path, "/opt/vorplex/vorplex");
+    EXPECT_EQ(arguments, std::vector<std::string>{"/opt/vorplex/vorplex"});
+
+    EXPECT_FALSE(RestartProgram("", spawn));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(RestartProgram(
+        "/x", [](const std::string&, const std::vector<std::string>&) { return false; }));
+}
+
+TEST(ProgramRestart, RunningProgramPathIsThisExecutable) {
+    std::string path = RunningProgramPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_NE(path.find("vp_test_update"), std::string::npos) << path;
+}
+
+// The one place a process is really started: a shell that records its session, to show the new
+// process leads a session of its own and so does not end with this one.
+TEST(ProgramRestart, SpawnDetachedStartsANewSession) {
+    TempDir dir;
+    ASSERT_TRUE(SpawnDetached(
+        "/bin/sh",
+        {"sh", "-c", "cut -d' ' -f6 /proc/$$/stat > sid.tmp; echo $$ > pid.tmp; mv sid.tmp sid"}));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists("sid") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(std::filesystem::exists("sid"));
+    long sid = std::stol(ReadFile("sid"));
+    long pid = std::stol(ReadFile("pid.tmp"));
+    EXPECT_EQ(sid, pid);
+    EXPECT_NE(sid, static_cast<long>(::getsid(0)));
+    ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+    EXPECT_FALSE(SpawnDetached("/nonexistent/program", {"program"}));
+}
+
+} // namespace
+} // namespace vp

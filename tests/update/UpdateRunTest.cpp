@@ -1,0 +1,312 @@
+#include "update/UpdateRun.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDir.h"
+#include "update/Md5.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace vp {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HttpRoute;
+using testing::LoopbackHttpServer;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr const char* kProgram = "/opt/vorplex/vorplex";
+
+struct ListEntry {
+    std::string file;
+    std::string md5;
+};
+
+std::string ListJson(const std::vector<ListEntry>& entries) {
+    std::string json = "[";
+    for (const ListEntry& entry : entries) {
+        if (json.size() > 1)
+            json += ",";
+        std::string file;
+        for (char c : entry.file)
+            file += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+        json += "{\"FILE\":\"" + file + "\",\"MD5\":\"" + entry.md5 + "\"}";
+    }
+    return json + "]";
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+class UpdateRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(server.port(), 0); }
+
+    std::string base() const { return server.url("/static/update/"); }
+    void serveList(const std::string& body) {
+        server.setRoute("/static/update/filelist.json", HttpRoute{.body = body});
+    }
+    void serveFile(const std::string& file, const std::string& body, int failTimes = 0) {
+        server.setRoute("/static/update/" + file, HttpRoute{.body = body, .failTimes = failTimes});
+    }
+    int fileRequests(const std::string& file) const {
+        return server.requestCount("/static/update/" + file);
+    }
+
+    // Ticks as the dialog's timer would, only faster, until the run reaches an end state.
+    UpdateState runToEnd(UpdateRun& run) {
+        run.Start();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!run.ended() && std::chrono::steady_clock::now() < deadline) {
+            run.Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return run.state();
+    }
+
+    TempDir dir;
+    LoopbackHttpServer server;
+};
+
+TEST_F(UpdateRunTest, MatchingFilesEmptyListAndNullAreUpToDate) {
+    WriteFile("a.txt", "same");
+    for (const std::string& list :
+         {ListJson({{"a.txt", Md5Hex("same")}}), std::string("[]"), std::string("null")}) {
+        serveList(list);
+        UpdateRun run(base(), kProgram);
+        EXPECT_EQ(runToEnd(run), UpToDate) << list;
+        EXPECT_STREQ(run.statusText(), "已经是最新版本");
+    }
+    EXPECT_EQ(fileRequests("a.txt"), 0);
+    EXPECT_FALSE(fs::exists("temp"));
+}
+
+struct BadList {
+    const char* name;
+    std::string body;
+    int failTimes;
+};
+
+void PrintTo(const BadList& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class UpdateRunBadListTest : public UpdateRunTest, public ::testing::WithParamInterface<BadList> {};
+
+TEST_P(UpdateRunBadListTest, EndsInListFailed) {
+    server.setRoute("/static/update/filelist.json",
+                    HttpRoute{.body = GetParam().body, .failTimes = GetParam().failTimes});
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run), ListFailed);
+    EXPECT_STREQ(run.statusText(), "加载动图.");
+    EXPECT_TRUE(run.serverFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, UpdateRunBadListTest,
+    ::testing::Values(BadList{"ObjectRoot", R"({"FILE":"a","MD5":"b"})", 0},
+                      BadList{"NotJson", "<html>404</html>", 0}, BadList{"Empty", "", 0},
+                      BadList{"NumberElement", R"([{"FILE":"a","MD5":"b"}, 5])", 0},
+                      BadList{"NumberMember", R"([{"FILE":7,"MD5":"b"}])", 0},
+                      BadList{"NoReply", "[]", 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateRunTest, NoServerEndsInListFailed) {
+    int closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    UpdateRun run("http://127.0.0.1:" + std::to_string(closedPort) + "/static/update/", kProgram);
+    EXPECT_EQ(runToEnd(run), ListFailed);
+}
+
+TEST_F(UpdateRunTest, DownloadsChangedFilesAndInstallsThemKeepingPermissions) {
+    WriteFile("vorplex", "old program");
+    ::chmod("vorplex", 0755);
+    WriteFile("same.txt", "unchanged");
+    std::string program = "new program";
+    std::string picture("\x89PNG\0\1\2", 7);
+    // A later entry for the same file replaces the earlier digest.
+    serveList(R"([{"FILE":"vorplex","MD5":"0123"},)" + ListJson({{"vorplex", Md5Hex(program)},
+                                                                 {"same.txt", Md5Hex("unchanged")},
+                                                                 {"new.png", Md5Hex(picture)}})
+                                                           .substr(1));
+    serveFile("vorplex", program);
+    serveFile("new.png", picture);
+
+    UpdateRun run(base(), dir.file("vorplex"));
+    EXPECT_EQ(runToEnd(run), Installed);
+    EXPECT_STREQ(run.statusText(), "升级成功,请重新启动.");
+    EXPECT_EQ(ReadFile("vorplex"), program);
+    EXPECT_EQ(ReadFile("new.png"), picture);
+    EXPECT_EQ(ModeOf("vorplex"), 0755u);
+    EXPECT_EQ(ModeOf("new.png"), 0644u);
+    EXPECT_EQ(fileRequests("same.txt"), 0);
+    EXPECT_FALSE(fs::exists("vorplex.old"));
+    EXPECT_FALSE(fs::exists("temp/vorplex"));
+    EXPECT_EQ(run.failed().size(), 0u);
+    EXPECT_EQ(run.ready(), (std::vector<std::string>{"new.png", "vorplex"})); // map order
+}
+
+TEST_F(UpdateRunTest, VerifiedFileInTempIsInstalledWithoutDownload) {
+    WriteFile("a.txt", "old");
+    fs::create_directory("temp");
+    WriteFile("temp/a.txt", "new");
+    serveList(ListJson({{"a.txt", Md5Hex("new")}}));
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run), Installed);
+    EXPECT_EQ(fileRequests("a.txt"), 0);
+    EXPECT_EQ(ReadFile("a.txt"), "new");
+    EXPECT_FALSE(fs::exists("temp/a.txt"));
+}
+
+TEST_F(UpdateRunTest, StaleTempFileIsReplacedByTheDownload) {
+    fs::create_directory("temp");
+    WriteFile("temp/a.txt", "half a download");
+    serveList(ListJson({{"a.txt", Md5Hex("whole")}}));
+    serveFile("a.txt", "whole");
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run), Installed);
+    EXPECT_EQ(ReadFile("a.txt"), "whole"); // not appended to the stale bytes
+}
+
+TEST_F(UpdateRunTest, WrongDigestIsNotRetriedAndReplacesNothing) {
+    WriteFile("a.txt", "old");
+    serveList(ListJson({{"a.txt", Md5Hex("expected")}, {"b.txt", Md5Hex("b")}}));
+    serveFile("a.txt", "tampered");
+    serveFile("b.txt", "b");
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run), DownloadFailed);
+    EXPECT_STREQ(run.statusText(), "加载动图.");
+    EXPECT_EQ(fileRequests("a.txt"), 1);
+    EXPECT_EQ(ReadFile("a.txt"), "old");
+    EXPECT_FALSE(fs::exists("temp/a.txt"));
+    EXPECT_FALSE(fs::exists("b.txt"));
+    EXPECT_EQ(ReadFile("temp/b.txt"), "b"); // kept for the next run
+}
+
+TEST_F(UpdateRunTest, ThreeFailuresThenSuccessInstallsAndFourFailuresGiveUp) {
+    serveList(ListJson({{"a.txt", Md5Hex("a")}, {"b.txt", Md5Hex("b")}}));
+    serveFile("a.txt", "a", 3);
+    serveFile("b.txt", "b", 4);
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run), DownloadFailed);
+    EXPECT_EQ(fileRequests("a.txt"), 4);
+    EXPECT_EQ(fileRequests("b.txt"), 4);
+    EXPECT_EQ(run.failed(), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(ReadFile("temp/a.txt"), "a");
+
+    serveFile("a.txt", "a", 3);
+    UpdateRun next(base(), kProgram);
+    serveList(ListJson({{"a.txt", Md5Hex("a")}}));
+    fs::remove("temp/a.txt");
+    EXPECT_EQ(runToEnd(next), Installed);
+    EXPECT_EQ(ReadFile("a.txt"), "a");
+}
+
+class UpdateRunUnsafePathTest : public UpdateRunTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+// The server answers every one of these names with the listed content, so only the refusal
+// itself keeps the bytes from landing outside the working directory.
+TEST_P(UpdateRunUnsafePathTest, EndsInDownloadFailedAndWritesNothing) {
+    std::string file = GetParam();
+    std::string outside =
+        (dir.path().parent_path() / ("vorplex-escape-" + dir.path().filename().string())).string();
+    if (file == "ABSOLUTE")
+        file = outside;
+    else if (file == "PARENT")
+        file = "../" + fs::path(outside).filename().string();
+    else if (file == "DEEP")
+        file = "temp/../../" + fs::path(outside).filename().string();
+    fs::create_directory("sub");
+    serveList(ListJson({{file, Md5Hex("evil")}}));
+    serveFile(file, "evil");
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run), DownloadFailed);
+    EXPECT_EQ(run.failed(), std::vector<std::string>{file});
+    EXPECT_EQ(fileRequests(file), 0);
+    EXPECT_FALSE(fs::exists(outside));
+    fs::remove(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UpdateRunUnsafePathTest,
+                         ::testing::Values("ABSOLUTE", "PARENT", "DEEP", "sub/../../x", "sub//x",
+                                           "sub/", "", "sub\\x"));
+
+TEST_F(UpdateRunTest, FailedCopyPutsTheOldFileBackAndKeepsTheOthers) {
+    WriteFile("a.txt", "old a");
+    WriteFile("b.txt", "old b");
+    fs::create_directory("temp");
+    WriteFile("temp/a.txt", "new a");
+    WriteFile("temp/b.txt", "new b");
+    serveList(ListJson({{"a.txt", Md5Hex("new a")}, {"b.txt", Md5Hex("new b")}}));
+    UpdateRun run(base(), kProgram);
+    run.setCopyFunction([](const std::string& from, const std::string& to, unsigned mode) {
+        if (to == "b.txt") {
+            WriteFile(to, "partial"); // a copy that broke off half-way
+            return false;
+        }
+        return UpdateRun::CopyFileContents(from, to, mode);
+    });
+    EXPECT_EQ(runToEnd(run), InstallFailed);
+    EXPECT_STREQ(run.statusText(), "安装失败.");
+    EXPECT_EQ(ReadFile("a.txt"), "new a");
+    EXPECT_EQ(ReadFile("b.txt"), "old b");
+    EXPECT_FALSE(fs::exists("b.txt.old"));
+    EXPECT_FALSE(fs::exists("a.txt.old"));
+}
+
+TEST_F(UpdateRunTest, MissingFoldersFailTheDownloadOrTheInstallation) {
+    // No "temp/sub": the download cannot be written.
+    serveList(ListJson({{"sub/a.txt", Md5Hex("a")}}));
+    serveFile("sub/a.txt", "a");
+    UpdateRun first(base(), kProgram);
+    EXPECT_EQ(runToEnd(first), DownloadFailed);
+
+    // Verified in "temp/sub" but no "sub" in the working directory: the copy fails.
+    fs::create_directories("temp/sub");
+    WriteFile("temp/sub/a.txt", "a");
+    UpdateRun second(base(), kProgram);
+    EXPECT_EQ(runToEnd(second), InstallFailed);
+    EXPECT_FALSE(fs::exists("sub"));
+}
+
+TEST_F(UpdateRunTest, CreatingARunDeletesTheStaleProgramCopyOnly) {
+    WriteFile("vorplex.old", "last version");
+    WriteFile("other.old", "kept");
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(run.exeName(), "vorplex");
+    EXPECT_FALSE(fs::exists("vorplex.old"));
+    EXPECT_TRUE(fs::exists("other.old"));
+    EXPECT_EQ(run.state(), NotStarted);
+    EXPECT_STREQ(run.statusText(), "启动");
+}
+
+TEST_F(UpdateRunTest, EndingARunDuringDownloadsCancelsThem) {
+    serveList(ListJson({{"big.bin", Md5Hex(std::string(30000, 'b'))}}));
+    server.setRoute("/static/update/big.bin",
+                    HttpRoute{.body = std::string(30000, 'b'), .slowBodyMs = 300});
+    auto run = std::make_unique<UpdateRun>(base(), kProgram);
+    run->Start();
+    for (int i = 0; i < 2000 && run->state() != Downloading; ++i) {
+        run->Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(run->state(), Downloading);
+    EXPECT_EQ(run->downloadCount(), 1u);
+    run.reset(); // the worker must not touch the freed downloads afterwards
+    EXPECT_FALSE(fs::exists("big.bin"));
+}
+
+} // namespace
+} // namespace vp

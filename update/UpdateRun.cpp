@@ -1,0 +1,275 @@
+#include "update/UpdateRun.h"
+
+#include "update/Md5.h"
+#include "update/UpdatePath.h"
+#include "web/CUrlAgentManager.h"
+
+#include <json/json.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace vp {
+
+namespace {
+
+constexpr const char* kTempFolder = "temp/";
+constexpr unsigned kNewFileMode = 0644;
+
+// Reads FILE or MD5 of a list element: a string, or the empty text when missing or null.
+bool readMember(const Json::Value& element, const char* name, std::string& text) {
+    Json::Value member = element.isNull() ? Json::Value() : element.get(name, Json::Value());
+    if (member.isNull()) {
+        text.clear();
+        return true;
+    }
+    if (!member.isString())
+        return false;
+    text = member.asString();
+    return true;
+}
+
+bool appendToFile(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr)
+        return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t done = ::write(fd, data, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+} // namespace
+
+UpdateRun::UpdateRun(std::string baseUrl, const std::string& programPath)
+    : m_baseUrl(std::move(baseUrl)) {
+    size_t slash = programPath.rfind('/');
+    m_exeName = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+    // The copy of the program that the last update moved aside while it was running.
+    if (!m_exeName.empty())
+        std::remove((m_exeName + ".old").c_str());
+}
+
+UpdateRun::~UpdateRun() {
+    clearDownloads();
+    CUrlAgentManager::Instance().Cancel(&m_listAgent);
+}
+
+void UpdateRun::Start() {
+    if (m_listAgent.SetUrl(m_baseUrl + "filelist.json"))
+        m_listAgent.Start();
+    m_state = FetchingList;
+}
+
+void UpdateRun::Tick() {
+    switch (m_state) {
+    case FetchingList:
+        checkList();
+        break;
+    case ListReady:
+        compareFiles();
+        break;
+    case Downloading:
+        pollDownloads();
+        break;
+    case Downloaded:
+        installFiles();
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdateRun::checkList() {
+    TransferState transfer = m_listAgent.state();
+    if (transfer == Running)
+        return;
+    if (transfer == Idle || m_listAgent.result() != 0) {
+        // Idle: the request could not even be prepared, and would otherwise be waited for ever.
+        m_state = ListFailed;
+        return;
+    }
+    const std::string& body = m_listAgent.body();
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) ||
+        !(root.isArray() || root.isNull())) {
+        m_state = ListFailed;
+        return;
+    }
+    std::map<std::string, std::string> files;
+    for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
+        const Json::Value& element = root[i];
+        std::string file;
+        std::string md5;
+        if (!(element.isObject() || element.isNull()) || !readMember(element, "FILE", file) ||
+            !readMember(element, "MD5", md5)) {
+            m_state = ListFailed;
+            return;
+        }
+        files[file] = md5; // a later entry for the same file wins
+    }
+    m_serverFiles = std::move(files);
+    m_state = m_serverFiles.empty() ? UpToDate : ListReady;
+}
+
+void UpdateRun::compareFiles() {
+    std::vector<std::pair<std::string, std::string>> changed;
+    for (const auto& [file, md5] : m_serverFiles) {
+        // A name that could reach outside the working directory is never read nor written.
+        if (!IsSafeUpdatePath(file) || FileMd5(file) != md5)
+            changed.emplace_back(file, md5);
+    }
+    if (changed.empty()) {
+        m_state = UpToDate;
+        return;
+    }
+    clearDownloads();
+    for (const auto& [file, md5] : changed) {
+        if (!IsSafeUpdatePath(file)) {
+            m_failed.push_back(file);
+            continue;
+        }
+        std::string temp = kTempFolder + file;
+        if (FileMd5(temp) == md5) {
+            m_ready.push_back(file); // downloaded and verified by an earlier run
+            continue;
+        }
+        std::remove(temp.c_str());
+        auto download = std::make_unique<CDownloadFile>(file, md5);
+        // Linux paths are UTF-8 already, which is what the server expects; nothing is escaped.
+        if (download->SetUrl(m_baseUrl + file))
+            download->Start();
+        m_downloads.push_back(std::move(download));
+    }
+    m_state = Downloading;
+    ::mkdir("temp", 0777);
+}
+
+void UpdateRun::pollDownloads() {
+    m_sumTotal = 0;
+    m_sumNow = 0;
+    for (const auto& download : m_downloads) {
+        m_sumTotal += download->downloadTotal();
+        m_sumNow += download->downloadNow();
+    }
+    for (auto it = m_downloads.begin(); it != m_downloads.end();) {
+        CDownloadFile& download = **it;
+        // Idle: the address could not be prepared; it is tried again like a failed transfer.
+        if (download.state() == Running) {
+            ++it;
+            continue;
+        }
+        std::string temp = kTempFolder + download.file();
+        if (download.state() == Idle || download.result() != 0) {
+            std::remove(temp.c_str());
+            if (download.retries() < CDownloadFile::kMaxRetries) {
+                std::string url =
+                    download.state() == Idle ? m_baseUrl + download.file() : download.url();
+                if (download.SetUrl(url))
+                    download.Start();
+                download.countRetry();
+                ++it;
+                continue;
+            }
+            m_failed.push_back(download.file());
+            it = m_downloads.erase(it);
+            continue;
+        }
+        if (Md5Hex(download.body()) != download.md5())
+            m_failed.push_back(download.file()); // a wrong file is not fetched again
+        else if (!appendToFile(temp, download.body()))
+            m_failed.push_back(download.file());
+        else
+            m_ready.push_back(download.file());
+        it = m_downloads.erase(it);
+    }
+    if (!m_downloads.empty())
+        return;
+    if (m_failed.empty()) {
+        m_state = Downloaded;
+        return;
+    }
+    for (const std::string& file : m_failed)
+        if (IsSafeUpdatePath(file))
+            std::remove((kTempFolder + file).c_str());
+    m_state = DownloadFailed;
+}
+
+void UpdateRun::installFiles() {
+    bool allCopied = true;
+    for (const std::string& file : m_ready) {
+        std::string old = file + ".old";
+        std::string temp = kTempFolder + file;
+        struct stat info {};
+        bool exists = ::lstat(file.c_str(), &info) == 0;
+        unsigned mode = exists && S_ISREG(info.st_mode) ? (info.st_mode & 07777) : kNewFileMode;
+        std::remove(old.c_str());
+        if (exists && std::rename(file.c_str(), old.c_str()) != 0) {
+            // The only copy could not be moved aside: leave it alone rather than overwrite it.
+            allCopied = false;
+            continue;
+        }
+        if (m_copy(temp, file, mode)) {
+            std::remove(temp.c_str());
+            std::remove(old.c_str());
+            continue;
+        }
+        std::remove(file.c_str());
+        if (exists)
+            std::rename(old.c_str(), file.c_str());
+        allCopied = false;
+    }
+    m_state = allCopied ? Installed : InstallFailed;
+}
+
+void UpdateRun::clearDownloads() {
+    for (const auto& download : m_downloads)
+        CUrlAgentManager::Instance().Cancel(download.get());
+    m_downloads.clear();
+}
+
+bool UpdateRun::CopyFileContents(const std::string& from, const std::string& to, unsigned mode) {
+    int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return false;
+    int target = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (target < 0) {
+        ::close(source);
+        return false;
+    }
+    // The umask must not take bits from a replaced file: the program itself stays executable.
+    bool ok = ::fchmod(target, mode) == 0;
+    char buffer[65536];
+    while (ok) {
+        ssize_t got = ::read(source, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writeAll(target, buffer, static_cast<size_t>(got));
+    }
+    ::close(source);
+    return ::close(target) == 0 && ok;
+}
+
+} // namespace vp
