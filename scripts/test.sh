@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the formatting check, the
-# windowless tests under AddressSanitizer + UndefinedBehaviorSanitizer, the GIF engine's threaded
-# tests under ThreadSanitizer, then the whole suite
+# windowless and loopback-network tests under AddressSanitizer + UndefinedBehaviorSanitizer, the GIF
+# engine's and the HTTP agent's threaded tests under ThreadSanitizer, then the whole suite
 # (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -17,7 +17,7 @@ cmake --preset asan >/dev/null
 cmake --build build-asan
 # The full listing goes to a log; on failure it is shown, so the reports are not lost.
 if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan -L core --no-tests=error --output-on-failure -j2 >build-asan/ctest.log 2>&1; then
+    ctest --test-dir build-asan -L "core|net" --no-tests=error --output-on-failure -j2 >build-asan/ctest.log 2>&1; then
     cat build-asan/ctest.log
     exit 1
 fi
@@ -28,6 +28,12 @@ cmake --preset tsan >/dev/null
 cmake --build build-tsan --target vp_test_gif_engine
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     build-tsan/tests/gifmaking/vp_test_gif_engine --gtest_brief=1
+
+echo "== HTTP agent and update tests under ThreadSanitizer"
+cmake --build build-tsan --target vp_test_web_net vp_test_web_shutdown vp_test_update_net
+for test in web/vp_test_web_net web/vp_test_web_shutdown update/vp_test_update_net; do
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/$test --gtest_brief=1
+done
 
 echo "== build"
 cmake --preset ci >/dev/null

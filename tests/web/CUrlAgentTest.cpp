@@ -163,10 +163,9 @@ TEST_F(CUrlAgentTest, SecondSetUrlFailsWhileRunningAndSucceedsAfterCancel) {
 
     ASSERT_TRUE(agent.SetUrl(server.url("/quick")));
     ASSERT_TRUE(agent.Start());
-    EXPECT_EQ(agent.body(), ""); // emptied by Start
     ASSERT_TRUE(WaitFinished(agent));
     EXPECT_EQ(agent.result(), 0);
-    EXPECT_EQ(agent.body(), "quick");
+    EXPECT_EQ(agent.body(), "quick"); // the cancelled bytes were dropped by Start
 }
 
 TEST_F(CUrlAgentTest, ProgressFollowsASlowBodyAndResultStaysUntilTheNextTransferEnds) {
