@@ -15,8 +15,8 @@ struct GameProfile {
     std::string tiebaUrl;          // [tieba] url: the page the forum button opens
 };
 
-// Fills the profile from the file; a missing file, section or key leaves the field as it was
-// (empty in a new profile). Returns false when the file cannot be read.
+// Fills the profile from the file: a key without a value gives the empty text, a missing section
+// leaves its fields as they were. Returns false, filling nothing, when the file cannot be read.
 bool LoadGameProfile(GameProfile& profile, const std::string& path);
 // LoadGameProfile of MakeAppPath("Game.ini").
 bool LoadGameProfile(GameProfile& profile);

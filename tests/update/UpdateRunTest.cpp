@@ -304,6 +304,16 @@ TEST_F(UpdateRunTest, EndingARunDuringDownloadsCancelsThem) {
     }
     ASSERT_EQ(run->state(), Downloading);
     EXPECT_EQ(run->downloadCount(), 1u);
+    // The dialog's progress display: the share of the running downloads' bytes received.
+    double seen = 0;
+    for (int i = 0; i < 100 && seen == 0; ++i) {
+        run->Tick();
+        EXPECT_GE(run->progress(), 0);
+        EXPECT_LE(run->progress(), 1);
+        seen = run->progress();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(seen, 0);
     run.reset(); // the worker must not touch the freed downloads afterwards
     EXPECT_FALSE(fs::exists("big.bin"));
 }
