@@ -57,7 +57,7 @@ bool writeAll(int fd, const char* data, size_t size) {
 } // namespace
 
 UpdateRun::UpdateRun(std::string baseUrl, const std::string& programPath)
-    : m_baseUrl(std::move(baseUrl)) {
+    : m_baseUrl(std::move(baseUrl)), m_programPath(programPath) {
     size_t slash = programPath.rfind('/');
     m_exeName = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
     // The copy of the program that the last update moved aside while it was running.
@@ -93,6 +93,8 @@ void UpdateRun::Tick() {
     default:
         break;
     }
+    if (m_state == Installed)
+        m_restartWanted = true;
 }
 
 void UpdateRun::checkList() {

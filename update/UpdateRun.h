@@ -41,7 +41,10 @@ public:
     double progress() const { return m_sumTotal > 0 ? m_sumNow / m_sumTotal : 0; }
 
     const std::string& baseUrl() const { return m_baseUrl; }
+    const std::string& programPath() const { return m_programPath; }
     const std::string& exeName() const { return m_exeName; }
+    // Set once the run has installed an update: the program must then be started again.
+    bool restartWanted() const { return m_restartWanted; }
     const std::map<std::string, std::string>& serverFiles() const { return m_serverFiles; }
     const std::vector<std::string>& ready() const { return m_ready; }
     const std::vector<std::string>& failed() const { return m_failed; }
@@ -60,7 +63,9 @@ private:
 
     UpdateState m_state = NotStarted;
     std::string m_baseUrl;
+    std::string m_programPath;
     std::string m_exeName;
+    bool m_restartWanted = false;
     CUrlAgent m_listAgent;
     std::vector<std::unique_ptr<CDownloadFile>> m_downloads;
     std::map<std::string, std::string> m_serverFiles; // FILE -> MD5, byte-wise order

@@ -1,6 +1,7 @@
 #include "update/UpdateRun.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
+#include "update/EndUpdateRun.h"
 #include "update/Md5.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,59 @@ TEST_F(UpdateRunTest, EndingARunDuringDownloadsCancelsThem) {
     run.reset(); // the worker must not touch the freed downloads afterwards
     EXPECT_FALSE(fs::exists("big.bin"));
 }
+
+} // namespace
+} // namespace vp
+
+namespace vp {
+namespace {
+
+struct EndingCase {
+    const char* name;
+    bool installed; // the run reaches Installed, else UpToDate
+    UpdateEnding ending;
+    UpdateExit exit;
+    bool restarts;
+};
+
+void PrintTo(const EndingCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class EndUpdateRunTest : public UpdateRunTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndUpdateRunTest, RestartsOnlyAfterAnInstalledUpdateAndTheUseNowButton) {
+    const EndingCase& param = GetParam();
+    WriteFile("vorplex", "old");
+    fs::create_directory("temp");
+    WriteFile("temp/vorplex", "new");
+    serveList(param.installed ? ListJson({{"vorplex", Md5Hex("new")}}) : std::string("[]"));
+    auto run = std::make_unique<UpdateRun>(base(), dir.file("vorplex"));
+    ASSERT_EQ(runToEnd(*run), param.installed ? Installed : UpToDate);
+
+    std::vector<std::vector<std::string>> spawned;
+    auto spawn = [&](const std::string& path, const std::vector<std::string>& arguments) {
+        std::vector<std::string> call{path};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        spawned.push_back(call);
+        return true;
+    };
+    EXPECT_EQ(EndUpdateRun(std::move(run), param.ending, spawn), param.exit);
+    if (param.restarts)
+        EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{
+                               {dir.file("vorplex"), dir.file("vorplex")}}));
+    else
+        EXPECT_TRUE(spawned.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndUpdateRunTest,
+    ::testing::Values(
+        EndingCase{"InstalledUseNow", true, UpdateEnding::UseNow, UpdateExit::Quit, true},
+        EndingCase{"InstalledClose", true, UpdateEnding::CloseButton, UpdateExit::Quit, false},
+        EndingCase{"UpToDateUseNow", false, UpdateEnding::UseNow, UpdateExit::Continue, false},
+        EndingCase{"UpToDateClose", false, UpdateEnding::CloseButton, UpdateExit::Quit, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vp
