@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -155,7 +157,10 @@ TEST_F(UpdateRunTest, DownloadsChangedFilesAndInstallsThemKeepingPermissions) {
     EXPECT_FALSE(fs::exists("vorplex.old"));
     EXPECT_FALSE(fs::exists("temp/vorplex"));
     EXPECT_EQ(run.failed().size(), 0u);
-    EXPECT_EQ(run.ready(), (std::vector<std::string>{"new.png", "vorplex"})); // map order
+    // Downloads join `ready` as they complete, so their order follows the network.
+    std::vector<std::string> ready = run.ready();
+    std::sort(ready.begin(), ready.end());
+    EXPECT_EQ(ready, (std::vector<std::string>{"new.png", "vorplex"}));
 }
 
 TEST_F(UpdateRunTest, VerifiedFileInTempIsInstalledWithoutDownload) {
