@@ -27,7 +27,9 @@ bool CUrlAgent::SetUrl(const std::string& url) {
 }
 
 bool CUrlAgent::Start() {
-    if (!prepared())
+    // While running, the handle and the body belong to the worker: a second Start must neither
+    // empty the body under its writer nor free the handle the worker is still using.
+    if (!prepared() || state() == Running)
         return false;
     m_state.store(Running, std::memory_order_release);
     m_body.clear();

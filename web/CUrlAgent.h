@@ -27,8 +27,9 @@ public:
     // Prepares a GET of the URL (its own URL as the Referer). False for an empty URL, while a
     // transfer is still prepared or running, or when libcurl refuses.
     bool SetUrl(const std::string& url);
-    // Hands the prepared transfer to the worker and empties the body. False when nothing is
-    // prepared or the manager cannot take it; the agent is then Finished with its old result.
+    // Hands the prepared transfer to the worker and empties the body. False, changing nothing,
+    // when nothing is prepared or the transfer is already running; false when the manager cannot
+    // take it, and the agent is then Finished with its old result.
     bool Start();
     // Ends the transfer's life: Finished, no easy handle, progress 0; body and result stay.
     virtual void Reset();

@@ -96,6 +96,10 @@ int LoopbackHttpServer::requestCount(const std::string& path) const {
                       [&](const HttpRequest& request) { return request.path == path; }));
 }
 
+void LoopbackHttpServer::releaseHolds() {
+    m_released.store(true);
+}
+
 void LoopbackHttpServer::serve() {
     while (!m_stop.load()) {
         pollfd waiting{m_listener, POLLIN, 0};
@@ -176,6 +180,16 @@ void LoopbackHttpServer::answer(int connection) {
     reply += "\r\n";
     if (!sendAll(connection, reply.data(), reply.size()))
         return;
+    if (route.holdAfterBytes >= 0) {
+        size_t first = std::min(route.body.size(), static_cast<size_t>(route.holdAfterBytes));
+        if (!sendAll(connection, route.body.data(), first))
+            return;
+        while (!m_released.load() && !m_stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!m_stop.load())
+            sendAll(connection, route.body.data() + first, route.body.size() - first);
+        return;
+    }
     if (route.slowBodyMs <= 0 || route.body.size() < 2) {
         sendAll(connection, route.body.data(), route.body.size());
         return;
@@ -189,6 +203,29 @@ void LoopbackHttpServer::answer(int connection) {
                      std::min(piece, route.body.size() - offset)))
             return;
     }
+}
+
+RefusedPort::RefusedPort() {
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+}
+
+RefusedPort::~RefusedPort() {
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+std::string RefusedPort::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
 } // namespace vp::testing

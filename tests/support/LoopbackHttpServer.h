@@ -18,6 +18,9 @@ struct HttpRoute {
     std::vector<std::string> headers{}; // extra header lines, e.g. "Location: /elsewhere"
     int failTimes = 0;  // the first failTimes requests get the connection closed unanswered
     int slowBodyMs = 0; // the body is sent in pieces spread over this many ms
+    // When 0 or more: the headers and this many body bytes are sent, then the reply waits until
+    // releaseHolds() or the server stops, so a test sees a transfer running on any machine.
+    int holdAfterBytes = -1;
 };
 
 struct HttpRequest {
@@ -38,6 +41,7 @@ public:
     void setRoute(const std::string& path, HttpRoute route); // other paths answer 404
     std::vector<HttpRequest> requests() const;
     int requestCount(const std::string& path) const;
+    void releaseHolds(); // every held reply, now and later, sends the rest of its body
 
 private:
     void serve();
@@ -46,12 +50,30 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_released{false};
     mutable std::mutex m_mutex;
     std::map<std::string, HttpRoute> m_routes;
     std::map<std::string, int> m_attempts;
     std::vector<HttpRequest> m_requests;
     std::vector<std::thread> m_connections;
     std::thread m_thread;
+};
+
+// A port on 127.0.0.1 that refuses connections for this object's lifetime: a socket is bound
+// to it but never listens, so no other server can take the port in the meantime.
+class RefusedPort {
+public:
+    RefusedPort();
+    ~RefusedPort();
+    RefusedPort(const RefusedPort&) = delete;
+    RefusedPort& operator=(const RefusedPort&) = delete;
+
+    int port() const { return m_port; } // 0 when no socket could be bound
+    std::string url(const std::string& path) const;
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
 };
 
 } // namespace vp::testing

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace vp {
@@ -13,6 +15,7 @@ namespace {
 
 using testing::HttpRoute;
 using testing::LoopbackHttpServer;
+using testing::RefusedPort;
 using testing::WaitFinished;
 
 class CUrlAgentTest : public ::testing::Test {
@@ -114,13 +117,10 @@ TEST_F(CUrlAgentTest, ConnectionClosedWithoutReplyOrRefusedIsAFailure) {
     EXPECT_EQ(dropped.result(), CURLE_GOT_NOTHING);
     EXPECT_EQ(dropped.body(), "");
 
-    int closedPort = 0;
-    {
-        LoopbackHttpServer gone;
-        closedPort = gone.port();
-    }
+    RefusedPort closed;
+    ASSERT_NE(closed.port(), 0);
     CUrlAgent refused;
-    ASSERT_TRUE(refused.SetUrl("http://127.0.0.1:" + std::to_string(closedPort) + "/x"));
+    ASSERT_TRUE(refused.SetUrl(closed.url("/x")));
     ASSERT_TRUE(refused.Start());
     ASSERT_TRUE(WaitFinished(refused));
     EXPECT_EQ(refused.result(), CURLE_COULDNT_CONNECT);
@@ -146,7 +146,7 @@ TEST_F(CUrlAgentTest, CancelOfAnAgentThatIsNotRunningReturnsFalseButMarksItCance
 
 TEST_F(CUrlAgentTest, SecondSetUrlFailsWhileRunningAndSucceedsAfterCancel) {
     std::string slow(20000, 's');
-    server.setRoute("/slow", HttpRoute{.body = slow, .slowBodyMs = 300});
+    server.setRoute("/slow", HttpRoute{.body = slow, .holdAfterBytes = 100});
     server.setRoute("/quick", HttpRoute{.body = "quick"});
 
     CUrlAgent agent;
@@ -168,22 +168,59 @@ TEST_F(CUrlAgentTest, SecondSetUrlFailsWhileRunningAndSucceedsAfterCancel) {
     EXPECT_EQ(agent.body(), "quick"); // the cancelled bytes were dropped by Start
 }
 
-TEST_F(CUrlAgentTest, ProgressFollowsASlowBodyAndResultStaysUntilTheNextTransferEnds) {
-    std::string slow(50000, 'p');
-    server.setRoute("/slow", HttpRoute{.body = slow, .slowBodyMs = 300});
-    CUrlAgent agent;
-    ASSERT_TRUE(agent.SetUrl(server.url("/slow")));
-    ASSERT_TRUE(agent.Start());
-    double seenTotal = 0;
-    double seenNow = 0;
-    while (agent.state() != Finished) {
-        seenTotal = std::max(seenTotal, agent.downloadTotal());
-        seenNow = std::max(seenNow, agent.downloadNow());
+// Waits, with a generous deadline, until the agent has received part of a held reply.
+bool WaitForBytes(const CUrlAgent& agent) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (agent.downloadNow() == 0 && agent.state() == Running) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(seenTotal, static_cast<double>(slow.size()));
-    EXPECT_GT(seenNow, 0);
+    return agent.downloadNow() > 0;
+}
+
+TEST_F(CUrlAgentTest, ProgressFollowsAHeldBodyAndResultStaysUntilTheNextTransferEnds) {
+    std::string slow(50000, 'p');
+    server.setRoute("/cancelled", HttpRoute{.body = "c", .holdAfterBytes = 0});
+    server.setRoute("/slow", HttpRoute{.body = slow, .holdAfterBytes = 1000});
+    CUrlAgent agent;
+    ASSERT_TRUE(agent.SetUrl(server.url("/cancelled")));
+    ASSERT_TRUE(agent.Start());
+    ASSERT_TRUE(CUrlAgentManager::Instance().Cancel(&agent));
+    ASSERT_EQ(agent.result(), CancelledResult);
+
+    // The next transfer's SetUrl and Start leave the cancelled result until it ends itself.
+    ASSERT_TRUE(agent.SetUrl(server.url("/slow")));
+    EXPECT_EQ(agent.result(), CancelledResult);
+    ASSERT_TRUE(agent.Start());
+    ASSERT_TRUE(WaitForBytes(agent));
+    EXPECT_EQ(agent.state(), Running);
+    EXPECT_EQ(agent.result(), CancelledResult);
+    EXPECT_EQ(agent.downloadTotal(), static_cast<double>(slow.size()));
+    EXPECT_GE(agent.downloadNow(), 1000);
+    EXPECT_LT(agent.downloadNow(), static_cast<double>(slow.size()));
+
+    server.releaseHolds();
+    ASSERT_TRUE(WaitFinished(agent));
+    EXPECT_EQ(agent.result(), 0);
     EXPECT_EQ(agent.body(), slow);
+}
+
+TEST_F(CUrlAgentTest, SecondStartWhileRunningChangesNothing) {
+    std::string body(20000, 'x');
+    server.setRoute("/held", HttpRoute{.body = body, .holdAfterBytes = 100});
+    CUrlAgent agent;
+    ASSERT_TRUE(agent.SetUrl(server.url("/held")));
+    ASSERT_TRUE(agent.Start());
+    ASSERT_TRUE(WaitForBytes(agent));
+    EXPECT_FALSE(agent.Start());
+    EXPECT_EQ(agent.state(), Running);
+    EXPECT_TRUE(agent.prepared());
+
+    server.releaseHolds();
+    ASSERT_TRUE(WaitFinished(agent));
+    EXPECT_EQ(agent.result(), 0);
+    EXPECT_EQ(agent.body(), body); // the first bytes were not emptied away
 }
 
 TEST_F(CUrlAgentTest, ManyTransfersRunAtOnce) {
@@ -206,7 +243,7 @@ TEST_F(CUrlAgentTest, ManyTransfersRunAtOnce) {
 }
 
 TEST_F(CUrlAgentTest, DestroyingARunningAgentCancelsItFirst) {
-    server.setRoute("/slow", HttpRoute{.body = std::string(20000, 'x'), .slowBodyMs = 300});
+    server.setRoute("/slow", HttpRoute{.body = std::string(20000, 'x'), .holdAfterBytes = 100});
     auto agent = std::make_unique<CUrlAgent>();
     ASSERT_TRUE(agent->SetUrl(server.url("/slow")));
     ASSERT_TRUE(agent->Start());

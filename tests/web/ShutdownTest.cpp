@@ -15,7 +15,7 @@ using testing::LoopbackHttpServer;
 TEST(CUrlAgentManagerShutdown, ResetsRunningTransfersAndRefusesNewOnes) {
     LoopbackHttpServer server;
     ASSERT_NE(server.port(), 0);
-    server.setRoute("/slow", HttpRoute{.body = std::string(40000, 'x'), .slowBodyMs = 400});
+    server.setRoute("/slow", HttpRoute{.body = std::string(40000, 'x'), .holdAfterBytes = 100});
     server.setRoute("/quick", HttpRoute{.body = "quick"});
 
     CUrlAgent done;
