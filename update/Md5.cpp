@@ -2,7 +2,10 @@
 
 #include <openssl/evp.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace vp {
@@ -35,22 +38,30 @@ std::string Md5Hex(std::string_view bytes) {
 }
 
 std::string FileMd5(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return {};
+    std::string digest = DescriptorMd5(file);
+    ::close(file);
+    return digest;
+}
+
+std::string DescriptorMd5(int file) {
     DigestContext context(EVP_MD_CTX_new());
     bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
     size_t total = 0;
     unsigned char buffer[65536];
     while (ok) {
-        size_t got = std::fread(buffer, 1, sizeof buffer, file);
-        if (got == 0)
+        ssize_t got = ::read(file, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
             break;
-        total += got;
-        ok = EVP_DigestUpdate(context.get(), buffer, got) == 1;
+        }
+        total += static_cast<size_t>(got);
+        ok = EVP_DigestUpdate(context.get(), buffer, static_cast<size_t>(got)) == 1;
     }
-    ok = ok && std::ferror(file) == 0;
-    std::fclose(file);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned size = 0;
     if (!ok || total == 0 || EVP_DigestFinal_ex(context.get(), digest, &size) != 1)

@@ -11,5 +11,7 @@ std::string Md5Hex(std::string_view bytes);
 // The digest of a file's content; the empty text for a file that is missing, empty or cannot be
 // read, so such a file never matches a listed digest.
 std::string FileMd5(const std::string& path);
+// The same for an open file, read from its current position to the end; the caller closes it.
+std::string DescriptorMd5(int file);
 
 } // namespace vp

@@ -2,12 +2,24 @@
 // name decides where bytes land, so only plain relative paths inside the working directory pass.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vp {
 
-// True for a relative path of non-empty components, none of them "..", with no backslash and
-// no NUL byte ("bin/vorplex", "data/a.png"); false for "", "/etc/x", "a/../../b", "a//b", "a/".
+// True for a relative path of non-empty components, none of them "." or "..", not starting in
+// the download folder "temp", with no backslash and no NUL byte ("bin/vorplex", "data/a.png");
+// false for "", "/etc/x", "a/../../b", "a//b", "a/", "./a", "temp/a". Every file thus has one
+// name only, so two list entries can never share a download.
 bool IsSafeUpdatePath(std::string_view file);
+
+// False when a folder on the way to the relative path is a symbolic link or not a folder, so a
+// link planted in the working directory cannot lead a write or a removal elsewhere. The walk
+// stops at the first folder that does not exist: nothing can be opened below it anyway.
+bool FoldersAreReal(const std::string& path);
+
+// Opens a relative path without following a symbolic link in any of its components; -1 when
+// one is a link or the path cannot be opened. flags and mode as for open(2).
+int OpenWithoutLinks(const std::string& path, int flags, unsigned mode = 0);
 
 } // namespace vp

@@ -33,14 +33,6 @@ bool readMember(const Json::Value& element, const char* name, std::string& text)
     return true;
 }
 
-bool appendToFile(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr)
-        return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t done = ::write(fd, data, size);
@@ -52,6 +44,36 @@ bool writeAll(int fd, const char* data, size_t size) {
         size -= static_cast<size_t>(done);
     }
     return true;
+}
+
+bool appendToFile(const std::string& path, const std::string& bytes) {
+    int file = OpenWithoutLinks(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (file < 0)
+        return false;
+    bool written = writeAll(file, bytes.data(), bytes.size());
+    return ::close(file) == 0 && written;
+}
+
+// The digest of a file reached without following links; empty as FileMd5 gives it otherwise.
+std::string md5WithoutLinks(const std::string& path) {
+    int file = OpenWithoutLinks(path, O_RDONLY);
+    if (file < 0)
+        return {};
+    std::string digest = DescriptorMd5(file);
+    ::close(file);
+    return digest;
+}
+
+// A listed file may be written when neither it nor its download in "temp/" lies behind a link,
+// and when it is a regular file or does not exist yet: a folder or a link of that name is the
+// user's, and is never moved aside nor replaced.
+bool isReplaceable(const std::string& file) {
+    if (!FoldersAreReal(file) || !FoldersAreReal(kTempFolder + file))
+        return false;
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -108,6 +130,7 @@ void UpdateRun::checkList() {
     }
     const std::string& body = m_listAgent.body();
     Json::CharReaderBuilder builder;
+    builder["failIfExtra"] = true; // a list followed by anything else is not a list
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
@@ -136,7 +159,7 @@ void UpdateRun::compareFiles() {
     std::vector<std::pair<std::string, std::string>> changed;
     for (const auto& [file, md5] : m_serverFiles) {
         // A name that could reach outside the working directory is never read nor written.
-        if (!IsSafeUpdatePath(file) || FileMd5(file) != md5)
+        if (!IsSafeUpdatePath(file) || md5WithoutLinks(file) != md5)
             changed.emplace_back(file, md5);
     }
     if (changed.empty()) {
@@ -145,12 +168,12 @@ void UpdateRun::compareFiles() {
     }
     clearDownloads();
     for (const auto& [file, md5] : changed) {
-        if (!IsSafeUpdatePath(file)) {
+        if (!IsSafeUpdatePath(file) || !isReplaceable(file)) {
             m_failed.push_back(file);
             continue;
         }
         std::string temp = kTempFolder + file;
-        if (FileMd5(temp) == md5) {
+        if (md5WithoutLinks(temp) == md5) {
             m_ready.push_back(file); // downloaded and verified by an earlier run
             continue;
         }
@@ -210,7 +233,7 @@ void UpdateRun::pollDownloads() {
         return;
     }
     for (const std::string& file : m_failed)
-        if (IsSafeUpdatePath(file))
+        if (IsSafeUpdatePath(file) && FoldersAreReal(kTempFolder + file))
             std::remove((kTempFolder + file).c_str());
     m_state = DownloadFailed;
 }
@@ -220,9 +243,17 @@ void UpdateRun::installFiles() {
     for (const std::string& file : m_ready) {
         std::string old = file + ".old";
         std::string temp = kTempFolder + file;
+        // Looked at again right before the copy: the folders may have changed since the
+        // download, and what is installed must be exactly the verified content.
+        auto listed = m_serverFiles.find(file);
+        if (!isReplaceable(file) || listed == m_serverFiles.end() ||
+            md5WithoutLinks(temp) != listed->second) {
+            allCopied = false;
+            continue;
+        }
         struct stat info {};
         bool exists = ::lstat(file.c_str(), &info) == 0;
-        unsigned mode = exists && S_ISREG(info.st_mode) ? (info.st_mode & 07777) : kNewFileMode;
+        unsigned mode = exists ? (info.st_mode & 07777) : kNewFileMode;
         std::remove(old.c_str());
         if (exists && std::rename(file.c_str(), old.c_str()) != 0) {
             // The only copy could not be moved aside: leave it alone rather than overwrite it.
@@ -249,10 +280,10 @@ void UpdateRun::clearDownloads() {
 }
 
 bool UpdateRun::CopyFileContents(const std::string& from, const std::string& to, unsigned mode) {
-    int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int source = OpenWithoutLinks(from, O_RDONLY);
     if (source < 0)
         return false;
-    int target = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    int target = OpenWithoutLinks(to, O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (target < 0) {
         ::close(source);
         return false;

@@ -52,6 +52,7 @@ public:
 
     // The copy used by the installation; tests put one in that fails on purpose.
     void setCopyFunction(CopyFunction copy) { m_copy = std::move(copy); }
+    // Both paths are relative to the working directory; no link is followed on the way.
     static bool CopyFileContents(const std::string& from, const std::string& to, unsigned mode);
 
 private:

@@ -37,10 +37,11 @@ TEST(Md5, DigestsAreLowercaseHexAndEmptyFilesHaveNone) {
 }
 
 TEST(UpdatePath, OnlyPlainRelativePathsPass) {
-    for (const char* good : {"vorplex", "data/a.png", "a/b/c.txt", "./a", "x..y", "..a", "temp/a"})
+    for (const char* good :
+         {"vorplex", "data/a.png", "a/b/c.txt", "x..y", "..a", ".a", "temporary/a", "a/temp/b"})
         EXPECT_TRUE(IsSafeUpdatePath(good)) << good;
-    for (const char* bad :
-         {"", "/etc/passwd", "..", "../a", "a/..", "a/../b", "a//b", "a/", "a\\b", "\\a"})
+    for (const char* bad : {"", "/etc/passwd", "..", "../a", "a/..", "a/../b", "a//b", "a/", "a\\b",
+                            "\\a", ".", "./a", "a/./b", "a/.", "temp", "temp/a"})
         EXPECT_FALSE(IsSafeUpdatePath(bad)) << bad;
     EXPECT_FALSE(IsSafeUpdatePath(std::string_view("a\0/../../b", 10)));
 }

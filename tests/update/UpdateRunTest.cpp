@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace vp {
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 using testing::HttpRoute;
 using testing::LoopbackHttpServer;
 using testing::ReadFile;
+using testing::RefusedPort;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -119,16 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadList{"NotJson", "<html>404</html>", 0}, BadList{"Empty", "", 0},
                       BadList{"NumberElement", R"([{"FILE":"a","MD5":"b"}, 5])", 0},
                       BadList{"NumberMember", R"([{"FILE":7,"MD5":"b"}])", 0},
-                      BadList{"NoReply", "[]", 100}),
+                      BadList{"TrailingJunk", "[] junk", 0}, BadList{"NoReply", "[]", 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateRunTest, NoServerEndsInListFailed) {
-    int closedPort = 0;
-    {
-        LoopbackHttpServer gone;
-        closedPort = gone.port();
-    }
-    UpdateRun run("http://127.0.0.1:" + std::to_string(closedPort) + "/static/update/", kProgram);
+    RefusedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    UpdateRun run(closed.url("/static/update/"), kProgram);
     EXPECT_EQ(runToEnd(run), ListFailed);
 }
 
@@ -247,7 +246,105 @@ TEST_P(UpdateRunUnsafePathTest, EndsInDownloadFailedAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Names, UpdateRunUnsafePathTest,
                          ::testing::Values("ABSOLUTE", "PARENT", "DEEP", "sub/../../x", "sub//x",
-                                           "sub/", "", "sub\\x"));
+                                           "sub/", "", "sub\\x", "temp/x"));
+
+struct InTheWayCase {
+    const char* name;
+    std::string file;
+    // Prepares the working directory; outside is a folder next to it holding "evil" ("mine")
+    // and "same" ("evil"), which no run may change.
+    std::function<void(const fs::path& outside)> setUp;
+    std::string kept; // still of its kind afterwards
+    fs::file_type keptType;
+};
+
+void PrintTo(const InTheWayCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class UpdateRunInTheWayTest : public UpdateRunTest,
+                              public ::testing::WithParamInterface<InTheWayCase> {};
+
+// Links and folders already in the working directory decide nothing: the file fails, nothing is
+// written or removed through a link, and what was in the way stays as it was.
+TEST_P(UpdateRunInTheWayTest, FileFailsAndNothingChanges) {
+    const InTheWayCase& param = GetParam();
+    fs::path outside = dir.path().parent_path() / ("vorplex-outside-" + std::string(param.name) +
+                                                   dir.path().filename().string());
+    fs::create_directory(outside);
+    WriteFile((outside / "evil").string(), "mine");
+    WriteFile((outside / "same").string(), "evil");
+    param.setUp(outside);
+    serveList(ListJson({{param.file, Md5Hex("evil")}}));
+    serveFile(param.file, "evil");
+
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run), DownloadFailed);
+    EXPECT_EQ(run.failed(), std::vector<std::string>{param.file});
+    EXPECT_EQ(fileRequests(param.file), 0);
+    EXPECT_EQ(ReadFile((outside / "evil").string()), "mine");
+    EXPECT_EQ(ReadFile((outside / "same").string()), "evil");
+    EXPECT_EQ(fs::symlink_status(param.kept).type(), param.keptType);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(param.file + ".old")));
+    fs::remove_all(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateRunInTheWayTest,
+    ::testing::Values(
+        InTheWayCase{"LinkedFolder", "lib/evil",
+                     [](const fs::path& outside) {
+                         fs::create_directory_symlink(outside, "lib");
+                         fs::create_directories("temp/lib");
+                     },
+                     "lib", fs::file_type::symlink},
+        // The local digest is not read through the link either, or the run would be up to date.
+        InTheWayCase{"DigestBehindLinkedFolder", "lib/same",
+                     [](const fs::path& outside) {
+                         fs::create_directory_symlink(outside, "lib");
+                         fs::create_directories("temp/lib");
+                     },
+                     "lib", fs::file_type::symlink},
+        InTheWayCase{"LinkedTempFolder", "lib/evil",
+                     [](const fs::path& outside) {
+                         fs::create_directories("lib");
+                         fs::create_directories("temp");
+                         fs::create_directory_symlink(outside, "temp/lib");
+                     },
+                     "temp/lib", fs::file_type::symlink},
+        InTheWayCase{"LinkedFile", "evil",
+                     [](const fs::path& outside) {
+                         fs::create_symlink(outside / "evil", "evil");
+                         fs::create_directories("temp");
+                     },
+                     "evil", fs::file_type::symlink},
+        InTheWayCase{"Folder", "library",
+                     [](const fs::path&) {
+                         fs::create_directories("library");
+                         WriteFile("library/my.gif", "mine");
+                     },
+                     "library/my.gif", fs::file_type::regular}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateRunTest, DownloadChangedInTempBeforeInstallationIsNotInstalled) {
+    WriteFile("a.txt", "old");
+    serveList(ListJson({{"a.txt", Md5Hex("new")}}));
+    serveFile("a.txt", "new");
+    UpdateRun run(base(), kProgram);
+    run.Start();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (run.state() != Downloaded && !run.ended() &&
+           std::chrono::steady_clock::now() < deadline) {
+        run.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(run.state(), Downloaded);
+    WriteFile("temp/a.txt", "newnew"); // as two list names for one file once appended twice
+    run.Tick();
+    EXPECT_EQ(run.state(), InstallFailed);
+    EXPECT_EQ(ReadFile("a.txt"), "old");
+    EXPECT_FALSE(fs::exists("a.txt.old"));
+}
 
 TEST_F(UpdateRunTest, FailedCopyPutsTheOldFileBackAndKeepsTheOthers) {
     WriteFile("a.txt", "old a");
@@ -301,18 +398,21 @@ TEST_F(UpdateRunTest, CreatingARunDeletesTheStaleProgramCopyOnly) {
 TEST_F(UpdateRunTest, EndingARunDuringDownloadsCancelsThem) {
     serveList(ListJson({{"big.bin", Md5Hex(std::string(30000, 'b'))}}));
     server.setRoute("/static/update/big.bin",
-                    HttpRoute{.body = std::string(30000, 'b'), .slowBodyMs = 300});
+                    HttpRoute{.body = std::string(30000, 'b'), .holdAfterBytes = 10000});
     auto run = std::make_unique<UpdateRun>(base(), kProgram);
     run->Start();
-    for (int i = 0; i < 2000 && run->state() != Downloading; ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (run->state() != Downloading && !run->ended() &&
+           std::chrono::steady_clock::now() < deadline) {
         run->Tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(run->state(), Downloading);
     EXPECT_EQ(run->downloadCount(), 1u);
-    // The dialog's progress display: the share of the running downloads' bytes received.
+    // The dialog's progress display: the share of the running downloads' bytes received; the
+    // server holds the rest of the body, so the download is still running throughout.
     double seen = 0;
-    for (int i = 0; i < 100 && seen == 0; ++i) {
+    while (seen == 0 && std::chrono::steady_clock::now() < deadline) {
         run->Tick();
         EXPECT_GE(run->progress(), 0);
         EXPECT_LE(run->progress(), 1);
@@ -320,6 +420,7 @@ TEST_F(UpdateRunTest, EndingARunDuringDownloadsCancelsThem) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_GT(seen, 0);
+    EXPECT_LT(seen, 1);
     run.reset(); // the worker must not touch the freed downloads afterwards
     EXPECT_FALSE(fs::exists("big.bin"));
 }
