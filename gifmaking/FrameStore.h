@@ -19,6 +19,7 @@ struct FrameRecord {
     int32_t width = 0; // the size after scaling, written to the clip
     int32_t height = 0;
     int32_t delayMs = 0;         // 1000 / fps
+    int64_t capturedAtUs = 0;    // when the screen was copied, on the steady clock
     std::vector<uint8_t> pixels; // BGRA, bottom row first; the clip writer frees it
     std::vector<uint8_t> screen; // the raw copy of the region until the writer has prepared it
 };

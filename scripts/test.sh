@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the formatting check, the
-# windowless and loopback-network tests under AddressSanitizer + UndefinedBehaviorSanitizer, the GIF
-# engine's and the HTTP agent's threaded tests under ThreadSanitizer, then the whole suite
+# windowless and loopback-network tests under AddressSanitizer + UndefinedBehaviorSanitizer, the
+# threaded tests of the GIF engine, the capture, the HTTP agent and the update under
+# ThreadSanitizer, then the whole suite
 # (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -23,11 +24,14 @@ if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace
 fi
 grep -E '^(100% tests passed|[0-9]+% tests passed)' build-asan/ctest.log
 
-echo "== conversion tests under ThreadSanitizer"
+echo "== conversion and capture tests under ThreadSanitizer"
+ensure_display
 cmake --preset tsan >/dev/null
-cmake --build build-tsan --target vp_test_gif_engine
+cmake --build build-tsan --target vp_test_gif_engine vp_test_capture
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     build-tsan/tests/gifmaking/vp_test_gif_engine --gtest_brief=1
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    build-tsan/tests/recording/vp_test_capture --gtest_brief=1
 
 echo "== HTTP agent and update tests under ThreadSanitizer"
 cmake --build build-tsan --target vp_test_web_net vp_test_web_shutdown vp_test_update_net
@@ -40,5 +44,4 @@ cmake --preset ci >/dev/null
 cmake --build build
 
 echo "== all tests"
-ensure_display
 ctest --test-dir build --no-tests=error --output-on-failure -j2

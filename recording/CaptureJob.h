@@ -1,0 +1,34 @@
+// One recording's orders to the capture thread: the store to fill, the rate, the watermark, the
+// screen region and the flags shared with the recording toolbar. Made by the toolbar, owned by
+// CaptureThread from its start on and freed by it when it ends.
+#pragma once
+
+#include "gifmaking/FrameStore.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vp {
+
+// Draws over a prepared frame (width x height x 4 bytes, bottom row first): the watermark text
+// and the logo. Called on the frame writer's thread only.
+using FrameDecorator = std::function<void(uint8_t* pixels, int32_t width, int32_t height)>;
+
+struct CaptureJob {
+    FrameStore* store = nullptr; // belongs to the toolbar, outlives the threads
+    int32_t fps = 8;             // 1 to 12
+    std::string sign;            // the watermark text
+    int32_t left = 0, top = 0, right = 0, bottom = 0; // screen coordinates
+    std::atomic<uint8_t>* finished = nullptr;         // set to 1 as the thread's last act
+    std::atomic<uint8_t>* stop = nullptr;             // set by the toolbar to end the recording
+    // The size limits of the prepared frames, read once at the start.
+    double widthMax = 480;
+    double heightMax = 320;
+    // The watermark painter; none draws nothing (windowless builds and tests).
+    FrameDecorator decorate;
+    std::string display; // the X display to grab; empty for $DISPLAY
+};
+
+} // namespace vp

@@ -1,0 +1,69 @@
+#include "recording/CaptureThread.h"
+
+#include "platform/x11/ScreenGrabber.h"
+#include "recording/FrameWriterThread.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vp {
+
+bool CopyScreenRect(ScreenGrabber& grabber, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom, std::vector<uint8_t>& screen) {
+    if (right <= left || bottom <= top)
+        return false;
+    return grabber.grab(left, top, right, bottom, screen);
+}
+
+void CaptureThread(std::unique_ptr<CaptureJob> job) {
+    using Clock = std::chrono::steady_clock;
+    job->finished->store(0, std::memory_order_release);
+    job->stop->store(0, std::memory_order_release);
+    FrameStore& store = *job->store;
+
+    ScreenGrabber grabber;
+    const bool haveScreen = grabber.open(job->display);
+
+    std::atomic<uint8_t> done{0};
+    std::thread writer(FrameWriterThread, std::ref(store), std::cref(job->decorate),
+                       std::cref(done), WriterLimits{job->widthMax, job->heightMax});
+
+    const int32_t delayMs = 1000 / job->fps;
+    // Consecutive frames lie more than delayMs apart, as a clock of whole milliseconds that waits
+    // for "more than delayMs" would take them; the first frame is taken at once.
+    const auto interval = std::chrono::milliseconds(delayMs + 1);
+    // Sleeping in short slices keeps the stop flag answered quickly even at 1 frame per second.
+    const auto slice = std::chrono::milliseconds(10);
+    auto due = Clock::now();
+    while (job->stop->load(std::memory_order_acquire) == 0) {
+        const auto now = Clock::now();
+        if (now < due) {
+            std::this_thread::sleep_until(std::min(due, now + slice));
+            continue;
+        }
+        const int32_t count = store.count.load(std::memory_order_relaxed);
+        if (count >= int32_t(store.frames.size()) || !haveScreen) {
+            // Full (or nothing to grab): take no more frames, only wait for the stop flag.
+            std::this_thread::sleep_for(slice);
+            continue;
+        }
+        due = now + interval;
+        FrameRecord& record = store.frames[size_t(count)];
+        record.delayMs = delayMs;
+        record.capturedWidth = job->right - job->left;
+        record.capturedHeight = job->bottom - job->top;
+        record.capturedAtUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+        if (!CopyScreenRect(grabber, job->left, job->top, job->right, job->bottom, record.screen))
+            continue; // an empty region or a lost display: nothing to publish
+        store.count.store(count + 1, std::memory_order_release);
+    }
+
+    done.store(1, std::memory_order_release);
+    writer.join();
+    std::atomic<uint8_t>* finished = job->finished;
+    job.reset();
+    finished->store(1, std::memory_order_release);
+}
+
+} // namespace vp

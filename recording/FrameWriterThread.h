@@ -1,0 +1,30 @@
+// The body of a recording's frame writer: takes the captured frames in order, scales them to the
+// size limits, draws the watermark, keeps a thumbnail of frame 0 and appends each frame to the
+// clip file with 15-bit colour. Started and joined by CaptureThread; runs on its own thread.
+#pragma once
+
+#include "recording/CaptureJob.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace vp {
+
+struct WriterLimits {
+    double widthMax = 480;
+    double heightMax = 320;
+};
+
+// Writes until `done` is 1 and every frame below `count` has been written. A clip that cannot be
+// opened still has every frame consumed and freed (and the thumbnail made), so the recording
+// ends as usual with nothing written.
+void FrameWriterThread(FrameStore& store, const FrameDecorator& decorate,
+                       const std::atomic<uint8_t>& done, WriterLimits limits);
+
+// The prepared size of a captured width x height under the limits: the width brought to widthMax
+// when it reaches it, then the height to heightMax when it reaches it, each scaling the other
+// side alike, truncated to whole pixels. A limit equal to a side leaves it as it is.
+void OutputSize(int32_t capturedWidth, int32_t capturedHeight, WriterLimits limits, int32_t& width,
+                int32_t& height);
+
+} // namespace vp

@@ -1,0 +1,262 @@
+// The screen grabber and the capture threads on the test display (Xvfb, 1920 x 1080).
+#include "gifmaking/ClipFile.h"
+#include "platform/x11/ScreenGrabber.h"
+#include "recording/CaptureThread.h"
+#include "recording/FrameWriterThread.h"
+#include "tests/recording/XWindows.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace vp {
+namespace {
+
+using testing::TempDir;
+using testing::XWindows;
+
+// The pixel at picture coordinates (x, y) of a bottom-up BGRA buffer, as 0xRRGGBB.
+uint32_t pixelAt(const std::vector<uint8_t>& pixels, int width, int height, int x, int y) {
+    const uint8_t* p = pixels.data() + (size_t(height - 1 - y) * width + x) * 4;
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+class GrabberTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(windows.ok()) << "no X display";
+        std::string error;
+        ASSERT_TRUE(grabber.open({}, &error)) << error;
+        // Windows of an earlier test process may still be on their way out.
+        windows.sync();
+    }
+    XWindows windows;
+    ScreenGrabber grabber;
+};
+
+TEST_F(GrabberTest, ReadsKnownColoursBottomRowFirst) {
+    EXPECT_TRUE(grabber.usesSharedMemory()); // Xvfb offers MIT-SHM; the fallback is the exception
+    windows.add(100, 50, 64, 16, 0xFF8040);  // top half
+    windows.add(100, 66, 64, 16, 0x2040C0);  // bottom half
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(grabber.grab(100, 50, 164, 82, pixels));
+    ASSERT_EQ(pixels.size(), size_t(64 * 32 * 4));
+    // Bottom-up: the buffer's first row is the picture's bottom row.
+    EXPECT_EQ(pixels[0], 0xC0);
+    EXPECT_EQ(pixels[1], 0x40);
+    EXPECT_EQ(pixels[2], 0x20);
+    EXPECT_EQ(pixels[3], 0xFF);
+    for (int y : {0, 15})
+        for (int x : {0, 63})
+            EXPECT_EQ(pixelAt(pixels, 64, 32, x, y), 0xFF8040u) << x << "," << y;
+    for (int y : {16, 31})
+        EXPECT_EQ(pixelAt(pixels, 64, 32, 10, y), 0x2040C0u) << y;
+}
+
+TEST_F(GrabberTest, ClampsToTheScreenAndFillsTheOutsideBlack) {
+    const int w = grabber.screenWidth(), h = grabber.screenHeight();
+    ASSERT_EQ(w, 1920);
+    ASSERT_EQ(h, 1080);
+    windows.add(0, 0, 20, 20, 0x00FF00);
+    windows.add(w - 20, h - 20, 20, 20, 0x0000FF);
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(grabber.grab(-10, -5, 20, 20, pixels));
+    ASSERT_EQ(pixels.size(), size_t(30 * 25 * 4));
+    EXPECT_EQ(pixelAt(pixels, 30, 25, 0, 0), 0u);
+    EXPECT_EQ(pixelAt(pixels, 30, 25, 9, 24), 0u); // left of the screen
+    EXPECT_EQ(pixelAt(pixels, 30, 25, 29, 4), 0u); // above it
+    EXPECT_EQ(pixelAt(pixels, 30, 25, 10, 5), 0x00FF00u);
+    EXPECT_EQ(pixelAt(pixels, 30, 25, 29, 24), 0x00FF00u);
+
+    ASSERT_TRUE(grabber.grab(w - 20, h - 20, w + 7, h + 3, pixels));
+    ASSERT_EQ(pixels.size(), size_t(27 * 23 * 4));
+    EXPECT_EQ(pixelAt(pixels, 27, 23, 19, 19), 0x0000FFu);
+    EXPECT_EQ(pixelAt(pixels, 27, 23, 20, 0), 0u);
+    EXPECT_EQ(pixelAt(pixels, 27, 23, 0, 20), 0u);
+
+    ASSERT_TRUE(grabber.grab(w + 5, 0, w + 9, 2, pixels)); // wholly outside: black
+    EXPECT_EQ(pixelAt(pixels, 4, 2, 3, 1), 0u);
+    EXPECT_FALSE(grabber.grab(10, 10, 10, 20, pixels)); // empty
+    EXPECT_FALSE(CopyScreenRect(grabber, 30, 20, 10, 40, pixels));
+}
+
+TEST(ScreenGrabber, ReportsAMissingDisplay) {
+    ScreenGrabber grabber;
+    std::string error;
+    EXPECT_FALSE(grabber.open(":9999", &error));
+    EXPECT_NE(error.find(":9999"), std::string::npos) << error;
+    std::vector<uint8_t> pixels;
+    EXPECT_FALSE(grabber.grab(0, 0, 10, 10, pixels));
+}
+
+// The prepared frame sizes under the default 480 x 320 limits.
+TEST(OutputSize, ScalesToTheLimitsAndTruncates) {
+    struct Case {
+        int32_t w, h, wantW, wantH;
+    };
+    for (const Case& c :
+         {Case{1920, 1080, 480, 270}, Case{600, 900, 213, 320}, Case{300, 200, 300, 200},
+          Case{480, 100, 480, 100}, Case{100, 320, 100, 320}, Case{481, 330, 466, 320}}) {
+        int32_t w = 0, h = 0;
+        OutputSize(c.w, c.h, WriterLimits{480, 320}, w, h);
+        EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h;
+    }
+}
+
+// One recording run on its own thread, as the recording toolbar runs it.
+struct Recording {
+    FrameStore store;
+    std::atomic<uint8_t> finished{1};
+    std::atomic<uint8_t> stop{0};
+    std::thread thread;
+
+    void start(int fps, int left, int top, int right, int bottom, std::string clipPath,
+               std::string display = {}) {
+        store.clipPath = std::move(clipPath);
+        auto job = std::make_unique<CaptureJob>();
+        job->store = &store;
+        job->fps = fps;
+        job->left = left, job->top = top, job->right = right, job->bottom = bottom;
+        job->finished = &finished;
+        job->stop = &stop;
+        job->display = std::move(display);
+        // The flags are cleared by the thread itself; wait for that before anyone sets stop.
+        finished.store(1);
+        thread = std::thread(CaptureThread, std::move(job));
+        while (finished.load() == 1)
+            std::this_thread::yield();
+    }
+    void waitForFrames(int32_t frames) {
+        while (store.count.load(std::memory_order_acquire) < frames)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void finish() {
+        stop.store(1, std::memory_order_release);
+        while (finished.load(std::memory_order_acquire) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        thread.join();
+    }
+};
+
+class CaptureThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(windows.ok()) << "no X display";
+        std::filesystem::create_directory("movies");
+    }
+    TempDir dir;
+    XWindows windows;
+};
+
+TEST_F(CaptureThreadTest, TwoSecondsAtTwelveFramesPerSecondWritesEveryFrame) {
+    xcb_window_t moving = windows.add(0, 0, 200, 200, 0xFF0000);
+    Recording recording;
+    recording.start(12, 0, 0, 1920, 1080, "movies/2014.01.14.11.06.50.clip");
+    const auto start = std::chrono::steady_clock::now();
+    for (int step = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(2); ++step) {
+        windows.move(moving, (step * 37) % 1700, (step * 23) % 800);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    recording.finish();
+
+    FrameStore& store = recording.store;
+    const int32_t count = store.count.load();
+    EXPECT_GE(count, 24);
+    EXPECT_LE(count, 25);
+    EXPECT_EQ(store.next.load(), count);
+    std::vector<int64_t> gapsUs;
+    for (int32_t i = 0; i < count; ++i) {
+        const FrameRecord& frame = store.frames[size_t(i)];
+        EXPECT_EQ(frame.delayMs, 83);
+        EXPECT_TRUE(frame.screen.empty() && frame.pixels.empty()) << "frame " << i << " kept";
+        if (i > 0) {
+            const int64_t gapUs = frame.capturedAtUs - store.frames[size_t(i - 1)].capturedAtUs;
+            EXPECT_GE(gapUs, 84000) << "frame " << i;
+            gapsUs.push_back(gapUs);
+        }
+    }
+    // Within about 2 ms of the interval; a loaded machine may wake the thread late now and then,
+    // so the median is held to it, single gaps only to a frame and a half.
+    ASSERT_FALSE(gapsUs.empty());
+    std::sort(gapsUs.begin(), gapsUs.end());
+    EXPECT_LE(gapsUs[gapsUs.size() / 2], 86500);
+    EXPECT_LE(gapsUs.back(), 125000);
+    EXPECT_EQ(store.thumbnailWidth, 200);
+    EXPECT_EQ(store.thumbnailHeight, 112);
+    EXPECT_EQ(store.thumbnail.size(), size_t(200 * 112 * 4));
+
+    ClipFile clip;
+    ASSERT_TRUE(LoadClip(store.clipPath, clip));
+    ASSERT_EQ(int32_t(clip.frames.size()), count);
+    std::vector<uint8_t> first, last;
+    for (int32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(clip.frames[size_t(i)].width, 480);
+        EXPECT_EQ(clip.frames[size_t(i)].height, 270);
+        EXPECT_EQ(clip.frames[size_t(i)].duration, 83);
+        EXPECT_EQ(clip.frames[size_t(i)].format, uint32_t(ClipPixelFormat::Rgb15));
+    }
+    ASSERT_TRUE(DecodeFrame(clip, 0, first));
+    ASSERT_TRUE(DecodeFrame(clip, count - 1, last));
+    ASSERT_EQ(first.size(), size_t(480 * 270 * 4));
+    // The red square sits at the top-left in frame 0 (scaled by a quarter) and moved since.
+    EXPECT_EQ(pixelAt(first, 480, 270, 25, 25), 0xF80000u);
+    EXPECT_NE(first, last);
+}
+
+TEST_F(CaptureThreadTest, StoppingAfterTheFirstFrameStillWritesItAndTheThumbnail) {
+    struct Case {
+        int width, height, frameW, frameH, thumbW, thumbH;
+    };
+    for (const Case& c : {Case{150, 100, 150, 100, 150, 100}, Case{600, 900, 213, 320, 200, 300},
+                          Case{480, 100, 480, 100, 200, 41}}) {
+        windows.add(300, 100, c.width, c.height, 0x3366CC);
+        Recording recording;
+        recording.start(12, 300, 100, 300 + c.width, 100 + c.height, "movies/one.clip");
+        recording.waitForFrames(1);
+        recording.finish();
+        std::filesystem::path path("movies/one.clip");
+        const int32_t count = recording.store.count.load();
+        EXPECT_EQ(recording.store.next.load(), count);
+        EXPECT_EQ(recording.store.thumbnailWidth, c.thumbW) << c.width;
+        EXPECT_EQ(recording.store.thumbnailHeight, c.thumbH) << c.width;
+        EXPECT_EQ(
+            pixelAt(recording.store.thumbnail, c.thumbW, c.thumbH, c.thumbW / 2, c.thumbH / 2),
+            0x3366CCu);
+        ClipFile clip;
+        ASSERT_TRUE(LoadClip(path.string(), clip));
+        ASSERT_EQ(int32_t(clip.frames.size()), count);
+        EXPECT_EQ(clip.frames[0].width, c.frameW);
+        EXPECT_EQ(clip.frames[0].height, c.frameH);
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(CaptureThreadTest, AClipThatCannotBeCreatedStillEndsTheThreads) {
+    Recording recording;
+    recording.start(12, 0, 0, 64, 64, "no-such-folder/x.clip");
+    recording.waitForFrames(2);
+    recording.finish();
+    EXPECT_EQ(recording.finished.load(), 1);
+    EXPECT_EQ(recording.store.next.load(), recording.store.count.load());
+    EXPECT_TRUE(recording.store.frames[0].pixels.empty());
+    EXPECT_EQ(recording.store.thumbnailWidth, 64);
+    EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
+}
+
+TEST_F(CaptureThreadTest, WithoutADisplayNothingIsTakenAndTheFlagIsSet) {
+    Recording recording;
+    recording.start(12, 0, 0, 10, 10, "movies/none.clip", ":9999");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    recording.finish();
+    EXPECT_EQ(recording.store.count.load(), 0);
+    EXPECT_EQ(recording.store.thumbnailWidth, 0);
+}
+
+} // namespace
+} // namespace vp
