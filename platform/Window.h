@@ -33,6 +33,9 @@ public:
     virtual void onCommand(int /*id*/) {}
     void postCommand(int id);
 
+    // A press of a global hotkey registered on this window (see WindowHotkeys.h), by its id.
+    virtual void onHotkey(int /*id*/) {}
+
     // Numbered messages between our windows: send calls the handler at once and returns its
     // answer, post queues it; a null receiver gets nothing (send answers 0).
     virtual intptr_t onMessage(int /*message*/, intptr_t /*wParam*/, intptr_t /*lParam*/) {

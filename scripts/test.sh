@@ -30,8 +30,10 @@ cmake --preset tsan >/dev/null
 cmake --build build-tsan --target vp_test_gif_engine vp_test_capture
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     build-tsan/tests/gifmaking/vp_test_gif_engine --gtest_brief=1
+# The two-second full-screen recording checks frame timing, which the sanitizer's slowdown of an
+# unoptimised build cannot meet; the other recordings exercise the same hand-over.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    build-tsan/tests/recording/vp_test_capture --gtest_brief=1
+    build-tsan/tests/recording/vp_test_capture --gtest_brief=1 --gtest_filter=-*TwoSeconds*
 
 echo "== HTTP agent and update tests under ThreadSanitizer"
 cmake --build build-tsan --target vp_test_web_net vp_test_web_shutdown vp_test_update_net

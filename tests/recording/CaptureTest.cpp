@@ -159,6 +159,7 @@ TEST_F(CaptureThreadTest, TwoSecondsAtTwelveFramesPerSecondWritesEveryFrame) {
     Recording recording;
     recording.start(12, 0, 0, 1920, 1080, "movies/2014.01.14.11.06.50.clip");
     const auto start = std::chrono::steady_clock::now();
+    recording.waitForFrames(1); // frame 0 shows the square where it was put
     for (int step = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(2); ++step) {
         windows.move(moving, (step * 37) % 1700, (step * 23) % 800);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
