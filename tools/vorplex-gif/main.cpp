@@ -7,6 +7,7 @@
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/SizeTargeting.h"
 #include "tools/vorplex-gif/PngFrame.h"
+#include "tools/vorplex-gif/Record.h"
 
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ const char kUsage[] =
     "usage: vorplex-gif pack [--fps N] OUT.clip FRAME.png...\n"
     "       vorplex-gif convert [--mega 1|2|3] [--dither] [--delete-clip] CLIP OUT.gif\n"
     "       vorplex-gif info FILE\n"
+    "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
+    "                          [--sign TEXT] OUT.clip\n"
     "\n"
     "pack     writes one 15-bit record per picture, in argument order, each lasting 1000 / N ms\n"
     "         (N from 1 to 12, default 8); all pictures must have the size of the first.\n"
@@ -38,7 +41,11 @@ const char kUsage[] =
     "         --delete-clip is given.\n"
     "info     for a clip or a thumbnail database: one line per record, 'index name WxH duration\n"
     "         format rawLength packedLength' (an empty name shows as -); for a GIF: 'frames N\n"
-    "         WxH total_ms' and one line per frame with its delay in ms.\n";
+    "         WxH total_ms' and one line per frame with its delay in ms.\n"
+    "record   records the region (default: the whole screen) of the X display for S seconds\n"
+    "         (default 6) or until Ctrl+C, N frames per second (default 8), each scaled to at\n"
+    "         most WxH (default 480x320) and signed with TEXT; every frame taken is written.\n"
+    "         Prints 'N frames, B bytes'.\n";
 
 int usage(const char* problem) {
     if (problem != nullptr)
@@ -286,5 +293,7 @@ int main(int argc, char** argv) {
         return convert(args);
     if (command == "info")
         return info(args);
+    if (command == "record")
+        return RecordCommand(args, usage);
     return usage(("unknown command " + command).c_str());
 }

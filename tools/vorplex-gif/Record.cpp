@@ -1,0 +1,152 @@
+#include "tools/vorplex-gif/Record.h"
+
+#include "app/RecorderSettings.h"
+#include "platform/x11/ScreenGrabber.h"
+#include "recording/CaptureThread.h"
+#ifdef VP_RECORD_WATERMARK
+#include "recording/Watermark.h"
+
+#include <QGuiApplication>
+#endif
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void onInterrupt(int) {
+    g_interrupted = 1;
+}
+
+bool parseInts(const std::string& text, char separator, int* values, int count) {
+    const char* at = text.c_str();
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        long value = std::strtol(at, &end, 10);
+        if (end == at || value < -100000 || value > 100000)
+            return false;
+        values[i] = static_cast<int>(value);
+        if (i + 1 < count) {
+            if (*end != separator)
+                return false;
+            at = end + 1;
+        } else if (*end != '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char* problem)) {
+    vp::RecorderSettings defaults;
+    int fps = defaults.fps, seconds = defaults.time;
+    int region[4] = {0, 0, 0, 0};
+    bool wholeScreen = true;
+    double widthMax = defaults.widthMax, heightMax = defaults.heightMax;
+    std::string sign = defaults.sign, out;
+    for (size_t at = 0; at < args.size(); ++at) {
+        const std::string& arg = args[at];
+        const bool hasValue = at + 1 < args.size();
+        if (arg == "--fps" && hasValue) {
+            if (!parseInts(args[++at], ',', &fps, 1) || fps < 1 || fps > 12)
+                return usage("--fps takes a whole number from 1 to 12");
+        } else if (arg == "--seconds" && hasValue) {
+            if (!parseInts(args[++at], ',', &seconds, 1) || seconds < 1 || seconds > 60)
+                return usage("--seconds takes a whole number from 1 to 60");
+        } else if (arg == "--region" && hasValue) {
+            if (!parseInts(args[++at], ',', region, 4) || region[2] <= 0 || region[3] <= 0)
+                return usage("--region takes X,Y,W,H with a positive width and height");
+            wholeScreen = false;
+        } else if (arg == "--max" && hasValue) {
+            int size[2] = {0, 0};
+            if (!parseInts(args[++at], 'x', size, 2) || size[0] <= 0 || size[1] <= 0)
+                return usage("--max takes WxH with a positive width and height");
+            widthMax = size[0];
+            heightMax = size[1];
+        } else if (arg == "--sign" && hasValue) {
+            sign = args[++at];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage(("unknown option or missing value: " + arg).c_str());
+        } else if (out.empty()) {
+            out = arg;
+        } else {
+            return usage("record takes one output clip");
+        }
+    }
+    if (out.empty())
+        return usage("record needs an output clip");
+
+    vp::ScreenGrabber probe;
+    std::string error;
+    if (!probe.open({}, &error)) {
+        std::fprintf(stderr, "vorplex-gif: %s\n", error.c_str());
+        return 1;
+    }
+    if (wholeScreen) {
+        region[2] = probe.screenWidth();
+        region[3] = probe.screenHeight();
+    }
+
+#ifdef VP_RECORD_WATERMARK
+    // The watermark's text needs Qt's font machinery, not a window: the offscreen platform does.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    char qtName[] = "vorplex-gif";
+    char* qtArgv[] = {qtName, nullptr};
+    QGuiApplication application(qtArgc, qtArgv);
+#endif
+
+    std::error_code ignored;
+    std::filesystem::remove(out, ignored); // the clip is appended to: start from nothing
+    vp::FrameStore store;
+    store.clipPath = out;
+    std::atomic<uint8_t> finished{1}, stop{0};
+    auto job = std::make_unique<vp::CaptureJob>();
+    job->store = &store;
+    job->fps = fps;
+    job->sign = sign;
+    job->left = region[0];
+    job->top = region[1];
+    job->right = region[0] + region[2];
+    job->bottom = region[1] + region[3];
+    job->finished = &finished;
+    job->stop = &stop;
+    job->widthMax = widthMax;
+    job->heightMax = heightMax;
+#ifdef VP_RECORD_WATERMARK
+    job->decorate = vp::MakeWatermark(sign);
+#endif
+
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    std::thread capture(vp::CaptureThread, std::move(job));
+    // The thread clears both flags first; stop is set only after that.
+    while (finished.load(std::memory_order_acquire) == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (g_interrupted == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop.store(1, std::memory_order_release);
+    capture.join();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+
+    const int frames = store.count.load();
+    const auto bytes = std::filesystem::file_size(out, ignored);
+    if (ignored) {
+        std::fprintf(stderr, "vorplex-gif: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("%d frames, %llu bytes\n", frames, static_cast<unsigned long long>(bytes));
+    return 0;
+}
