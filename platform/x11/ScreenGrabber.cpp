@@ -71,7 +71,7 @@ bool attachSharedMemory(xcb_connection_t* connection, size_t bytes, xcb_shm_seg_
 
 } // namespace
 
-bool ScreenGrabber::open(const std::string& display, std::string* error) {
+bool ScreenGrabber::open(const std::string& display, std::string* error, Transfer transfer) {
     int screenNumber = 0;
     xcb_connection_t* connection =
         xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
@@ -108,8 +108,9 @@ bool ScreenGrabber::open(const std::string& display, std::string* error) {
     m_state->root = screen->root;
     m_state->width = screen->width_in_pixels;
     m_state->height = screen->height_in_pixels;
-    attachSharedMemory(connection, size_t(m_state->width) * size_t(m_state->height) * 4,
-                       m_state->segment, m_state->shared);
+    if (transfer == Transfer::SharedMemory)
+        attachSharedMemory(connection, size_t(m_state->width) * size_t(m_state->height) * 4,
+                           m_state->segment, m_state->shared);
     return true;
 }
 
@@ -151,7 +152,15 @@ bool ScreenGrabber::grab(int32_t left, int32_t top, int32_t right, int32_t botto
             nullptr);
         reply = shm;
         source = m_state->shared;
-    } else {
+        if (shm == nullptr) {
+            // Refused now though attached before: go on with plain copies.
+            xcb_shm_detach(connection, m_state->segment);
+            shmdt(m_state->shared);
+            m_state->segment = 0;
+            m_state->shared = nullptr;
+        }
+    }
+    if (reply == nullptr) {
         xcb_get_image_reply_t* plain =
             xcb_get_image_reply(connection,
                                 xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_state->root,

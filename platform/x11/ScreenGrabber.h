@@ -17,9 +17,13 @@ public:
     ScreenGrabber(const ScreenGrabber&) = delete;
     ScreenGrabber& operator=(const ScreenGrabber&) = delete;
 
+    enum class Transfer { SharedMemory, Plain };
+
     // Connects to the display ($DISPLAY when empty). False with a reason when there is no X
-    // display or its root window's pixels are not 32 bits wide.
-    bool open(const std::string& display = {}, std::string* error = nullptr);
+    // display or its root window's pixels are not 32 bits wide. Shared memory is used where the
+    // server offers it; Plain asks for plain GetImage copies from the start.
+    bool open(const std::string& display = {}, std::string* error = nullptr,
+              Transfer transfer = Transfer::SharedMemory);
 
     int32_t screenWidth() const;
     int32_t screenHeight() const;

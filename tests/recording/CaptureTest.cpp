@@ -58,6 +58,21 @@ TEST_F(GrabberTest, ReadsKnownColoursBottomRowFirst) {
         EXPECT_EQ(pixelAt(pixels, 64, 32, 10, y), 0x2040C0u) << y;
 }
 
+TEST_F(GrabberTest, PlainCopiesMatchSharedMemoryOnes) {
+    windows.add(0, 0, 40, 30, 0x123456);
+    windows.add(40, 0, 40, 30, 0xABCDEF);
+    ScreenGrabber plain;
+    ASSERT_TRUE(plain.open({}, nullptr, ScreenGrabber::Transfer::Plain));
+    EXPECT_FALSE(plain.usesSharedMemory());
+    std::vector<uint8_t> shared, copied;
+    ASSERT_TRUE(grabber.grab(-4, -2, 90, 40, shared));
+    ASSERT_TRUE(plain.grab(-4, -2, 90, 40, copied));
+    EXPECT_EQ(pixelAt(copied, 94, 42, 10, 10), 0x123456u);
+    EXPECT_EQ(pixelAt(copied, 94, 42, 50, 20), 0xABCDEFu);
+    EXPECT_EQ(pixelAt(copied, 94, 42, 0, 0), 0u);
+    EXPECT_EQ(shared, copied);
+}
+
 TEST_F(GrabberTest, ClampsToTheScreenAndFillsTheOutsideBlack) {
     const int w = grabber.screenWidth(), h = grabber.screenHeight();
     ASSERT_EQ(w, 1920);
