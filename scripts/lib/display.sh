@@ -1,13 +1,14 @@
-# Sourced by the run and test commands: makes sure an X display is there. Without $DISPLAY it
-# starts a private Xvfb display, says so, and stops it when the calling script ends.
-ensure_display() {
-    if [[ -n ${DISPLAY:-} ]]; then
-        return 0
-    fi
-    local fifo pid number
+# Sourced by the scripts that need an X display.
+# start_private_display SIZE: starts an Xvfb display of SIZE (e.g. 1920x1080), exports DISPLAY and
+# stops it when the calling script ends.
+# ensure_display: keeps the caller's $DISPLAY; without one it starts a private display and says so.
+start_private_display() {
+    local size=$1 fifo pid number
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    # -noreset: the server would otherwise reset when its last client leaves, and the next test
+    # process could fail to connect.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     pid=$!
     read -r -t 10 number <"$fifo" || true
     rm -f "$fifo"
@@ -18,5 +19,12 @@ ensure_display() {
     export DISPLAY=":$number"
     VP_XVFB_PID=$pid
     trap 'kill "$VP_XVFB_PID" 2>/dev/null || true' EXIT
+}
+
+ensure_display() {
+    if [[ -n ${DISPLAY:-} ]]; then
+        return 0
+    fi
+    start_private_display 1920x1080
     echo "No \$DISPLAY: started a private Xvfb display $DISPLAY (1920x1080)."
 }
