@@ -1,27 +1,32 @@
-// Vorplex start-up. The windows arrive with the platform layer; until then the program prepares
-// its working folders, reads its thumbnail database and settings, and reports what it found.
-#include "app/AppPaths.h"
-#include "app/RecorderSettings.h"
-#include "gifmaking/ThumbnailIndex.h"
+// Vorplex: the data folder becomes the current directory before anything else, then the
+// application object starts the program, the event loop runs it, and the exit ends it.
+#include "app/DataDirectory.h"
+#include "app/ui/CVorplexApp.h"
+#include "update/ProgramRestart.h"
+
+#include <QApplication>
 
 #include <cstdio>
 
-int main() {
+int main(int argc, char** argv) {
     using namespace vp;
-    InitStartupDirectory();
-    CreateWorkingFolders();
+    // Read before an update can move the program's file away.
+    const std::string programPath = RunningProgramPath();
+    std::string error;
+    if (!EnterDataDirectory(error)) {
+        std::fprintf(stderr, "vorplex: cannot use the data folder: %s\n", error.c_str());
+        return 1;
+    }
 
-    ThumbnailIndex thumbnails;
-    LoadThumbnails(thumbnails);
+    QApplication application(argc, argv);
+    application.setApplicationName("Vorplex");
+    application.setDesktopFileName("vorplex");
+    application.setQuitOnLastWindowClosed(false); // the panel hides; only the frame's close ends
 
-    RecorderSettings settings;
-    RecorderSettings loaded = ZeroedSettings();
-    if (LoadSettings(kSettingsFileName, loaded))
-        settings = loaded;
-
-    std::printf("Vorplex %s: working in %s, %zu works in the thumbnail database, "
-                "%d fps for %d s, target %d MB, hotkey %s\n",
-                "0.1", StartupDirectory().c_str(), thumbnails.entries.size(), settings.fps,
-                settings.time, settings.fileMega, HotkeyText(settings.hotkey).c_str());
-    return SaveSettings(kSettingsFileName, settings) ? 0 : 1;
+    AppParts parts;
+    CVorplexApp app(programPath, std::move(parts));
+    if (!app.InitInstance())
+        return app.ExitInstance();
+    application.exec();
+    return app.ExitInstance();
 }
