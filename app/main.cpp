@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     application.setApplicationName("Vorplex");
-    application.setDesktopFileName("vorplex");
+    application.setDesktopFileName("org.vorplex.Vorplex");
     application.setQuitOnLastWindowClosed(false); // the panel hides; only the frame's close ends
 
     AppParts parts;
