@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -170,6 +171,8 @@ std::string widgetText(const QWidget* widget) {
         text = label->text();
     } else if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         text = edit->text();
+    } else if (auto* box = qobject_cast<const QPlainTextEdit*>(widget)) {
+        text = box->toPlainText();
     } else if (widget) {
         text = widget->windowTitle();
     }
@@ -184,6 +187,8 @@ void setWidgetText(QWidget* widget, const std::string& textUtf8) {
         label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
+        box->setPlainText(text);
     } else if (widget) {
         widget->setWindowTitle(text);
     }
