@@ -217,19 +217,27 @@ TEST_F(SettingsDialogTest, ConfirmAppliesEveryChoiceAnEmptyWatermarkIncluded) {
 }
 
 TEST_F(SettingsDialogTest, APickedHotkeyThenCancelLeavesTheOpeningHotkeyRegistered) {
-    auto dialog = openSettings();
-    pick(*dialog, {"Ctrl", "A"}, CKeyboardDlg::kConfirmIndex);
-    EXPECT_TRUE(dialog->isVisible()); // shown again after the picker
-    EXPECT_EQ(hotkeyButtonText(*dialog), "CTRL+A");
-    EXPECT_TRUE(dialog->hotkeyChanged());
-    EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
-    // The picker put the opening hotkey back; only apply registers the new one.
-    EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
+    for (bool closeBox : {false, true}) {
+        auto dialog = openSettings();
+        pick(*dialog, {"Ctrl", "A"}, CKeyboardDlg::kConfirmIndex);
+        EXPECT_TRUE(dialog->isVisible()); // shown again after the picker
+        EXPECT_EQ(hotkeyButtonText(*dialog), "CTRL+A");
+        EXPECT_TRUE(dialog->hotkeyChanged());
+        EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
+        // The picker put the opening hotkey back; only apply registers the new one.
+        EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
 
-    click(dialog->button(kIdCancel));
-    EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
-    EXPECT_EQ(HotkeyText(host.settings.hotkey), "F9");
-    EXPECT_TRUE(host.startLabels.empty());
+        if (closeBox) {
+            dialog->close(); // as the window manager's close box does
+        } else {
+            click(dialog->button(kIdCancel));
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(dialog->hotkeyChanged());
+        EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
+        EXPECT_EQ(HotkeyText(host.settings.hotkey), "F9");
+        EXPECT_TRUE(host.startLabels.empty());
+    }
 }
 
 TEST_F(SettingsDialogTest, ApplyRegistersTheAcceptedHotkeyAndCancelThenKeepsIt) {
@@ -373,6 +381,7 @@ TEST_F(PickerTest, EitherButtonPutsTheOpeningHotkeyBackAndOnlyConfirmAccepts) {
         {"cancel", [&](CKeyboardDlg& p) { clickKey(p, CKeyboardDlg::kCancelIndex); }, false},
         {"Esc", [&](CKeyboardDlg& p) { QTest::keyClick(&p, Qt::Key_Escape); }, false},
         {"Enter", [&](CKeyboardDlg& p) { QTest::keyClick(&p, Qt::Key_Return); }, true},
+        {"close box", [&](CKeyboardDlg& p) { p.close(); }, false},
     };
     for (const Case& c : cases) {
         CKeyboardDlg picker(host.settings.hotkey, host);
