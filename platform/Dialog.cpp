@@ -3,6 +3,7 @@
 #include "platform/Messages.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -160,6 +161,17 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
         return;
     default:
         Window::keyPressEvent(event);
+    }
+}
+
+void Dialog::closeEvent(QCloseEvent* event) {
+    // The dialog hides itself through endDialog; Qt must not hide it behind a running modal loop.
+    event->ignore();
+    const bool modalRun = m_modalLoop != nullptr && !m_ended;
+    QPointer<Dialog> self(this);
+    onCommand(kIdCancel);
+    if (self && modalRun && !m_ended) {
+        endDialog(kIdCancel);
     }
 }
 

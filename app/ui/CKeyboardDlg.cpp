@@ -190,7 +190,7 @@ void CKeyboardDlg::onCommand(int id) {
 
 void CKeyboardDlg::click(int index) {
     if (index == kConfirmIndex || index == kCancelIndex) {
-        close(index == kConfirmIndex);
+        finish(index == kConfirmIndex);
         return;
     }
     if (index == kShiftIndex) {
@@ -219,7 +219,7 @@ void CKeyboardDlg::click(int index) {
     showSelection();
 }
 
-void CKeyboardDlg::close(bool confirmed) {
+void CKeyboardDlg::finish(bool confirmed) {
     m_host.registerHotkey(m_opening.ctrl, m_opening.alt, m_opening.shift, m_opening.key);
     if (!confirmed) {
         accepted = false;

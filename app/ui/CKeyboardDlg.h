@@ -52,7 +52,7 @@ protected:
 
 private:
     void click(int index);
-    void close(bool confirmed);
+    void finish(bool confirmed);
     void showStatus(const std::string& textUtf8);
     void showSelection();
 

@@ -73,7 +73,10 @@ int main(int argc, char** argv) {
                 dialog.onCommand(keys[static_cast<size_t>(index)].controlId);
             }
         });
-        dialog.doModal();
+        const int result = dialog.doModal();
+        std::printf("picker: result %d, accepted %d, %s, registered %s\n", result,
+                    int{dialog.accepted}, vp::HotkeyText(dialog.hotkey).c_str(),
+                    vp::HotkeyText(host.liveSettings().hotkey).c_str());
         return 0;
     }
     vp::CSignSlg dialog(host);
