@@ -274,5 +274,23 @@ TEST_F(CaptureThreadTest, WithoutADisplayNothingIsTakenAndTheFlagIsSet) {
     EXPECT_EQ(recording.store.thumbnailWidth, 0);
 }
 
+TEST_F(CaptureThreadTest, AStopSetBeforeTheThreadRunsIsNotLost) {
+    // The toolbar may be asked to finish before the new thread has taken its first step.
+    FrameStore store;
+    store.clipPath = "movies/early.clip";
+    std::atomic<uint8_t> finished{0}, stop{1};
+    auto job = std::make_unique<CaptureJob>();
+    job->store = &store;
+    job->fps = 12;
+    job->right = job->bottom = 10;
+    job->finished = &finished;
+    job->stop = &stop;
+    job->display = ":9999";
+    std::thread thread(CaptureThread, std::move(job));
+    thread.join(); // ends by itself
+    EXPECT_EQ(finished.load(), 1);
+    EXPECT_EQ(stop.load(), 1);
+}
+
 } // namespace
 } // namespace vp
