@@ -8,29 +8,13 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QRegion>
-#include <QWindow>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace vp {
 
 namespace {
-
-Qt::Edges edgesOf(FrameHit corner) {
-    switch (corner) {
-    case FrameHit::TopLeft:
-        return Qt::TopEdge | Qt::LeftEdge;
-    case FrameHit::TopRight:
-        return Qt::TopEdge | Qt::RightEdge;
-    case FrameHit::BottomLeft:
-        return Qt::BottomEdge | Qt::LeftEdge;
-    case FrameHit::BottomRight:
-        return Qt::BottomEdge | Qt::RightEdge;
-    case FrameHit::Transparent:
-        break;
-    }
-    return {};
-}
 
 QRect toQRect(const Rect& r) {
     return {r.left, r.top, r.width(), r.height()};
@@ -119,6 +103,7 @@ void CCapWnd::MoveWindowPixels(const Rect& r) {
         Rect::fromSize(inside.x(), inside.y(), inside.width(), inside.height()), borders())));
     m_pixelRect = r;
     m_pixelRectGeometry = geometry();
+    m_placeAt = geometry();
     // A hidden window hears of its new geometry only when shown; the ring and the toolbar follow
     // now.
     updateShape();
@@ -161,6 +146,13 @@ void CCapWnd::onTimer(int id) {
 }
 
 void CCapWnd::onPaint(QPainter& painter) {
+    if (m_checkPlacement) {
+        // The first paint after showing comes once the window manager has placed the window.
+        QTimer::singleShot(0, this, [this] {
+            keepPlace();
+            m_checkPlacement = false;
+        });
+    }
     m_red.draw(painter, width(), height(), 1, 1);
 }
 
@@ -183,11 +175,10 @@ void CCapWnd::mousePressEvent(QMouseEvent* event) {
     // A frame already smaller than the minimum (a small picked region) cannot be made smaller.
     m_resizeMinimum = QSize(std::min(width(), kMinWidth), std::min(height(), kMinHeight));
     setMinimumSize(m_resizeMinimum);
-    QWindow* handle = windowHandle();
-    if (handle && handle->startSystemResize(edgesOf(corner))) {
-        return;
-    }
-    // No window manager answers: follow the pointer until the button is released.
+    // The frame follows the pointer itself until the button is released (the press grabs the
+    // pointer for it): the window manager's interactive resize, which openbox accepts for this
+    // borderless tool window, never followed the pointer.
+    m_placeAt = QRect();
     m_resizeCorner = corner;
     m_resizeStart = windowRect();
     m_resizePress = global;
@@ -237,7 +228,16 @@ void CCapWnd::updateShape() {
 
 void CCapWnd::showEvent(QShowEvent* event) {
     Window::showEvent(event);
+    m_checkPlacement = true;
     updatePointerWatch();
+}
+
+void CCapWnd::keepPlace() {
+    // A window manager may place a newly mapped window where it likes; the frame marks a region
+    // of the screen, so it goes back where the program put it.
+    if (m_checkPlacement && !m_placeAt.isNull() && geometry() != m_placeAt) {
+        setGeometry(m_placeAt);
+    }
 }
 
 void CCapWnd::hideEvent(QHideEvent* event) {

@@ -56,7 +56,7 @@ public:
     // What the pointer at `global` (logical coordinates) is over, with the frame's reaction: a
     // corner takes the mouse, anything else makes the frame transparent and starts the watch.
     FrameHit HitTest(QPoint global);
-    // True while the frame resizes itself from a corner (no window manager answered).
+    // True while a corner is being dragged.
     bool resizingByItself() const { return m_resizeCorner != FrameHit::Transparent; }
 
 protected:
@@ -80,6 +80,7 @@ private:
     void updatePointerWatch();
     void placeToolbar();
     void updateShape(); // the ring: the window less its inside
+    void keepPlace();
 
     CRecorderDlg* m_toolbar = nullptr;
     CDib m_red;
@@ -93,6 +94,10 @@ private:
     // The rectangle last given in X pixels and the logical geometry it was given for.
     Rect m_pixelRect;
     QRect m_pixelRectGeometry;
+    // Where the program put the frame (null after the user resized it) and whether a window
+    // manager's placement of a just shown frame is still to be undone.
+    QRect m_placeAt;
+    bool m_checkPlacement = false;
 };
 
 } // namespace vp
