@@ -1,8 +1,14 @@
-// Vorplex: the data folder becomes the current directory before anything else, then the
-// application object starts the program, the event loop runs it, and the exit ends it.
+// Vorplex: the data folder becomes the current directory before anything else, the thumbnail
+// database is read, then the application object starts the program, the event loop runs it, and
+// the exit ends it in order: background work stopped, transfers shut down, windows destroyed (the
+// toolbar writes the settings once on its way).
 #include "app/DataDirectory.h"
+#include "app/ui/CMainFrame.h"
 #include "app/ui/CVorplexApp.h"
+#include "gifmaking/ThumbnailIndex.h"
+#include "recording/ui/SetUpRecorder.h"
 #include "update/ProgramRestart.h"
+#include "web/ServerBaseUrl.h"
 
 #include <QApplication>
 
@@ -17,6 +23,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorplex: cannot use the data folder: %s\n", error.c_str());
         return 1;
     }
+    ThumbnailIndex thumbnails;
+    LoadThumbnails(thumbnails);
 
     QApplication application(argc, argv);
     application.setApplicationName("Vorplex");
@@ -24,9 +32,24 @@ int main(int argc, char** argv) {
     application.setQuitOnLastWindowClosed(false); // the panel hides; only the frame's close ends
 
     AppParts parts;
+    parts.updateServerConfigured = [] { return HasServerAddress(); };
+    CVorplexApp* appObject = nullptr;
+    parts.setUpRecorder = [&](CMainFrame& frame) {
+        RecorderContext context;
+        context.profile = appObject->profile();
+        context.thumbnails = &thumbnails;
+        context.closeProgram = [&frame] { frame.CloseFrame(); };
+        SetUpRecorder(context);
+    };
+    parts.saveSettings = [] { SaveRecorderSettings(); };
+    parts.stopWork = [] { StopRecorderWork(); };
+
     CVorplexApp app(programPath, std::move(parts));
-    if (!app.InitInstance())
-        return app.ExitInstance();
-    application.exec();
-    return app.ExitInstance();
+    appObject = &app;
+    const bool started = app.InitInstance();
+    if (started)
+        application.exec();
+    const int code = app.ExitInstance();
+    TearDownRecorder();
+    return code;
 }

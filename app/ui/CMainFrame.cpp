@@ -79,11 +79,15 @@ void CMainFrame::onCommand(int id) {
     if (id == kCmdShowPanel && showPanel)
         showPanel();
     else if (id == kCmdQuit)
-        close();
+        CloseFrame();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
+    CloseFrame();
+}
+
+void CMainFrame::CloseFrame() {
     if (m_closed)
         return;
     m_closed = true;

@@ -35,6 +35,9 @@ public:
 
     // Creates the (hidden) window and adds the tray icon.
     void Create();
+    // The frame's close (the program ends): removes the tray icon and tells onClosed, once. The
+    // frame is never shown, and a hidden window is not sent the toolkit's close event.
+    void CloseFrame();
 
     // Shows the recorder panel (the tray's left click and "弹出").
     std::function<void()> showPanel;

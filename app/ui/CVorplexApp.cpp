@@ -46,7 +46,8 @@ bool CVorplexApp::InitInstance() {
     if (!m_document->OnNewDocument())
         return false;
     m_frame = std::make_unique<CMainFrame>(m_profile.alias);
-    m_frame->onClosed = [] { QCoreApplication::quit(); };
+    // exit, not quit: quit would first ask every window to close, and the dialogs refuse.
+    m_frame->onClosed = [] { QCoreApplication::exit(0); };
     m_frame->showPanel = [this] { showPanel(); };
     m_frame->Create();
     m_view = new CWorkspace(m_frame.get(), [this] {
@@ -86,7 +87,7 @@ void CVorplexApp::Quit() {
     if (m_frame)
         m_frame->postCommand(CMainFrame::kCmdQuit);
     else
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 int CVorplexApp::ExitInstance() {

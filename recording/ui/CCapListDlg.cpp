@@ -1,6 +1,6 @@
 #include "recording/ui/CCapListDlg.h"
 
-#include "app/HotkeySpec.h"
+#include "app/SettingsTexts.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -153,8 +153,11 @@ void CCapListDlg::onCommand(int id) {
 }
 
 void CCapListDlg::UpdateStartLabel() {
-    const HotkeySpec& hotkey = m_host.Settings().hotkey;
-    m_start.setOverlayText(hotkey.isSet() ? "录像(" + HotkeyText(hotkey) + ")" : "录像");
+    SetStartLabel(StartButtonLabelText(m_host.Settings().hotkey));
+}
+
+void CCapListDlg::SetStartLabel(const std::string& textUtf8) {
+    m_start.setOverlayText(textUtf8);
 }
 
 void CCapListDlg::startBlinking() {

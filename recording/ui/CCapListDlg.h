@@ -8,6 +8,7 @@
 #include "platform/Dialog.h"
 #include "recording/ui/RecorderPanelLink.h"
 #include "toolkit/ui/CNanoWnd.h"
+#include "toolkit/ui/CTabDlg.h"
 
 #include <QPointer>
 
@@ -17,7 +18,6 @@
 namespace vp {
 
 class CapListHost;
-class CTabDlg;
 
 class CCapListDlg : public Dialog, public RecorderPanelLink {
 public:
@@ -53,6 +53,7 @@ public:
 
     // "录像(<hotkey>)", or "录像" without a hotkey, from the toolbar's live settings.
     void UpdateStartLabel();
+    void SetStartLabel(const std::string& textUtf8);
 
     uint8_t armed = 0;
     uint64_t blinkStartMs = 0;
