@@ -1,0 +1,169 @@
+#include "web/ui/CShareDlg.h"
+
+#include "app/AppPaths.h"
+#include "platform/Desktop.h"
+#include "platform/Messages.h"
+#include "platform/ProcessClock.h"
+#include "platform/Resources.h"
+#include "toolkit/ui/TextRenderer.h"
+#include "web/SharePage.h"
+
+#include <QPainter>
+
+namespace vp {
+
+namespace {
+
+constexpr int kBandHeight = 30;
+constexpr int kW = CShareDlg::kWidth;
+constexpr int kH = CShareDlg::kHeight;
+constexpr int kBottomRow = kH - 35;
+constexpr const char* kNewWindowText = "新窗口";
+
+DialogTemplate shareTemplate() {
+    return {
+        CShareDlg::kTemplateId,
+        kW,
+        kH,
+        "",
+        {
+            {CShareDlg::kCloseButton, ControlKind::Static, "", Rect::fromSize(kW - 22, 2, 20, 20)},
+            {kIdCancel, ControlKind::Static, "关闭", Rect::fromSize(kW - 165, kBottomRow, 160, 30)},
+            {CShareDlg::kCopyButton, ControlKind::Static, "复制为QQ表情",
+             Rect::fromSize(414, kBottomRow, 120, 30)},
+        }};
+}
+
+} // namespace
+
+CShareDlg::CShareDlg(const std::string& displayName, QWidget* parent)
+    : Dialog(shareTemplate(), parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_displayName(displayName) {
+    setEraseColour(kDarkBackground);
+    setDragByClient(true);
+}
+
+CShareDlg::~CShareDlg() {
+    // The pages and their browsers go before the overlays and the rest of the dialog.
+    if (m_tabs)
+        m_tabs->tab.removeAllPages();
+}
+
+void CShareDlg::onInitDialog() {
+    setText(m_displayName + " 分享");
+
+    m_close.attachAsButton(*this, kCloseButton, "");
+    m_close.bar.spriteColumns = 1;
+    m_close.bar.iconImage = loadPngResource(166);
+    m_close.bar.hasIcon = true;
+    m_close.bar.fillColour = kDarkBackground;
+    m_close.bar.hoverFillColour = kDarkBackground;
+
+    m_cancel.attachAsButton(*this, kIdCancel, "");
+    m_cancel.bar.tooltip = "关闭";
+    m_copy.attachAsButton(*this, kCopyButton, "");
+    m_copy.bar.tooltip = "设置当前动图为QQ聊天表情，在QQ聊天中可以直接粘贴使用";
+
+    // The tab strip fills the client area from below the top band to above the button row.
+    m_tabs = new CTabDlg(this);
+    m_tabs->create();
+    m_tabs->setGeometry(1, kBandHeight + 1, kW - 2, kH - kBandHeight - 40 - 2);
+    m_tabs->show();
+}
+
+void CShareDlg::ShareGif(const std::string& gifPath) {
+    create();
+    Rect desktop = desktopRect();
+    move(desktop.left + (desktop.width() - width()) / 2,
+         desktop.top + (desktop.height() - height()) / 2);
+    ShowGif(gifPath);
+    show();
+    raise();
+    activateWindow();
+}
+
+void CShareDlg::ShowGif(const std::string& path) {
+    create();
+    m_gifPath = path;
+    const std::string pagePath = MakeAppPath(kPageFile);
+    WriteViewerPage(pagePath, ShareGifFullPath(path));
+    HTML_PAGE* page = sharePage();
+    if (page == nullptr)
+        page = addPage(kSharePageName);
+    page->browser->Navigate(FileUrl(pagePath));
+    m_tabs->tab.selectPage(m_tabs->tab.findPageByWindow(page->browser));
+}
+
+HTML_PAGE* CShareDlg::sharePage() const {
+    if (!m_tabs)
+        return nullptr;
+    int index = m_tabs->tab.findPageByName(kSharePageName);
+    return index < 0 ? nullptr : static_cast<HTML_PAGE*>(m_tabs->tab.page(index));
+}
+
+CStaticBar& CShareDlg::bar(int id) {
+    return id == kCloseButton ? m_close.bar : id == kCopyButton ? m_copy.bar : m_cancel.bar;
+}
+
+HTML_PAGE* CShareDlg::addPage(const std::string& name) {
+    auto* page = new HTML_PAGE;
+    auto* browser = new CShareHtmlCtrl;
+    // A control id from the clock, as every page's browser needs one of its own.
+    browser->Create(Rect::fromSize(0, 0, 1, 1), m_tabs,
+                    static_cast<int>(tickCountMs() & 0x7FFFFFFF));
+    browser->owner = this;
+    page->browser = browser;
+    page->page = browser;
+    m_tabs->tab.addPage(page, "", 1, 1);
+    page->name = name;
+    m_tabs->tab.layout(0, m_tabs->topOffset, m_tabs->width(),
+                       m_tabs->height() - m_tabs->bottomMargin);
+    return page;
+}
+
+void CShareDlg::onCommand(int id) {
+    switch (id) {
+    case kCloseButton:
+    case kIdCancel:
+        endDialog(kIdOk);
+        return;
+    case kCopyButton:
+        copyAsEmoticon();
+        return;
+    default:
+        return; // Enter does nothing
+    }
+}
+
+void CShareDlg::copyAsEmoticon() {
+    if (HTML_PAGE* page = sharePage(); page && page->browser)
+        page->browser->onCommand(CShareHtmlCtrl::kCopyCommand);
+}
+
+intptr_t CShareDlg::onMessage(int message, intptr_t wParam, intptr_t lParam) {
+    auto* from = reinterpret_cast<CHtmlCtrl*>(wParam);
+    if (message == CHtmlCtrl::kMsgNewWindow && lParam != 0) {
+        // The new window opens inside a tab of its own.
+        HTML_PAGE* page = addPage("");
+        page->browser->setText(kNewWindowText);
+        reinterpret_cast<CHtmlCtrl::NewWindowRequest*>(lParam)->browser = page->browser;
+        return 0;
+    }
+    if (message == CHtmlCtrl::kMsgTitleChange && lParam != 0 && m_tabs) {
+        int index = m_tabs->tab.findPageByWindow(from);
+        if (index >= 0) {
+            m_tabs->tab.page(index)->title = *reinterpret_cast<const std::string*>(lParam);
+            m_tabs->tab.update();
+        }
+        return 0;
+    }
+    return Dialog::onMessage(message, wParam, lParam);
+}
+
+void CShareDlg::onPaint(QPainter& painter) {
+    // The display name in the top band, in the look of the program's other dark windows.
+    const TextStyle style{"微软雅黑", 16, 4, false, true, 0x83C02E, 3};
+    DrawText(painter, m_displayName, style, 8, 0, width() - 30, kBandHeight);
+}
+
+} // namespace vp

@@ -1,0 +1,60 @@
+// The share window: one GIF of the user's in an embedded browser, and a button that copies it to
+// the clipboard for pasting into a chat. One per process, created hidden and shown again for
+// every GIF a tile shares; pages that the browser opens itself appear as further tabs.
+// Owned by the program's set-up; user-interface thread only.
+#pragma once
+
+#include "library/GifSharer.h"
+#include "platform/Dialog.h"
+#include "toolkit/ui/CNanoWnd.h"
+#include "toolkit/ui/CTabDlg.h"
+#include "web/ui/HTML_PAGE.h"
+
+#include <string>
+
+namespace vp {
+
+class CShareDlg : public Dialog, public GifSharer {
+public:
+    static constexpr int kTemplateId = 155;
+    static constexpr int kCloseButton = 1006;
+    static constexpr int kCopyButton = 1009;
+    static constexpr int kWidth = 700;
+    static constexpr int kHeight = 540;
+    static constexpr const char* kSharePageName = "share";
+    static constexpr const char* kPageFile = "temp/Upload.htm";
+
+    // `displayName` is the product's display name, shown in the title and the top band.
+    explicit CShareDlg(const std::string& displayName, QWidget* parent = nullptr);
+    ~CShareDlg() override;
+
+    // Centres the dialog, shows the GIF, brings the dialog to the top and shows it.
+    void ShareGif(const std::string& gifPath) override;
+    // Writes the viewer page for the GIF and opens it on the "share" page (made on first use).
+    void ShowGif(const std::string& path);
+
+    const std::string& gifPath() const { return m_gifPath; }
+    CTabDlg& tabs() { return *m_tabs; }
+    HTML_PAGE* sharePage() const;
+    CStaticBar& bar(int id); // the bar of button 1006, 2 or 1009
+
+    void onCommand(int id) override;
+    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
+
+protected:
+    void onInitDialog() override;
+    void onPaint(QPainter& painter) override;
+
+private:
+    HTML_PAGE* addPage(const std::string& name);
+    void copyAsEmoticon();
+
+    std::string m_displayName;
+    std::string m_gifPath;
+    CTabDlg* m_tabs = nullptr;
+    CNanoWnd m_close;
+    CNanoWnd m_cancel;
+    CNanoWnd m_copy;
+};
+
+} // namespace vp
