@@ -6,8 +6,10 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CVorplexApp.h"
 #include "gifmaking/ThumbnailIndex.h"
+#include "platform/Messages.h"
 #include "recording/ui/SetUpRecorder.h"
 #include "update/ProgramRestart.h"
+#include "update/ui/CUpdateDlg.h"
 #include "web/ServerBaseUrl.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
     ThumbnailIndex thumbnails;
     LoadThumbnails(thumbnails);
 
+    // The browser of the share and update windows shares its drawing contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     application.setApplicationName("Vorplex");
     application.setDesktopFileName("org.vorplex.Vorplex");
@@ -34,6 +38,16 @@ int main(int argc, char** argv) {
     AppParts parts;
     parts.updateServerConfigured = [] { return HasServerAddress(); };
     CVorplexApp* appObject = nullptr;
+    parts.runUpdateDialog = [&](const std::string& path, std::function<void()> beforeRestart) {
+        // The new copy must find no running instance, so this one lets the name go first.
+        SpawnFunction spawn = [beforeRestart](const std::string& program,
+                                              const std::vector<std::string>& arguments) {
+            beforeRestart();
+            return SpawnDetached(program, arguments);
+        };
+        CUpdateDlg dialog(UpdateFolderUrl(), path, appObject->profile(), spawn);
+        return dialog.doModal() != kIdCancel;
+    };
     parts.setUpRecorder = [&](CMainFrame& frame) {
         RecorderContext context;
         context.profile = appObject->profile();

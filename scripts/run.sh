@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Vorplex and starts it. Its data (works, clips, settings) lives
-# in ${XDG_DATA_HOME:-~/.local/share}/Vorplex, which becomes its start-up directory.
+# Installs what is missing, builds Vorplex and starts it. The program keeps its data (works, clips,
+# settings) in ${XDG_DATA_HOME:-~/.local/share}/Vorplex, which it makes its start-up directory
+# itself, whatever directory it is started from. Started again while it runs, it shows the
+# running one's panel.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$repo/scripts/lib/display.sh"
@@ -9,8 +11,5 @@ source "$repo/scripts/lib/display.sh"
 cmake --preset dev -S "$repo" >/dev/null
 cmake --build "$repo/build" --target vorplex
 
-data="${XDG_DATA_HOME:-$HOME/.local/share}/Vorplex"
-mkdir -p "$data"
-cd "$data"
 ensure_display
 "$repo/build/app/vorplex" "$@"

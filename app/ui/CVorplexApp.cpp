@@ -29,6 +29,9 @@ bool CVorplexApp::InitInstance() {
         return false; // the running one shows its panel
     m_instance->onShowRequest = [this] { showPanel(); };
 
+    // From here on a signal ends the program the way "退出" does (during the update dialog too).
+    m_signals = std::make_unique<ExitSignals>([this](int) { Quit(); });
+
     CreateWorkingFolders();
 
     // A fresh installation has no profile yet; windows must never be titled with an empty name.
@@ -38,7 +41,8 @@ bool CVorplexApp::InitInstance() {
     if (m_parts.updateServerConfigured && m_parts.updateServerConfigured() &&
         m_parts.runUpdateDialog) {
         // A restarted copy must become the running instance, so this one lets the name go first.
-        if (!m_parts.runUpdateDialog(m_programPath, [this] { m_instance->release(); }))
+        if (!m_parts.runUpdateDialog(m_programPath, [this] { m_instance->release(); }) ||
+            m_quitRequested)
             return false;
     }
 
@@ -60,7 +64,6 @@ bool CVorplexApp::InitInstance() {
     m_overlay.Start();
 
     // Every way out goes through the frame's close, so the settings are written once.
-    m_signals = std::make_unique<ExitSignals>([this](int) { Quit(); });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::commitDataRequest, m_frame.get(),
                          [this](QSessionManager&) {
@@ -84,6 +87,7 @@ void CVorplexApp::showPanel() {
 }
 
 void CVorplexApp::Quit() {
+    m_quitRequested = true;
     if (m_frame)
         m_frame->postCommand(CMainFrame::kCmdQuit);
     else

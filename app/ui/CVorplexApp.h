@@ -67,6 +67,7 @@ private:
     CWorkspace* m_view = nullptr;
     OverlayHolder m_overlay;
     bool m_settingsSaved = false;
+    bool m_quitRequested = false;
 };
 
 } // namespace vp

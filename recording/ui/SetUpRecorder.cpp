@@ -3,7 +3,6 @@
 #include "app/SettingsTexts.h"
 #include "app/ui/CSignSlg.h"
 #include "app/ui/SettingsDialogHost.h"
-#include "library/GifSharer.h"
 #include "library/ui/CMovieLibraryDlg.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
@@ -13,6 +12,7 @@
 #include "recording/ui/CRecorderDlg.h"
 #include "recording/ui/CapListHost.h"
 #include "recording/ui/RegisterHotkey.h"
+#include "web/ui/CShareDlg.h"
 
 #include <memory>
 
@@ -22,16 +22,11 @@ namespace {
 
 constexpr int kFrameBorder = 4;
 
-// Until the share dialog is part of the program, sharing does nothing.
-class NoSharing final : public GifSharer {
-public:
-    void ShareGif(const std::string&) override {}
-};
-
 // The recorder's windows and what the panel and the settings dialog ask of them.
 class RecorderWindows final : public CapListHost, public SettingsDialogHost {
 public:
-    explicit RecorderWindows(const RecorderContext& context) : m_context(context) {
+    explicit RecorderWindows(const RecorderContext& context)
+        : m_context(context), m_share(std::make_unique<CShareDlg>(context.profile.alias)) {
         m_frame = std::make_unique<CCapWnd>();
         m_frame->borderLeft = m_frame->borderTop = kFrameBorder;
         m_frame->borderRight = m_frame->borderBottom = kFrameBorder;
@@ -47,6 +42,9 @@ public:
         m_toolbar->SetPanel(m_panel.get());
         m_panel->create(); // makes the works page and arms the panel: the frame blinks
         m_toolbar->SetWorksLibrary(m_library);
+
+        // Hidden until a tile shares a GIF; its browser starts only then.
+        m_share->create();
     }
 
     ~RecorderWindows() override {
@@ -54,6 +52,7 @@ public:
         m_panel.reset();   // the works page with it
         m_toolbar.reset(); // writes the settings unless that happened already
         m_frame.reset();
+        m_share.reset();
     }
 
     void ShowPanel() { m_panel->ShowPanel(); }
@@ -80,7 +79,7 @@ public:
     void SetToolbarLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
     const RecorderSettings& Settings() const override { return m_toolbar->settings; }
     QWidget* CreateLibraryPage(QWidget* parent, int width, int height) override {
-        m_library = new CMovieLibraryDlg(parent, m_toolbar->settings, &m_sharer,
+        m_library = new CMovieLibraryDlg(parent, m_toolbar->settings, m_share.get(),
                                          m_context.thumbnails, &m_context.profile);
         m_library->setPageSize(width, height);
         m_library->create();
@@ -96,7 +95,7 @@ public:
         CSignSlg dialog(*this);
         dialog.doModal();
     }
-    void HideShareDialog() override {}
+    void HideShareDialog() override { m_share->hide(); }
     void StopConversionsAndTiles() override { StopWork(); }
     void CloseProgram() override {
         if (m_context.closeProgram)
@@ -114,11 +113,11 @@ public:
 
 private:
     RecorderContext m_context;
+    std::unique_ptr<CShareDlg> m_share; // made first: the works page keeps a pointer to it
     std::unique_ptr<CCapWnd> m_frame;
     std::unique_ptr<CRecorderDlg> m_toolbar;
     std::unique_ptr<CCapListDlg> m_panel;
     CMovieLibraryDlg* m_library = nullptr; // a child of the panel's tab page
-    NoSharing m_sharer;
 };
 
 std::unique_ptr<RecorderWindows>& windows() {
