@@ -392,10 +392,8 @@ bool CMovieThumbnail::DrawThumbnail() {
         if (entry == nullptr || entry->width <= 0 || entry->height <= 0 ||
             entry->pixels.size() < size_t(entry->width) * size_t(entry->height) * 4)
             return false;
-        // The database keeps 15-bit colour, so 16 bits a pixel hold the picture without loss.
         m_thumbnail =
-            imageFromRows(entry->pixels.data(), entry->width, entry->height, QImage::Format_RGB32)
-                .convertToFormat(QImage::Format_RGB555);
+            imageFromRows(entry->pixels.data(), entry->width, entry->height, QImage::Format_RGB32);
     }
     setPicture(m_thumbnail); // shares the pixels until either side changes
     m_shownFrame = -1;
