@@ -33,15 +33,15 @@ DialogTemplate tileTemplate() {
             w,
             h,
             "",
-            {{1, K::Button, "确定", Rect::fromSize(120, 98, 38, 20)},
-             {2, K::Button, "取消", Rect::fromSize(160, 98, 38, 20)},
-             {1008, K::Button, "分享", Rect::fromSize(2, 2, 40, 20)},
-             {1009, K::Button, "打开", Rect::fromSize(44, 2, 40, 20)},
-             {1010, K::Button, "删除", Rect::fromSize(86, 2, 40, 20)},
+            {{1, K::Static, "确定", Rect::fromSize(120, 98, 38, 20)},
+             {2, K::Static, "取消", Rect::fromSize(160, 98, 38, 20)},
+             {1008, K::Static, "分享", Rect::fromSize(2, 2, 40, 20)},
+             {1009, K::Static, "打开", Rect::fromSize(44, 2, 40, 20)},
+             {1010, K::Static, "删除", Rect::fromSize(86, 2, 40, 20)},
              {CMovieThumbnail::kPictureBarId, K::Label, "", Rect::fromSize(2, 2, 196, 96)},
              {CMovieThumbnail::kStatusBarId, K::Label, "", Rect::fromSize(2, 100, 198, 20)},
-             {1063, K::Label, "", Rect::fromSize(2, 24, 98, 20)},
-             {1064, K::Label, "", Rect::fromSize(100, 24, 98, 20)}}};
+             {1063, K::Static, "", Rect::fromSize(2, 24, 98, 20)},
+             {1064, K::Static, "", Rect::fromSize(100, 24, 98, 20)}}};
 }
 
 const char* stageCaption(ConversionStage stage) {
