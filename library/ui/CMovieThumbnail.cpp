@@ -132,10 +132,6 @@ bool CMovieThumbnail::statusShown() const {
     return !m_statusBar.isHidden();
 }
 
-float CMovieThumbnail::statusProgress() const {
-    return m_statusBar.bar.progress;
-}
-
 const QImage& CMovieThumbnail::picture() const {
     return m_pictureBar.bar.spriteImage;
 }
@@ -334,7 +330,9 @@ void CMovieThumbnail::playTick() {
             killTimer(kPlayTimer);
             m_hovered = false;
             m_frameNumber = 0;
-            if (m_gif) {
+            // A GIF is let go; a clip that finished converting while it played leaves its last
+            // frame behind, which the thumbnail replaces too.
+            if (m_gif || (!m_clip && m_shownFrame >= 0)) {
                 m_gif.reset();
                 DrawThumbnail();
             }
