@@ -37,8 +37,8 @@ std::vector<testing::Frame> scene(int count, int width, int height, int shift) {
     return frames;
 }
 
-void makeWork(ThumbnailIndex& thumbnails, const std::string& name, int width, int height,
-              int shift, bool convert) {
+void makeWork(ThumbnailIndex& thumbnails, const std::string& name, int width, int height, int shift,
+              bool convert) {
     const std::vector<testing::Frame> frames = scene(24, width, height, shift);
     const std::string clipPath = (convert ? "temp/" : "movies/") + name + ".clip";
     testing::writeClip(clipPath, frames, width, height, 125);
