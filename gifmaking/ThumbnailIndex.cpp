@@ -46,8 +46,12 @@ void LoadThumbnails(ThumbnailIndex& index) {
         if (!plausibleSize(frame))
             continue; // damaged: the records after it still count
         DecodeFrame(database, static_cast<int32_t>(i), decoded);
-        putEntry(index, frame.name, frame.width, frame.height,
-                 picturePixels(decoded, frame.width, frame.height));
+        const size_t bytes = size_t(frame.width) * size_t(frame.height) * 4;
+        if (decoded.size() == bytes) // the usual case: the decoded pixels are the picture
+            putEntry(index, frame.name, frame.width, frame.height, std::move(decoded));
+        else
+            putEntry(index, frame.name, frame.width, frame.height,
+                     picturePixels(decoded, frame.width, frame.height));
     }
 }
 

@@ -13,7 +13,11 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace vp {
 
@@ -77,6 +81,31 @@ public:
 
 DesktopServices* g_installed = nullptr;
 
+// The user's own trash ($XDG_DATA_HOME/Trash, made when missing) when it lies on the file's
+// device, so that a move into it is a rename; empty otherwise. Checked here because where Qt finds
+// no trash it may leave the file in "files" and "info" folders of the current directory instead.
+std::string homeTrashFor(const std::string& path) {
+    std::string dataHome;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+        dataHome = xdg;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        dataHome = std::string(home) + "/.local/share";
+    else
+        return {};
+    const std::string trash = dataHome + "/Trash";
+    std::error_code error;
+    for (const char* part : {"/files", "/info"}) {
+        std::filesystem::create_directories(trash + part, error);
+        if (error)
+            return {};
+    }
+    struct stat trashInfo, fileInfo;
+    if (::stat(trash.c_str(), &trashInfo) != 0 || ::stat(path.c_str(), &fileInfo) != 0 ||
+        trashInfo.st_dev != fileInfo.st_dev)
+        return {};
+    return trash;
+}
+
 } // namespace
 
 DesktopServices& desktopServices() {
@@ -91,9 +120,11 @@ void setDesktopServices(DesktopServices* services) {
 }
 
 bool moveToTrashOrDelete(const std::string& path) {
-    const QString file = toQString(path);
-    if (QFile::moveToTrash(file))
-        return true;
+    if (!homeTrashFor(path).empty()) {
+        QString inTrash;
+        if (QFile::moveToTrash(toQString(path), &inTrash))
+            return true;
+    }
     return ::unlink(path.c_str()) == 0;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the formatting check, the
 # windowless and loopback-network tests under AddressSanitizer + UndefinedBehaviorSanitizer, the
-# threaded tests of the GIF engine, the capture, the HTTP agent and the update under
+# threaded tests of the GIF engine, the library's conversion thread, the capture, the HTTP agent and the update under
 # ThreadSanitizer, then the whole suite
 # (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none).
 set -euo pipefail
@@ -27,9 +27,11 @@ grep -E '^(100% tests passed|[0-9]+% tests passed)' build-asan/ctest.log
 echo "== conversion and capture tests under ThreadSanitizer"
 ensure_display
 cmake --preset tsan >/dev/null
-cmake --build build-tsan --target vp_test_gif_engine vp_test_capture
+cmake --build build-tsan --target vp_test_gif_engine vp_test_capture vp_test_library_core
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     build-tsan/tests/gifmaking/vp_test_gif_engine --gtest_brief=1
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    build-tsan/tests/library/vp_test_library_core --gtest_brief=1
 # The two-second full-screen recording checks frame timing, which the sanitizer's slowdown of an
 # unoptimised build cannot meet; the other recordings exercise the same hand-over.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

@@ -33,15 +33,15 @@ DialogTemplate tileTemplate() {
             w,
             h,
             "",
-            {{1, K::Button, "确定", Rect::fromSize(120, 98, 38, 20)},
-             {2, K::Button, "取消", Rect::fromSize(160, 98, 38, 20)},
-             {1008, K::Button, "分享", Rect::fromSize(2, 2, 40, 20)},
-             {1009, K::Button, "打开", Rect::fromSize(44, 2, 40, 20)},
-             {1010, K::Button, "删除", Rect::fromSize(86, 2, 40, 20)},
+            {{1, K::Static, "确定", Rect::fromSize(120, 98, 38, 20)},
+             {2, K::Static, "取消", Rect::fromSize(160, 98, 38, 20)},
+             {1008, K::Static, "分享", Rect::fromSize(2, 2, 40, 20)},
+             {1009, K::Static, "打开", Rect::fromSize(44, 2, 40, 20)},
+             {1010, K::Static, "删除", Rect::fromSize(86, 2, 40, 20)},
              {CMovieThumbnail::kPictureBarId, K::Label, "", Rect::fromSize(2, 2, 196, 96)},
              {CMovieThumbnail::kStatusBarId, K::Label, "", Rect::fromSize(2, 100, 198, 20)},
-             {1063, K::Label, "", Rect::fromSize(2, 24, 98, 20)},
-             {1064, K::Label, "", Rect::fromSize(100, 24, 98, 20)}}};
+             {1063, K::Static, "", Rect::fromSize(2, 24, 98, 20)},
+             {1064, K::Static, "", Rect::fromSize(100, 24, 98, 20)}}};
 }
 
 const char* stageCaption(ConversionStage stage) {
@@ -130,10 +130,6 @@ std::string CMovieThumbnail::statusText() const {
 
 bool CMovieThumbnail::statusShown() const {
     return !m_statusBar.isHidden();
-}
-
-float CMovieThumbnail::statusProgress() const {
-    return m_statusBar.bar.progress;
 }
 
 const QImage& CMovieThumbnail::picture() const {
@@ -334,7 +330,9 @@ void CMovieThumbnail::playTick() {
             killTimer(kPlayTimer);
             m_hovered = false;
             m_frameNumber = 0;
-            if (m_gif) {
+            // A GIF is let go; a clip that finished converting while it played leaves its last
+            // frame behind, which the thumbnail replaces too.
+            if (m_gif || (!m_clip && m_shownFrame >= 0)) {
                 m_gif.reset();
                 DrawThumbnail();
             }
@@ -392,10 +390,8 @@ bool CMovieThumbnail::DrawThumbnail() {
         if (entry == nullptr || entry->width <= 0 || entry->height <= 0 ||
             entry->pixels.size() < size_t(entry->width) * size_t(entry->height) * 4)
             return false;
-        // The database keeps 15-bit colour, so 16 bits a pixel hold the picture without loss.
         m_thumbnail =
-            imageFromRows(entry->pixels.data(), entry->width, entry->height, QImage::Format_RGB32)
-                .convertToFormat(QImage::Format_RGB555);
+            imageFromRows(entry->pixels.data(), entry->width, entry->height, QImage::Format_RGB32);
     }
     setPicture(m_thumbnail); // shares the pixels until either side changes
     m_shownFrame = -1;

@@ -80,7 +80,6 @@ public:
     // The status line's caption and whether it is shown.
     std::string statusText() const;
     bool statusShown() const;
-    float statusProgress() const;
     // The picture the picture bar shows (null when none).
     const QImage& picture() const;
 

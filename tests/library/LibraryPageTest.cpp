@@ -1,0 +1,162 @@
+#include "tests/library/LibraryFixture.h"
+
+#include "toolkit/ui/CDlgView.h"
+
+#include <QScrollBar>
+
+namespace vp {
+namespace {
+
+using testing::LibraryTest;
+
+TEST_F(LibraryTest, WorksAreListedNewestFirstAndANewRecordingGoesOnTop) {
+    ASSERT_TRUE(gifWritten("2014.01.14.11.06.50", testing::screenFrames(2, 40, 30), 40, 30));
+    ASSERT_TRUE(gifWritten("2014.02.01.09.00.00", testing::screenFrames(2, 40, 30), 40, 30));
+    open();
+    EXPECT_EQ(names(), (std::vector<std::string>{"2014.02.01.09.00.00", "2014.01.14.11.06.50"}));
+    EXPECT_EQ(tile(0)->y(), 2);
+    EXPECT_EQ(tile(1)->y(), 126);
+    EXPECT_FALSE(tile(0)->statusShown()); // finished works show only their picture
+
+    // The toolbar hands over a finished recording, its thumbnail already in the database.
+    ASSERT_TRUE(clipWritten("2014.03.01.08.00.00", testing::screenFrames(3, 40, 30), 40, 30));
+    addThumbnail("2014.03.01.08.00.00", 40, 30, 0xFF20C040);
+    library->view()->verticalScrollBar()->setValue(50);
+    static_cast<NewWorkSink&>(*library).AddRecordedWork("movies/2014.03.01.08.00.00.clip");
+
+    EXPECT_EQ(names(), (std::vector<std::string>{"2014.03.01.08.00.00", "2014.02.01.09.00.00",
+                                                 "2014.01.14.11.06.50"}));
+    EXPECT_EQ(tile(0)->y(), 2);
+    EXPECT_EQ(tile(1)->y(), 126);
+    EXPECT_EQ(tile(2)->y(), 250);
+    EXPECT_EQ(library->view()->verticalScrollBar()->value(), 0);
+    ASSERT_FALSE(tile(0)->picture().isNull()); // its thumbnail
+    EXPECT_EQ(tile(0)->picture().pixel(5, 5) & 0xFFFFFF, 0x20C040u);
+    EXPECT_TRUE(tile(0)->isWaiting());
+    EXPECT_TRUE(tile(0)->statusShown());
+    EXPECT_EQ(tile(0)->statusText(), "等待优化");
+}
+
+TEST_F(LibraryTest, TilesLieInCellsOfTheScrollingView) {
+    for (const char* name : {"2014.01.01.00.00.01", "2014.01.01.00.00.02", "2014.01.01.00.00.03"})
+        ASSERT_TRUE(gifWritten(name, testing::screenFrames(1, 20, 20), 20, 20));
+    open(300);
+    CDlgView* view = library->view();
+    EXPECT_EQ(view->width(), 208);
+    EXPECT_EQ(view->height(), 260);
+    EXPECT_EQ(view->content()->height(), 372); // the scroll range: three cells of 124
+    QWidget* viewport = view->viewport();
+    auto placeInView = [&](size_t i) { return tile(i)->mapTo(viewport, QPoint(0, 0)); };
+    EXPECT_EQ(placeInView(0), QPoint(2, 2));
+    EXPECT_EQ(placeInView(1), QPoint(2, 126));
+    EXPECT_EQ(placeInView(2), QPoint(2, 250));
+    EXPECT_EQ(tile(2)->size(), QSize(200, 120));
+
+    // The wheel over a tile scrolls the view; the tiles move up by the scroll position.
+    harness.wheel(tile(0), QPoint(100, 60), -120);
+    const int scrolled = view->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(placeInView(2), QPoint(2, 250 - scrolled));
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    EXPECT_LE(view->verticalScrollBar()->width(), 8); // a thin dark bar leaves the tiles whole
+    EXPECT_GE(viewport->width(), 202);
+}
+
+TEST_F(LibraryTest, TheForumButtonOpensTheProfilesPageAndHidesWithoutOne) {
+    open(300);
+    EXPECT_FALSE(library->forumButton().isVisible());
+    library.reset();
+
+    profile.tiebaTitle = "Vorplex动图贴吧";
+    profile.tiebaUrl = "https://tieba.example.invalid/f?kw=vorplex";
+    open(300);
+    CNanoWnd& forum = library->forumButton();
+    ASSERT_TRUE(forum.isVisible());
+    EXPECT_EQ(forum.geometry(), QRect(10, 270, 30, 30));
+    EXPECT_EQ(forum.bar.tooltip, "Vorplex动图贴吧");
+    EXPECT_EQ(forum.bar.text(), "吧");
+    harness.click(&forum.bar, QPoint(15, 15));
+    EXPECT_EQ(desktop.openedUrls, std::vector<std::string>{profile.tiebaUrl});
+}
+
+TEST_F(LibraryTest, TwoRecordingsConvertOneAfterTheOther) {
+    open();
+    for (const char* name : {"2014.01.01.00.00.01", "2014.01.01.00.00.02"}) {
+        ASSERT_TRUE(clipWritten(name, testing::screenFrames(6, 160, 120), 160, 120));
+        library->AddRecordedWork(std::string("movies/") + name + ".clip");
+    }
+    CMovieThumbnail* older = tile(1);
+    CMovieThumbnail* newer = tile(0);
+    std::vector<std::string> order; // who converted, in the order the steps saw it
+    int most = 0;
+    ASSERT_TRUE(stepUntil([&] { return !older->hasClip() && !newer->hasClip(); },
+                          [&] {
+                              most = std::max(most, library->CountConverting());
+                              for (CMovieThumbnail* t : {older, newer})
+                                  if (t->isConverting() &&
+                                      (order.empty() || order.back() != t->workName()))
+                                      order.push_back(t->workName());
+                          }));
+    EXPECT_EQ(most, 1);
+    ASSERT_EQ(order.size(), 2u); // one run each, the first finished before the second began
+    EXPECT_NE(order[0], order[1]);
+    EXPECT_EQ(filesIn("gif"),
+              (std::vector<std::string>{"2014.01.01.00.00.01.gif", "2014.01.01.00.00.02.gif"}));
+    EXPECT_EQ(filesIn("movies"), std::vector<std::string>{}); // both clips are gone
+    EXPECT_EQ(testing::readGif("gif/2014.01.01.00.00.01.gif").images.size(), 6u);
+    EXPECT_FALSE(older->statusShown());
+}
+
+TEST_F(LibraryTest, AnOrphanClipFromAKilledRecordingBecomesAWorkAndConverts) {
+    ASSERT_TRUE(gifWritten("2014.01.01.00.00.01", testing::screenFrames(2, 40, 30), 40, 30));
+    ASSERT_TRUE(clipWritten("2014.01.02.00.00.00", testing::screenFrames(5, 80, 60), 80, 60));
+    // The recording was killed while it wrote its fifth frame.
+    std::filesystem::resize_file("movies/2014.01.02.00.00.00.clip",
+                                 std::filesystem::file_size("movies/2014.01.02.00.00.00.clip") -
+                                     100);
+    open();
+    EXPECT_EQ(names(), (std::vector<std::string>{"2014.01.02.00.00.00", "2014.01.01.00.00.01"}));
+    CMovieThumbnail* orphan = tile(0);
+    EXPECT_TRUE(orphan->isWaiting());
+    ASSERT_TRUE(stepUntil([&] { return !orphan->hasClip(); }));
+    EXPECT_FALSE(std::filesystem::exists("movies/2014.01.02.00.00.00.clip"));
+    const testing::GifDump gif = testing::readGif("gif/2014.01.02.00.00.00.gif");
+    ASSERT_TRUE(gif.ok);
+    EXPECT_EQ(gif.images.size(), 4u); // the frames it has
+    EXPECT_EQ(gif.width, 80);
+}
+
+TEST_F(LibraryTest, ADamagedThumbnailDatabaseStartsTheLibraryWithTheGoodRecords) {
+    for (const char* name : {"2014.01.01.00.00.01", "2014.01.01.00.00.02"})
+        ASSERT_TRUE(gifWritten(name, testing::screenFrames(1, 20, 20), 20, 20));
+    addThumbnail("2014.01.01.00.00.01", 20, 20, 0xFF0000F8);
+    const auto goodEnd = std::filesystem::file_size(kThumbnailDbPath);
+    addThumbnail("2014.01.01.00.00.09", 20, 20, 0xFF00F800);
+    addThumbnail("2014.01.01.00.00.02", 20, 20, 0xFFF80000);
+    std::string bytes = testing::ReadFile(kThumbnailDbPath);
+    for (size_t at : {goodEnd + 36, goodEnd + 40}) // 1048576 x 1048576
+        bytes.replace(at, 4, std::string("\0\0\x10\0", 4));
+    testing::WriteFile(kThumbnailDbPath, bytes);
+
+    thumbnails = {};
+    LoadThumbnails(thumbnails);
+    open();
+    ASSERT_EQ(library->tiles().size(), 2u);
+    EXPECT_EQ(tile(0)->picture().pixel(3, 3) & 0xFFFFFF, 0xF80000u);
+    EXPECT_EQ(tile(1)->picture().pixel(3, 3) & 0xFFFFFF, 0x0000F8u);
+}
+
+TEST_F(LibraryTest, ClosingStopsConversionsAndKeepsTheClipsForTheNextStart) {
+    open();
+    ASSERT_TRUE(clipWritten("2014.01.01.00.00.01", testing::screenFrames(40, 320, 240), 320, 240));
+    library->AddRecordedWork("movies/2014.01.01.00.00.01.clip");
+    ASSERT_TRUE(stepUntil([&] { return library->CountConverting() == 1; }));
+    library->StopConversionsAndDestroyTiles();
+    EXPECT_TRUE(library->tiles().empty());
+    EXPECT_EQ(library->CountConverting(), 0);
+    EXPECT_TRUE(std::filesystem::exists("movies/2014.01.01.00.00.01.clip"));
+    EXPECT_EQ(filesIn("gif"), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace vp

@@ -1,0 +1,203 @@
+#include "tests/library/LibraryFixture.h"
+
+#include "gifmaking/GifAnimation.h"
+#include "gifmaking/SizeTargeting.h"
+#include "library/WorkText.h"
+
+namespace vp {
+namespace {
+
+using testing::LibraryTest;
+
+constexpr char kWork[] = "2014.01.14.11.06.50";
+
+// The frame numbers a hovered tile shows, one per 50 ms tick.
+std::vector<int> framesPerTick(testing::WindowHarness& harness, CMovieThumbnail* tile, int ticks) {
+    std::vector<int> frames;
+    for (int i = 0; i < ticks; ++i) {
+        harness.advance(50);
+        frames.push_back(tile->frameNumber());
+    }
+    return frames;
+}
+
+TEST_F(LibraryTest, AClipPlaysUnderThePointerStrictlyAfterEachFramesDuration) {
+    // 83 ms frames step every second tick (100 ms); 100 ms frames only every third (150 ms).
+    const struct {
+        int32_t durationMs;
+        std::vector<int> frames;
+    } cases[] = {{83, {0, 1, 1, 2, 2, 3}}, {100, {0, 0, 1, 1, 1, 2}}};
+    for (const auto& c : cases) {
+        library.reset();
+        std::filesystem::remove_all("movies");
+        std::filesystem::create_directory("movies");
+        ASSERT_TRUE(clipWritten(kWork, testing::screenFrames(8, 40, 30), 40, 30, c.durationMs));
+        open();
+        CMovieThumbnail* t = tile(0);
+        harness.leave();
+        harness.move(t, QPoint(100, 50));
+        EXPECT_TRUE(t->isHovered());
+        EXPECT_EQ(framesPerTick(harness, t, 6), c.frames) << c.durationMs;
+        EXPECT_EQ(t->picture().size(), QSize(40, 30)); // the recorded frame, before any bar
+    }
+}
+
+TEST_F(LibraryTest, AHoveredGifPlaysAndShowsItsLengthAndSizeUntilThePointerLeaves) {
+    // Frames of 125 ms are written as 12 hundredths: 20 frames last 2.4 s.
+    ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(20, 60, 40), 60, 40));
+    addThumbnail(kWork, 60, 40, 0xFF4080C0);
+    open();
+    CMovieThumbnail* t = tile(0);
+    EXPECT_EQ(t->picture().pixel(10, 10) & 0xFFFFFF, 0x4080C0u);
+
+    harness.move(t, QPoint(100, 110)); // over the status line's place
+    ASSERT_TRUE(t->hasGif());
+    EXPECT_TRUE(t->statusShown());
+    const std::string expected =
+        DurationAndSizeText(2400, MeasureFile("gif/" + std::string(kWork) + ".gif"));
+    EXPECT_EQ(t->statusText(), expected);
+    EXPECT_EQ(t->statusText().substr(0, 11), "时长:3秒");
+    harness.advance(50);
+    EXPECT_EQ(t->frameNumber(), 0);
+    harness.advance(100); // 150 ms > 120 ms
+    EXPECT_EQ(t->frameNumber(), 1);
+    EXPECT_EQ(t->picture().size(), QSize(60, 40));
+    EXPECT_NE(t->picture().pixel(10, 10) & 0xFFFFFF, 0x4080C0u);
+
+    harness.leave();
+    harness.advance(50);
+    EXPECT_FALSE(t->isHovered());
+    EXPECT_FALSE(t->hasGif());
+    EXPECT_FALSE(t->statusShown());
+    EXPECT_EQ(t->picture().pixel(10, 10) & 0xFFFFFF, 0x4080C0u); // the thumbnail again
+}
+
+TEST_F(LibraryTest, ATooBigClipRunsAgainWithASmallerBoxAndLosesItsClipOnlyBelowTheTarget) {
+    // Noise packs badly: at 320 x 320 the first GIF is well above 1 MB.
+    ASSERT_TRUE(clipWritten(kWork, testing::noiseFrames(12, 320, 320), 320, 320));
+    open();
+    CMovieThumbnail* t = tile(0);
+    const std::string clip = std::string("movies/") + kWork + ".clip";
+    const std::string gif = std::string("gif/") + kWork + ".gif";
+    std::vector<std::pair<uint32_t, uint32_t>> boxes;
+    std::vector<std::string> captions;
+    bool clipGoneEarly = false;
+    ASSERT_TRUE(stepUntil([&] { return !t->hasClip() || t->hasFailed(); },
+                          [&] {
+                              if (t->isConverting() &&
+                                  (boxes.empty() ||
+                                   boxes.back() != std::pair(t->boxWidth(), t->boxHeight())))
+                                  boxes.emplace_back(t->boxWidth(), t->boxHeight());
+                              if (t->isConverting())
+                                  captions.push_back(t->statusText());
+                              if (t->hasClip() && !std::filesystem::exists(clip))
+                                  clipGoneEarly = true;
+                          }));
+    EXPECT_FALSE(t->hasFailed());
+    EXPECT_FALSE(clipGoneEarly);
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], std::pair(320u, 320u));
+    EXPECT_LT(boxes[1].first, 320u);
+    EXPECT_EQ(boxes[1].first, boxes[1].second);
+    EXPECT_LT(MeasureFile(gif), SizeLimitBytes(1));
+    EXPECT_FALSE(std::filesystem::exists(clip));
+    const testing::GifDump dump = testing::readGif(gif);
+    EXPECT_EQ(uint32_t(dump.width), boxes.back().first);
+    for (const std::string& caption : captions)
+        EXPECT_TRUE(caption == "压缩大小" || caption == "视频生成" || caption == "最优色彩匹配" ||
+                    caption == "压缩到最小" || caption == "保存GIF文件")
+            << caption;
+}
+
+TEST_F(LibraryTest, AGifThatCannotBeMeasuredNeverCostsTheClip) {
+    ASSERT_TRUE(clipWritten(kWork, testing::screenFrames(3, 40, 30), 40, 30));
+    // Something that is not a file stands where the GIF goes: the run cannot put it there.
+    std::filesystem::create_directory(std::string("gif/") + kWork + ".gif");
+    open();
+    CMovieThumbnail* t = tile(0);
+    ASSERT_TRUE(stepUntil([&] { return t->hasFailed(); }));
+    EXPECT_TRUE(t->hasClip());
+    EXPECT_TRUE(std::filesystem::exists(std::string("movies/") + kWork + ".clip"));
+    EXPECT_FALSE(t->isConverting());
+    EXPECT_TRUE(t->statusShown());
+    EXPECT_EQ(t->statusText(), "GIF生成失败，录像已保留");
+    harness.advance(2000);
+    EXPECT_FALSE(t->isConverting()); // no endless retries
+    EXPECT_EQ(library->CountConverting(), 0);
+}
+
+TEST_F(LibraryTest, DeletingAConvertingWorkStopsItFirstAndTrashesItsFiles) {
+    ASSERT_TRUE(clipWritten(kWork, testing::screenFrames(60, 320, 240), 320, 240));
+    open();
+    CMovieThumbnail* t = tile(0);
+    ASSERT_TRUE(stepUntil([&] { return t->isConverting(); }));
+
+    desktop.menuAnswer = CMovieThumbnail::kCmdDelete;
+    harness.click(t, QPoint(100, 50), Qt::RightButton);
+    ASSERT_EQ(desktop.menus.size(), 1u);
+    EXPECT_EQ(desktop.menus[0].size(), 4u);
+    EXPECT_TRUE(library->tiles().empty());
+    EXPECT_EQ(library->CountConverting(), 0);
+    harness.advance(1000); // nothing of the stopped run turns up later
+    EXPECT_EQ(filesIn("gif"), std::vector<std::string>{});
+    EXPECT_EQ(filesIn("movies"), std::vector<std::string>{});
+    // A slip of the mouse loses nothing: the clip waits in the trash.
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/Trash/files/") + kWork + ".clip"));
+}
+
+TEST_F(LibraryTest, DeletingWithoutATrashDeletesTheFiles) {
+    ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));
+    testing::WriteFile(dir.file("data"), "a file where the trash would go");
+    open();
+    EXPECT_EQ(Window::sendMessage(library.get(), CMovieThumbnail::kMsgDeleteWork,
+                                  reinterpret_cast<intptr_t>(tile(0))),
+              1);
+    EXPECT_EQ(filesIn("gif"), std::vector<std::string>{});
+    EXPECT_TRUE(library->tiles().empty());
+    // Nothing was left in a make-shift trash of the start-up directory either.
+    EXPECT_FALSE(std::filesystem::exists("files"));
+    EXPECT_FALSE(std::filesystem::exists("info"));
+}
+
+TEST_F(LibraryTest, SaveAsCopiesTheGifAndReportsAFailedCopy) {
+    ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));
+    open();
+    CMovieThumbnail* t = tile(0);
+    desktop.saveAnswer = dir.file("copy.gif");
+    t->onCommand(CMovieThumbnail::kCmdSaveAs);
+    ASSERT_EQ(desktop.proposedPaths.size(), 1u);
+    EXPECT_TRUE(desktop.proposedPaths[0].ends_with(std::string("/") + kWork + ".gif"));
+    EXPECT_EQ(desktop.offeredFilters, "动图文件 (*.gif);;所有文件 (*.*)");
+    EXPECT_EQ(testing::ReadFile(dir.file("copy.gif")),
+              testing::ReadFile(std::string("gif/") + kWork + ".gif"));
+    EXPECT_TRUE(desktop.errors.empty());
+
+    desktop.saveAnswer = dir.file("no/such/folder/copy.gif");
+    t->onCommand(CMovieThumbnail::kCmdSaveAs);
+    ASSERT_EQ(desktop.errors.size(), 1u);
+    EXPECT_NE(desktop.errors[0].find(desktop.saveAnswer), std::string::npos);
+
+    desktop.saveAnswer.clear(); // cancelled
+    t->onCommand(CMovieThumbnail::kCmdSaveAs);
+    EXPECT_EQ(desktop.errors.size(), 1u);
+}
+
+TEST_F(LibraryTest, ShareAndOpenFolderNameTheWorksGif) {
+    ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));
+    ASSERT_TRUE(clipWritten("2014.01.14.11.07.00", testing::screenFrames(2, 40, 30), 40, 30));
+    open();
+    CMovieThumbnail* pending = tile(0); // a clip without its GIF yet
+    CMovieThumbnail* finished = tile(1);
+    pending->onCommand(CMovieThumbnail::kCmdShare);
+    EXPECT_TRUE(sharer.shared.empty());
+
+    finished->onCommand(CMovieThumbnail::kCmdShare); // from the menu, not hovered
+    harness.click(finished, QPoint(100, 50));        // a click on a playing work
+    EXPECT_EQ(sharer.shared, (std::vector<std::string>(2, std::string("gif/") + kWork + ".gif")));
+
+    finished->onCommand(CMovieThumbnail::kCmdOpenFolder);
+    EXPECT_EQ(desktop.shownInFolder, std::vector<std::string>{dir.file("gif/") + kWork + ".gif"});
+}
+
+} // namespace
+} // namespace vp
