@@ -100,6 +100,15 @@ private:
     xcb_window_t m_root = 0;
 };
 
+// Asks until the window manager has made the window active: a window mapped a moment ago may
+// not be managed yet when the first request arrives.
+bool activated(OtherProgram& other, xcb_window_t window) {
+    return waitFor([&] {
+        other.activate(window);
+        return other.active() == window;
+    });
+}
+
 class FrameWm : public ::testing::Test {
 protected:
     FrameWm() {
@@ -125,13 +134,11 @@ TEST_F(FrameWm, AFullScreenProgramInTheForegroundIsRecognised) {
     EXPECT_FALSE(ForegroundCoversDesktop()); // nothing is active yet
 
     const xcb_window_t small = other.open(400, 300, false);
-    other.activate(small);
-    ASSERT_TRUE(waitFor([&] { return other.active() == small; }));
+    ASSERT_TRUE(activated(other, small));
     EXPECT_FALSE(ForegroundCoversDesktop());
 
     const xcb_window_t game = other.open(1920, 1080, true);
-    other.activate(game);
-    ASSERT_TRUE(waitFor([&] { return other.active() == game; }));
+    ASSERT_TRUE(activated(other, game));
     EXPECT_TRUE(ForegroundCoversDesktop());
 
     // The toolbar then sits inside the lower right corner of a whole-screen frame.
@@ -141,8 +148,7 @@ TEST_F(FrameWm, AFullScreenProgramInTheForegroundIsRecognised) {
 
     // A borderless window exactly as large as the screen covers it too.
     const xcb_window_t borderless = other.open(1920, 1080, false, true);
-    other.activate(borderless);
-    ASSERT_TRUE(waitFor([&] { return other.active() == borderless; }));
+    ASSERT_TRUE(activated(other, borderless));
     EXPECT_TRUE(waitFor([] { return ForegroundCoversDesktop(); }));
     other.close(borderless);
     other.close(small);
@@ -151,7 +157,10 @@ TEST_F(FrameWm, AFullScreenProgramInTheForegroundIsRecognised) {
     QWidget ours;
     ours.showFullScreen();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
-    ASSERT_TRUE(waitFor([&] { return other.active() == ours.winId(); }));
+    ASSERT_TRUE(waitFor([&] {
+        ours.activateWindow();
+        return other.active() == ours.winId();
+    }));
     EXPECT_FALSE(ForegroundCoversDesktop());
 }
 
