@@ -38,6 +38,7 @@ void CCapWnd::Create() {
     const Rect desktop = desktopRect();
     setGeometry(desktop.left + (desktop.width() - 20) / 2,
                 desktop.top + (desktop.height() - 20) / 2, 20, 20);
+    m_placeAt = geometry();
     winId(); // the native window exists from now on, so its input can be switched while hidden
     editable = 1;
 }
@@ -99,11 +100,12 @@ void CCapWnd::MoveWindowPixels(const Rect& r) {
     m_resizeCorner = FrameHit::Transparent;
     setMinimumSize(0, 0); // a corner drag's minimum does not bind the program
     const QRect inside = LogicalOf(ShrinkByBorders(r, borders()));
-    setGeometry(toQRect(GrowByBorders(
-        Rect::fromSize(inside.x(), inside.y(), inside.width(), inside.height()), borders())));
+    m_placeAt = toQRect(GrowByBorders(
+        Rect::fromSize(inside.x(), inside.y(), inside.width(), inside.height()), borders()));
+    m_placeRetries = kPlaceRetries;
+    setGeometry(m_placeAt);
     m_pixelRect = r;
-    m_pixelRectGeometry = geometry();
-    m_placeAt = geometry();
+    m_pixelRectGeometry = m_placeAt;
     // A hidden window hears of its new geometry only when shown; the ring and the toolbar follow
     // now.
     updateShape();
@@ -146,13 +148,6 @@ void CCapWnd::onTimer(int id) {
 }
 
 void CCapWnd::onPaint(QPainter& painter) {
-    if (m_checkPlacement) {
-        // The first paint after showing comes once the window manager has placed the window.
-        QTimer::singleShot(0, this, [this] {
-            keepPlace();
-            m_checkPlacement = false;
-        });
-    }
     m_red.draw(painter, width(), height(), 1, 1);
 }
 
@@ -204,17 +199,20 @@ void CCapWnd::mouseMoveEvent(QMouseEvent* event) {
 void CCapWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (m_resizeCorner != FrameHit::Transparent && event->button() == Qt::LeftButton) {
         m_resizeCorner = FrameHit::Transparent;
+        m_placeAt = geometry(); // the user's size is the frame's place from now on
     }
     event->accept();
 }
 
 void CCapWnd::moveEvent(QMoveEvent* event) {
     Window::moveEvent(event);
+    keepPlace();
     placeToolbar();
 }
 
 void CCapWnd::resizeEvent(QResizeEvent* event) {
     Window::resizeEvent(event);
+    keepPlace();
     updateShape();
     placeToolbar();
 }
@@ -228,15 +226,22 @@ void CCapWnd::updateShape() {
 
 void CCapWnd::showEvent(QShowEvent* event) {
     Window::showEvent(event);
-    m_checkPlacement = true;
+    m_placeRetries = kPlaceRetries;
     updatePointerWatch();
 }
 
 void CCapWnd::keepPlace() {
-    // A window manager may place a newly mapped window where it likes; the frame marks a region
-    // of the screen, so it goes back where the program put it.
-    if (m_checkPlacement && !m_placeAt.isNull() && geometry() != m_placeAt) {
-        setGeometry(m_placeAt);
+    // A window manager may place a newly shown window where it likes; the frame marks a region of
+    // the screen, so it goes back where the program put it. A few tries only: a window manager
+    // that insists wins.
+    if (m_placeRetries > 0 && !m_placeAt.isNull() && geometry() != m_placeAt &&
+        m_resizeCorner == FrameHit::Transparent) {
+        --m_placeRetries;
+        QTimer::singleShot(0, this, [this] {
+            if (!m_placeAt.isNull() && geometry() != m_placeAt) {
+                setGeometry(m_placeAt);
+            }
+        });
     }
 }
 

@@ -94,10 +94,11 @@ private:
     // The rectangle last given in X pixels and the logical geometry it was given for.
     Rect m_pixelRect;
     QRect m_pixelRectGeometry;
-    // Where the program put the frame (null after the user resized it) and whether a window
-    // manager's placement of a just shown frame is still to be undone.
+    // Where the program put the frame (null once the user resized it) and how often a window
+    // manager's other idea is still undone.
+    static constexpr int kPlaceRetries = 3;
     QRect m_placeAt;
-    bool m_checkPlacement = false;
+    int m_placeRetries = 0;
 };
 
 } // namespace vp

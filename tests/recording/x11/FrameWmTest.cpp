@@ -28,8 +28,9 @@ public:
     }
     ~OtherProgram() { xcb_disconnect(m_connection); }
 
-    // A window mapped at the size, in the full-screen state when asked.
-    xcb_window_t open(int width, int height, bool fullScreen) {
+    // A window mapped at the size, in the full-screen state when asked, without the window
+    // manager's decorations when asked.
+    xcb_window_t open(int width, int height, bool fullScreen, bool undecorated = false) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         const xcb_window_t window = xcb_generate_id(m_connection);
         const uint32_t values[] = {0x808080};
@@ -40,6 +41,12 @@ public:
             const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"),
                                 XCB_ATOM_ATOM, 32, 1, &state);
+        }
+        if (undecorated) {
+            const uint32_t hints[5] = {2, 0, 0, 0, 0}; // decorations given, none
+            const xcb_atom_t motif = atom("_MOTIF_WM_HINTS");
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5,
+                                hints);
         }
         xcb_map_window(m_connection, window);
         sync();
@@ -93,6 +100,15 @@ private:
     xcb_window_t m_root = 0;
 };
 
+// Asks until the window manager has made the window active: a window mapped a moment ago may
+// not be managed yet when the first request arrives.
+bool activated(OtherProgram& other, xcb_window_t window) {
+    return waitFor([&] {
+        other.activate(window);
+        return other.active() == window;
+    });
+}
+
 class FrameWm : public ::testing::Test {
 protected:
     FrameWm() {
@@ -118,26 +134,33 @@ TEST_F(FrameWm, AFullScreenProgramInTheForegroundIsRecognised) {
     EXPECT_FALSE(ForegroundCoversDesktop()); // nothing is active yet
 
     const xcb_window_t small = other.open(400, 300, false);
-    other.activate(small);
-    ASSERT_TRUE(waitFor([&] { return other.active() == small; }));
+    ASSERT_TRUE(activated(other, small));
     EXPECT_FALSE(ForegroundCoversDesktop());
 
     const xcb_window_t game = other.open(1920, 1080, true);
-    other.activate(game);
-    ASSERT_TRUE(waitFor([&] { return other.active() == game; }));
+    ASSERT_TRUE(activated(other, game));
     EXPECT_TRUE(ForegroundCoversDesktop());
 
     // The toolbar then sits inside the lower right corner of a whole-screen frame.
     frame.MoveWindowPixels(Rect::fromSize(0, 0, 1920, 1080));
     EXPECT_EQ(toolbar.pos(), QPoint(1920 - 300 - 2, 1080 - 30 - 2));
     other.close(game);
+
+    // A borderless window exactly as large as the screen covers it too.
+    const xcb_window_t borderless = other.open(1920, 1080, false, true);
+    ASSERT_TRUE(activated(other, borderless));
+    EXPECT_TRUE(waitFor([] { return ForegroundCoversDesktop(); }));
+    other.close(borderless);
     other.close(small);
 
     // A full-screen window of our own does not count.
     QWidget ours;
     ours.showFullScreen();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
-    ASSERT_TRUE(waitFor([&] { return other.active() == ours.winId(); }));
+    ASSERT_TRUE(waitFor([&] {
+        ours.activateWindow();
+        return other.active() == ours.winId();
+    }));
     EXPECT_FALSE(ForegroundCoversDesktop());
 }
 
