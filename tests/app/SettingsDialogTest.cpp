@@ -193,27 +193,34 @@ TEST_F(SettingsDialogTest, ApplyWritesAtOnceAndCancelKeepsWhatWasApplied) {
 }
 
 TEST_F(SettingsDialogTest, ConfirmAppliesEveryChoiceAnEmptyWatermarkIncluded) {
-    auto dialog = openSettings();
-    click(dialog->button(1042)); // 12 frames per second
-    click(dialog->button(1093)); // 3M
-    click(dialog->button(CSignSlg::kDitherButton));
-    EXPECT_TRUE(dialog->button(CSignSlg::kDitherButton)->selected());
-    auto* edit = qobject_cast<QLineEdit*>(dialog->control(CSignSlg::kSignEdit));
-    ASSERT_NE(edit, nullptr);
-    click(dialog->button(CSignSlg::kApplyButton));
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete); // typed by the user: the change marks the dialog
-    EXPECT_TRUE(dialog->dirty());
-    EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
-    click(dialog->button(CSignSlg::kConfirmButton));
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(host.settings.fps, 12);
-    EXPECT_EQ(host.settings.fileMega, 3);
-    EXPECT_TRUE(host.settings.dither);
-    EXPECT_EQ(host.settings.sign, "");
-    EXPECT_EQ(host.settings.time, 6);
-    EXPECT_TRUE(host.idleLabels.empty());
+    for (bool enterInTheEdit : {false, true}) {
+        host.settings = RecorderSettings{};
+        auto dialog = openSettings();
+        click(dialog->button(1042)); // 12 frames per second
+        click(dialog->button(1093)); // 3M
+        click(dialog->button(CSignSlg::kDitherButton));
+        EXPECT_TRUE(dialog->button(CSignSlg::kDitherButton)->selected());
+        auto* edit = qobject_cast<QLineEdit*>(dialog->control(CSignSlg::kSignEdit));
+        ASSERT_NE(edit, nullptr);
+        click(dialog->button(CSignSlg::kApplyButton));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete); // typed by the user: the change marks the dialog
+        EXPECT_TRUE(dialog->dirty());
+        EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
+        if (enterInTheEdit) {
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            click(dialog->button(CSignSlg::kConfirmButton));
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(host.settings.fps, 12);
+        EXPECT_EQ(host.settings.fileMega, 3);
+        EXPECT_TRUE(host.settings.dither);
+        EXPECT_EQ(host.settings.sign, "");
+        EXPECT_EQ(host.settings.time, 6);
+        EXPECT_TRUE(host.idleLabels.empty());
+    }
 }
 
 TEST_F(SettingsDialogTest, APickedHotkeyThenCancelLeavesTheOpeningHotkeyRegistered) {
