@@ -104,7 +104,7 @@ void CCatchScreenDlg::onInitDialog() {
     bindControl(kIdTextBox, m_textBox);
     m_textBox->setScreenWidth(width());
     m_textBox->move(10, 10);
-    const Point pointer = DevicePixelsOf(QCursor::pos());
+    const Point pointer = DevicePixelsOfPointer(QCursor::pos());
     m_pointer = {pointer.x - m_screen.left, pointer.y - m_screen.top};
     refreshText();
 
@@ -113,7 +113,7 @@ void CCatchScreenDlg::onInitDialog() {
 }
 
 Point CCatchScreenDlg::screenPoint(const QMouseEvent* event) const {
-    const Point device = DevicePixelsOf(event->globalPosition());
+    const Point device = DevicePixelsOfPointer(event->globalPosition());
     return {device.x - m_screen.left, device.y - m_screen.top};
 }
 
