@@ -35,16 +35,38 @@ public:
                             int16_t(x), int16_t(y), 0);
         m_x.sync();
     }
-    void press() { button(XCB_BUTTON_PRESS); }
-    void release() { button(XCB_BUTTON_RELEASE); }
+    void press() {
+        button(XCB_BUTTON_PRESS);
+        m_x.sync();
+    }
+    void release() {
+        button(XCB_BUTTON_RELEASE);
+        m_x.sync();
+    }
+    // Two clicks in one batch, so that a loaded machine cannot stretch them apart beyond the
+    // double-click time.
+    void doubleClick() {
+        for (int i = 0; i < 2; ++i) {
+            button(XCB_BUTTON_PRESS);
+            button(XCB_BUTTON_RELEASE);
+        }
+        m_x.sync();
+    }
 
 private:
     void button(uint8_t type) {
         xcb_test_fake_input(m_x.connection(), type, 1, XCB_CURRENT_TIME, m_x.root(), 0, 0, 0);
-        m_x.sync();
     }
     testing::XWindows& m_x;
 };
+
+// Puts a window at the bottom of the stack, so that a window manager's stacking of the picker
+// cannot leave these unmanaged windows above it.
+void lowerToBottom(testing::XWindows& x, xcb_window_t window) {
+    const uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(x.connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    x.sync();
+}
 
 // Runs the event loop until `condition` holds or ten seconds have passed.
 bool waitFor(const std::function<bool()>& condition) {
@@ -93,6 +115,8 @@ TEST(PickerOnScaledDisplay, PicksExactlyTheXPixelsInsideTheSelection) {
     const xcb_window_t window =
         x.add(target.left, target.top, target.width(), target.height(), kTarget);
     const xcb_window_t blue = x.add(901, 601, 7, 7, kBlue);
+    for (xcb_window_t w : {blue, window, background})
+        lowerToBottom(x, w);
     ASSERT_TRUE(waitFor([&] { return allOf(grabber, target, kTarget); }));
 
     CCatchScreenDlg picker;
@@ -123,12 +147,26 @@ TEST(PickerOnScaledDisplay, PicksExactlyTheXPixelsInsideTheSelection) {
     x.recolour(window, kBlue);
     EXPECT_TRUE(waitFor(showsFrozen));
 
-    // Drawn from four pixels up and left of the corner (drawing starts four pixels in), each step
-    // taken once the picker has seen the one before, as a hand would.
-    const auto rectIs = [&](const Rect& r) {
-        return waitFor([&] { return picker.tracker().rect() == r; });
+    const auto rectIs = [&](const Rect& r) -> ::testing::AssertionResult {
+        if (waitFor([&] { return picker.tracker().rect() == r; }))
+            return ::testing::AssertionSuccess();
+        const Rect t = picker.tracker().rect();
+        return ::testing::AssertionFailure() << "the tracker holds " << t.left << "," << t.top
+                                             << "," << t.right << "," << t.bottom;
     };
     Pointer pointer(x);
+    // The colour under the pointer, read from the frozen picture. A window manager may still be
+    // busy with the new window and drop the first moves: move between two blue pixels until
+    // the picker has seen one.
+    int step = 0;
+    EXPECT_TRUE(waitFor([&] {
+        pointer.moveTo(903 + step % 2, 603);
+        ++step;
+        return picker.textBox()->toPlainText().contains(QStringLiteral("RGB (0,0,255)"));
+    }));
+
+    // Drawn from four pixels up and left of the corner (drawing starts four pixels in), each step
+    // taken once the picker has seen the one before, as a hand would.
     pointer.moveTo(target.left - 4, target.top - 4);
     pointer.press();
     ASSERT_TRUE(rectIs({297, 199, 301, 203}));
@@ -149,16 +187,16 @@ TEST(PickerOnScaledDisplay, PicksExactlyTheXPixelsInsideTheSelection) {
                allOf(grabber, {301, 210, 701, 490}, kTarget);
     }));
 
-    pointer.moveTo(904, 604);
-    EXPECT_TRUE(waitFor(
-        [&] { return picker.textBox()->toPlainText().contains(QStringLiteral("RGB (0,0,255)")); }));
-
+    // Clicked again now and then, in case a window manager busy with focus held a click back.
     pointer.moveTo(500, 350);
-    for (int i = 0; i < 2; ++i) {
-        pointer.press();
-        pointer.release();
-    }
-    ASSERT_TRUE(waitFor([&] { return picker.done; }));
+    auto clicked = std::chrono::steady_clock::time_point();
+    ASSERT_TRUE(waitFor([&] {
+        if (std::chrono::steady_clock::now() - clicked > std::chrono::seconds(2)) {
+            pointer.doubleClick();
+            clicked = std::chrono::steady_clock::now();
+        }
+        return picker.done;
+    }));
     EXPECT_EQ(picker.resultRect, target);
 
     // With the picker gone, the grabber records the picked rectangle: the window, all of it.
