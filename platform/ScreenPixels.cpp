@@ -1,7 +1,10 @@
 #include "platform/ScreenPixels.h"
 
+#include "platform/x11/PointerQuery.h"
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <cmath>
 
@@ -54,11 +57,27 @@ Point DevicePixelsOf(QPoint logical) {
             scaled(logical.y(), map.origin.y(), map.ratio)};
 }
 
-Point DevicePixelsOf(QPointF logical) {
+Point DevicePixelsOfPointer(QPointF logical) {
     const ScreenMap map = screenOfLogical(logical.toPoint());
-    return {
+    const Point rounded{
         map.origin.x() + static_cast<int>(std::lround((logical.x() - map.origin.x()) * map.ratio)),
         map.origin.y() + static_cast<int>(std::lround((logical.y() - map.origin.y()) * map.ratio))};
+    if (map.ratio == 1) {
+        return rounded;
+    }
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    int32_t x = 0, y = 0;
+    if (!x11 || !QueryPointerPosition(x11->connection(), x, y)) {
+        return rounded;
+    }
+    // The pointer may have moved on since the event: its place counts only while rounding it to
+    // whole logical pixels gives the event's (half a logical pixel each way).
+    const double slack = map.ratio / 2 + 1e-6;
+    if (std::abs(x - (logical.x() - map.origin.x()) * map.ratio - map.origin.x()) <= slack &&
+        std::abs(y - (logical.y() - map.origin.y()) * map.ratio - map.origin.y()) <= slack) {
+        return {x, y};
+    }
+    return rounded;
 }
 
 Rect DevicePixelsOf(const QRect& logical) {

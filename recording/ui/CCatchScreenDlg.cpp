@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace vp {
@@ -51,9 +50,14 @@ DialogTemplate pickerTemplate() {
     return t;
 }
 
-// The part of the primary screen that lies on the root window, top row first. A grab that fails
-// (no X display) leaves a null picture, shown as black.
-QImage grabScreen(const Rect& screen) {
+constexpr Qt::WindowFlags kWindowFlags =
+    Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+// The part of the primary screen that lies on the root window, top row first, as a picture over
+// `pixels`. Its rows are turned over in place: fresh memory is what a grab of the whole screen
+// costs most, so no second copy is made. A grab that fails (no X display) leaves a null picture,
+// shown as black.
+QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels) {
     ScreenGrabber grabber;
     if (screen.isEmpty() || !grabber.open()) {
         return {};
@@ -61,30 +65,32 @@ QImage grabScreen(const Rect& screen) {
     const Rect r{std::max(screen.left, 0), std::max(screen.top, 0),
                  std::min(screen.right, grabber.screenWidth()),
                  std::min(screen.bottom, grabber.screenHeight())};
-    std::vector<uint8_t> pixels;
     if (r.isEmpty() || !grabber.grab(r.left, r.top, r.right, r.bottom, pixels)) {
+        pixels.clear();
         return {};
     }
     // The grabber's rows come bottom-up in blue, green, red, 255 order: Format_RGB32's own bytes.
-    QImage image(r.width(), r.height(), QImage::Format_RGB32);
     const size_t rowBytes = size_t(r.width()) * 4;
-    for (int y = 0; y < r.height(); ++y) {
-        std::memcpy(image.scanLine(y), pixels.data() + size_t(r.height() - 1 - y) * rowBytes,
-                    rowBytes);
+    for (int top = 0, bottom = r.height() - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(pixels.begin() + ptrdiff_t(top * rowBytes),
+                         pixels.begin() + ptrdiff_t((top + 1) * rowBytes),
+                         pixels.begin() + ptrdiff_t(bottom * rowBytes));
     }
-    return image;
+    return QImage(pixels.data(), r.width(), r.height(), qsizetype(rowBytes), QImage::Format_RGB32);
 }
 
 } // namespace
 
 CCatchScreenDlg::CCatchScreenDlg(QWidget* parent)
-    : CCatchScreenDlg(grabScreen(PrimaryScreenPixels()), parent) {}
+    : Dialog(pickerTemplate(), parent, kWindowFlags), m_screen(PrimaryScreenPixels()),
+      m_ratio(PrimaryScreenPixelRatio()), m_selectionCursor(loadCursorResource(kSelectionCursor)) {
+    m_frozen = grabScreen(m_screen, m_frozenPixels);
+}
 
 CCatchScreenDlg::CCatchScreenDlg(QImage frozenScreen, QWidget* parent)
-    : Dialog(pickerTemplate(), parent,
-             Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_screen(PrimaryScreenPixels()), m_ratio(PrimaryScreenPixelRatio()),
-      m_frozen(std::move(frozenScreen)), m_selectionCursor(loadCursorResource(kSelectionCursor)) {
+    : Dialog(pickerTemplate(), parent, kWindowFlags), m_screen(PrimaryScreenPixels()),
+      m_ratio(PrimaryScreenPixelRatio()), m_frozen(std::move(frozenScreen)),
+      m_selectionCursor(loadCursorResource(kSelectionCursor)) {
     if (m_frozen.format() != QImage::Format_RGB32 && !m_frozen.isNull()) {
         m_frozen.convertTo(QImage::Format_RGB32);
     }
@@ -104,7 +110,7 @@ void CCatchScreenDlg::onInitDialog() {
     bindControl(kIdTextBox, m_textBox);
     m_textBox->setScreenWidth(width());
     m_textBox->move(10, 10);
-    const Point pointer = DevicePixelsOf(QCursor::pos());
+    const Point pointer = DevicePixelsOfPointer(QCursor::pos());
     m_pointer = {pointer.x - m_screen.left, pointer.y - m_screen.top};
     refreshText();
 
@@ -113,7 +119,7 @@ void CCatchScreenDlg::onInitDialog() {
 }
 
 Point CCatchScreenDlg::screenPoint(const QMouseEvent* event) const {
-    const Point device = DevicePixelsOf(event->globalPosition());
+    const Point device = DevicePixelsOfPointer(event->globalPosition());
     return {device.x - m_screen.left, device.y - m_screen.top};
 }
 

@@ -13,7 +13,9 @@
 #include <QCursor>
 #include <QImage>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vp {
 
@@ -67,9 +69,10 @@ private:
     QFont infoBoxFont() const;
     void drawInfoBox(QPainter& painter) const;
 
-    Rect m_screen;      // the primary screen in X pixels
-    double m_ratio = 1; // X pixels per logical pixel
-    QImage m_frozen;    // the screen as it was at construction
+    Rect m_screen;                       // the primary screen in X pixels
+    double m_ratio = 1;                  // X pixels per logical pixel
+    std::vector<uint8_t> m_frozenPixels; // the grab that m_frozen shows
+    QImage m_frozen;                     // the screen as it was at construction
     bool m_buttonDown = false;
     bool m_drawing = false;
     bool m_selection = false;

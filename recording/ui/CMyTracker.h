@@ -27,7 +27,6 @@ public:
 
     const Rect& rect() const { return m_geometry.rect; }
     void setRect(const Rect& rect) { m_geometry.rect = rect; }
-    const TrackerGeometry& geometry() const { return m_geometry; }
 
     // Paints with the painter's units as pixels: the outline one pixel outside the normalised
     // rectangle, then the handles.
