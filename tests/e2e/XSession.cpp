@@ -242,6 +242,27 @@ std::optional<WindowState> XSession::window(unsigned id) {
     return state;
 }
 
+void XSession::watchRoot() {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
+}
+
+int XSession::timesShown(unsigned id) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
+            auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+            if (reparent->parent != root)
+                ++m_shown[reparent->window];
+        }
+        std::free(event);
+    }
+    return m_shown[id];
+}
+
 unsigned XSession::activeWindow() {
     xcb_connection_t* c = m_connection;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;

@@ -63,6 +63,12 @@ public:
     // Every window of the process (by its _NET_WM_PID), mapped or not.
     std::vector<WindowState> windowsOf(pid_t pid);
     std::optional<WindowState> window(unsigned id);
+    // From now on the server queues the root window's structure events, so that what a window
+    // went through can be counted afterwards even if this process was slow to look.
+    void watchRoot();
+    // How many times the window was taken in by the window manager (reparented into a frame of
+    // its own), which happens each time a hidden top-level window is shown, since watchRoot.
+    int timesShown(unsigned id);
     // The window manager's active window (_NET_ACTIVE_WINDOW), 0 when none.
     unsigned activeWindow();
     // Runs xdotool with the arguments (real input through XTest); true when it succeeded.
@@ -73,6 +79,7 @@ private:
     Process m_openbox;
     std::string m_display;
     xcb_connection_t* m_connection = nullptr;
+    std::map<unsigned, int> m_shown; // reparentings into a window manager frame, by window
 };
 
 // The program as a user starts it: XDG_DATA_HOME and XDG_RUNTIME_DIR below `home`, started from
