@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     const uint32_t kColours[] = {0xE02020, 0x2040E0};
     writeGif("gif/a.gif", 200, 150, kColours[0]);
     writeGif("gif/b.gif", 200, 150, kColours[1]);
-    writeGif("gif/big.gif", 480, 320, kColours[0], 20);
+    writeGif("gif/big.gif", 480, 320, kColours[0], 15); // about 3 MB
     const double bigMb = std::filesystem::file_size("gif/big.gif") / 1e6;
 
     vp::CShareDlg dialog("Vorplex");
