@@ -2,6 +2,9 @@
 
 #include "gifmaking/ClipDamage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -42,6 +45,25 @@ uLong decodeBufferBytes(uint32_t rawLength, uint32_t packedLength) {
 }
 
 } // namespace
+
+std::FILE* OpenRegularFile(const std::string& path, FileOpenMode mode) {
+    // Non-blocking, so that a named pipe fails here instead of waiting for a peer; the flag makes
+    // no difference to the regular files that pass the check.
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    flags |= mode == FileOpenMode::Read ? O_RDONLY : O_WRONLY | O_APPEND | O_CREAT;
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, mode == FileOpenMode::Read ? "rb" : "ab");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
 
 bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPixelFormat format) {
     FrameRecord& frame = store.frames.at(static_cast<size_t>(index));
@@ -92,7 +114,7 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
 
 bool ReadClipBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenRegularFile(path, FileOpenMode::Read);
     if (file == nullptr)
         return false;
     bool read = std::fseek(file, 0, SEEK_END) == 0;

@@ -48,9 +48,16 @@ struct ClipFile {
 // file).
 bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPixelFormat format);
 
+enum class FileOpenMode { Read, Append };
+
+// Opens a regular file for reading, or for appending (created when missing). A folder, a pipe, a
+// device or anything else that is not a regular file fails at once, as a missing file does.
+std::FILE* OpenRegularFile(const std::string& path, FileOpenMode mode);
+
 // Reads the whole file and parses its records. A damaged mark is reported and the record is kept;
 // a record that runs past the end of the file (a recording cut short) is dropped and parsing stops,
-// so every complete frame before it stays. False only when the file cannot be read.
+// so every complete frame before it stays. False when the file cannot be read or is not a regular
+// file.
 bool LoadClip(const std::string& path, ClipFile& clip);
 // The same parsing over bytes already in memory, which become the clip's `bytes` (path kept).
 void LoadClipBytes(std::vector<uint8_t> bytes, ClipFile& clip);

@@ -27,7 +27,7 @@ struct FrameRecord {
 struct FrameStore {
     static constexpr int32_t kMaxFrames = 1000;
 
-    explicit FrameStore(int32_t slots = kMaxFrames) : frames(static_cast<size_t>(slots)) {}
+    explicit FrameStore(int32_t slotCount = kMaxFrames) : frames(static_cast<size_t>(slotCount)) {}
 
     std::atomic<int32_t> count{0}; // frames captured; written by the capture thread only
     std::vector<FrameRecord> frames;

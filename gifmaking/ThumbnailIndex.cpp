@@ -2,6 +2,9 @@
 
 #include "gifmaking/ClipFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace vp {
@@ -14,6 +17,16 @@ std::vector<uint8_t> picturePixels(const std::vector<uint8_t>& pixels, int32_t w
     std::vector<uint8_t> copy(bytes, 0); // a damaged record decodes short: the rest stays black
     std::copy_n(pixels.begin(), std::min(bytes, pixels.size()), copy.begin());
     return copy;
+}
+
+// Whether the picture a record claims can come from its packed data: a damaged width or height
+// (say 1048576 x 1048576) must be caught before width x height x 4 bytes are allocated for it.
+bool plausibleSize(const ClipFrame& frame) {
+    if (frame.width <= 0 || frame.height <= 0)
+        return false;
+    const uint64_t perPixel = frame.format == static_cast<uint32_t>(ClipPixelFormat::Rgb15) ? 2 : 4;
+    const uint64_t claimed = uint64_t(frame.width) * uint64_t(frame.height) * perPixel;
+    return claimed <= MaxUnpackedBytes(frame.packedLength);
 }
 
 void putEntry(ThumbnailIndex& index, const std::string& name, int32_t width, int32_t height,
@@ -37,6 +50,8 @@ void LoadThumbnailBytes(ThumbnailIndex& index, std::vector<uint8_t> bytes) {
     std::vector<uint8_t> decoded;
     for (size_t i = 0; i < database.frames.size(); ++i) {
         const ClipFrame& frame = database.frames[i];
+        if (!plausibleSize(frame))
+            continue; // damaged: the records after it still count
         DecodeFrame(database, static_cast<int32_t>(i), decoded);
         putEntry(index, frame.name, frame.width, frame.height,
                  picturePixels(decoded, frame.width, frame.height));
@@ -46,7 +61,9 @@ void LoadThumbnailBytes(ThumbnailIndex& index, std::vector<uint8_t> bytes) {
 bool AddThumbnail(ThumbnailIndex& index, const std::string& name, int32_t width, int32_t height,
                   const std::vector<uint8_t>& pixels) {
     bool written = false;
-    if (std::FILE* file = std::fopen(index.dbPath.c_str(), "ab+")) {
+    if (std::FILE* file = OpenRegularFile(index.dbPath, FileOpenMode::Append)) {
+        struct stat before;
+        const bool sized = ::fstat(::fileno(file), &before) == 0;
         FrameStore store(1);
         FrameRecord& record = store.frames[0];
         record.name = name;
@@ -55,6 +72,13 @@ bool AddThumbnail(ThumbnailIndex& index, const std::string& name, int32_t width,
         record.delayMs = kThumbnailDurationMs;
         record.pixels = picturePixels(pixels, width, height);
         written = WriteFrameRecord(store, file, 0, ClipPixelFormat::Rgb15);
+        written = std::fflush(file) == 0 && written;
+        // Half a record (a full disk) would make the reader misplace every record after it, so
+        // the file goes back to what it was.
+        if (!written && sized) {
+            int cut = ::ftruncate(::fileno(file), before.st_size);
+            (void)cut; // nothing more can be done about a file that cannot be cut either
+        }
         written = std::fclose(file) == 0 && written;
     }
     putEntry(index, name, width, height, picturePixels(pixels, width, height));

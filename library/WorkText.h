@@ -1,0 +1,13 @@
+// The line a tile shows under a playing work: its length in whole seconds, rounded up, and the
+// size of its GIF in kilobytes below one megabyte, else in megabytes with one decimal. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vp {
+
+// "时长:3秒 文件大小:512K" or "时长:3秒 文件大小:1.5M".
+std::string DurationAndSizeText(int64_t totalDelayMs, uint64_t fileBytes);
+
+} // namespace vp

@@ -1,0 +1,194 @@
+#include "library/ui/CMovieLibraryDlg.h"
+
+#include "app/AppPaths.h"
+#include "library/WorkFiles.h"
+#include "library/ui/CMovieThumbnail.h"
+#include "platform/DesktopServices.h"
+#include "platform/Messages.h"
+#include "toolkit/ui/CDlgView.h"
+#include "web/GameProfile.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace vp {
+
+namespace {
+
+DialogTemplate libraryTemplate() {
+    using K = ControlKind;
+    return {CMovieLibraryDlg::kTemplateId,
+            CMovieLibraryDlg::kPageWidth,
+            400,
+            "",
+            {{1, K::Button, "确定", Rect::fromSize(10, 340, 50, 20)},
+             {2, K::Button, "取消", Rect::fromSize(70, 340, 50, 20)},
+             {1013, K::Label, "", Rect::fromSize(10, 310, 190, 20)},
+             {1064, K::Label, "", Rect::fromSize(10, 290, 190, 20)},
+             {1077, K::Static, "", Rect::fromSize(130, 340, 70, 20)},
+             {CMovieLibraryDlg::kForumButtonId, K::Button, "Vorplex动图贴吧",
+              Rect::fromSize(10, 370, 30, 30)}}};
+}
+
+// A thin scroll bar in the colours of the dark look: button face on the page background, the
+// accent under the pointer.
+constexpr char kScrollBarStyle[] =
+    "QScrollBar:vertical { background: #272727; width: 6px; margin: 0; border: none; }"
+    "QScrollBar::handle:vertical { background: #4E4E4E; min-height: 24px; border-radius: 3px; }"
+    "QScrollBar::handle:vertical:hover { background: #83C02E; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+
+} // namespace
+
+CMovieLibraryDlg::CMovieLibraryDlg(QWidget* parent, const RecorderSettings& settings,
+                                   GifSharer* sharer, const ThumbnailIndex* thumbnails,
+                                   const GameProfile* profile)
+    : Dialog(libraryTemplate(), parent, parent != nullptr ? Qt::Widget : Qt::Window),
+      m_settings(settings), m_sharer(sharer), m_thumbnails(thumbnails), m_profile(profile) {
+    setEraseColour(kDarkBackground);
+}
+
+CMovieLibraryDlg::~CMovieLibraryDlg() {
+    StopConversionsAndDestroyTiles();
+}
+
+void CMovieLibraryDlg::setPageSize(int width, int height) {
+    m_pageWidth = width;
+    m_pageHeight = height;
+}
+
+void CMovieLibraryDlg::onInitDialog() {
+    setGeometry(0, 0, m_pageWidth, m_pageHeight);
+    m_view = new CDlgView(this);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_view->verticalScrollBar()->setStyleSheet(kScrollBarStyle);
+    m_view->verticalScrollBar()->setSingleStep(kCellHeight / 4);
+    m_view->setGeometry(0, 0, m_pageWidth, std::max(m_pageHeight - 40, 0));
+    m_view->show();
+
+    // AddWork puts each tile at the top, so the list is walked from its oldest work up.
+    const std::vector<std::string> paths = ListWorkPaths();
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+        AddWork(*it);
+    Layout();
+
+    m_forumButton.attachAsButton(*this, kForumButtonId, "吧");
+    CStaticBar& forum = m_forumButton.bar;
+    forum.fillColour = kDarkBackground;
+    if (m_profile != nullptr) {
+        forum.tooltip = m_profile->tiebaTitle;
+        if (!m_profile->tiebaButtonBitmap.empty())
+            forum.loadSprite(MakeAppPath(m_profile->tiebaButtonBitmap));
+    }
+    // A product without a forum page has no use for the button.
+    if (m_profile == nullptr || m_profile->tiebaUrl.empty())
+        m_forumButton.hideOverlay();
+    resizeEvent(nullptr);
+}
+
+void CMovieLibraryDlg::resizeEvent(QResizeEvent* event) {
+    if (event != nullptr)
+        Dialog::resizeEvent(event);
+    if (m_view == nullptr)
+        return;
+    const int w = width(), h = height();
+    m_view->setGeometry(0, 0, std::max(w - 2, 0), std::max(h - 40, 0));
+    Layout();
+    if (m_forumButton.attached)
+        m_forumButton.moveOverlay(10, h - 30, 30, 30);
+    for (int id : {1, 2, 1013, 1064, 1077})
+        showControl(id, false);
+}
+
+CMovieThumbnail* CMovieLibraryDlg::AddWork(const std::string& path) {
+    auto* tile = new CMovieThumbnail(*this, WorkNameFromPath(path), m_view->content());
+    tile->create();
+    m_tiles.insert(m_tiles.begin(), tile);
+    return tile;
+}
+
+void CMovieLibraryDlg::Layout() {
+    if (m_view == nullptr)
+        return;
+    const int count = static_cast<int>(m_tiles.size());
+    m_view->setScrollSizes(kCellWidth, count * kCellHeight);
+    // A view narrower than one cell still shows one column.
+    const int columns = std::max(m_view->viewport()->width() / kCellWidth, 1);
+    // Tiles live in the scrolled area, which the view itself moves by the scroll position.
+    for (int i = 0; i < count; ++i) {
+        CMovieThumbnail* tile = m_tiles[static_cast<size_t>(i)];
+        tile->setGeometry((i % columns) * kCellWidth + 2, (i / columns) * kCellHeight + 2,
+                          CMovieThumbnail::kWidth, CMovieThumbnail::kHeight);
+        tile->show();
+        tile->Layout();
+    }
+}
+
+int CMovieLibraryDlg::CountConverting() const {
+    return static_cast<int>(
+        std::count_if(m_tiles.begin(), m_tiles.end(),
+                      [](const CMovieThumbnail* tile) { return tile->isConverting(); }));
+}
+
+bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
+    auto found = std::find(m_tiles.begin(), m_tiles.end(), tile);
+    if (found == m_tiles.end())
+        return false;
+    tile->Shutdown(); // stops a running conversion first: its thread may be writing the GIF
+    const std::string clipPath = tile->clipPath();
+    const std::string gifPath = tile->gifPath();
+    m_tiles.erase(found);
+    tile->hide();
+    // Later, not now: the request may come from inside one of the tile's own handlers.
+    tile->deleteLater();
+    for (const std::string& path : {clipPath, gifPath})
+        if (ReadableFileExists(path))
+            moveToTrashOrDelete(MakeAppPath(path));
+    return true;
+}
+
+void CMovieLibraryDlg::StopConversionsAndDestroyTiles() {
+    std::vector<CMovieThumbnail*> tiles;
+    tiles.swap(m_tiles);
+    for (CMovieThumbnail* tile : tiles)
+        tile->Shutdown();
+    for (CMovieThumbnail* tile : tiles)
+        delete tile;
+    if (m_view != nullptr)
+        m_view->setScrollSizes(kCellWidth, 0);
+}
+
+void CMovieLibraryDlg::AddRecordedWork(const std::string& clipPath) {
+    if (!isCreated())
+        create();
+    CMovieThumbnail* tile = AddWork(clipPath);
+    tile->DrawThumbnail();
+    m_view->verticalScrollBar()->setValue(0);
+    Layout();
+}
+
+intptr_t CMovieLibraryDlg::onMessage(int message, intptr_t wParam, intptr_t lParam) {
+    if (message == CMovieThumbnail::kMsgDeleteWork) {
+        const bool deleted = DeleteWork(reinterpret_cast<CMovieThumbnail*>(wParam));
+        Layout();
+        return deleted ? 1 : 0;
+    }
+    return Dialog::onMessage(message, wParam, lParam);
+}
+
+void CMovieLibraryDlg::onCommand(int id) {
+    if (id == kForumButtonId) {
+        if (m_profile != nullptr && !m_profile->tiebaUrl.empty())
+            desktopServices().openUrl(m_profile->tiebaUrl);
+        return;
+    }
+    if (id == kIdOk || id == kIdCancel)
+        return; // a page, not a dialog: Enter and Esc do not end it
+    Dialog::onCommand(id);
+}
+
+} // namespace vp

@@ -1,0 +1,90 @@
+// The "我的作品" page of the recorder panel: the works as a column of tiles, newest first, in a
+// dark scrolling view, and a button that opens the product's forum page. It lists the works on
+// disk when it is created, puts each new recording at the top, tells waiting tiles whether a
+// conversion runs, and deletes works on a tile's request. One per process, a child of the panel's
+// tab page; user-interface thread only.
+#pragma once
+
+#include "library/GifSharer.h"
+#include "platform/Dialog.h"
+#include "recording/NewWorkSink.h"
+#include "toolkit/ui/CNanoWnd.h"
+
+#include <string>
+#include <vector>
+
+namespace vp {
+
+struct GameProfile;
+struct RecorderSettings;
+struct ThumbnailIndex;
+class CDlgView;
+class CMovieThumbnail;
+
+class CMovieLibraryDlg : public Dialog, public NewWorkSink {
+public:
+    static constexpr int kTemplateId = 203;
+    static constexpr int kForumButtonId = 1078;
+    static constexpr int kPageWidth = 210;
+    static constexpr int kCellWidth = 204;
+    static constexpr int kCellHeight = 124;
+
+    // `settings` are the live recording settings (the target size and dithering are read when a
+    // run starts); `sharer` shows a GIF in the share dialog. `thumbnails` (the process's
+    // thumbnail index) and `profile` (the forum button) may be given later with
+    // setThumbnails/setProfile, before create(). All are kept by reference and must outlive
+    // the page.
+    CMovieLibraryDlg(QWidget* parent, const RecorderSettings& settings, GifSharer* sharer,
+                     const ThumbnailIndex* thumbnails = nullptr,
+                     const GameProfile* profile = nullptr);
+    ~CMovieLibraryDlg() override;
+
+    void setThumbnails(const ThumbnailIndex* thumbnails) { m_thumbnails = thumbnails; }
+    void setProfile(const GameProfile* profile) { m_profile = profile; }
+    // The page's size, given by the panel before create(): 210 wide and the height of the space
+    // between the panel's header and footer. The view takes all of it but 40 pixels at the bottom.
+    void setPageSize(int width, int height);
+
+    // Makes a tile for a ".gif" or ".clip" path and puts it at the top; the caller lays out.
+    CMovieThumbnail* AddWork(const std::string& path);
+    void Layout();
+    // The number of tiles whose conversion runs.
+    int CountConverting() const;
+    // Stops the tile's conversion, removes it and moves its clip and GIF to the trash (deletes
+    // them where there is none). False when the tile is not one of this page's.
+    bool DeleteWork(CMovieThumbnail* tile);
+    // The panel's close: stops every running conversion (waiting for each thread) and destroys
+    // all tiles.
+    void StopConversionsAndDestroyTiles();
+
+    // A finished recording: its work goes to the top with its thumbnail, the view scrolls to the
+    // top and the tiles are laid out again.
+    void AddRecordedWork(const std::string& clipPath) override;
+
+    const std::vector<CMovieThumbnail*>& tiles() const { return m_tiles; }
+    CDlgView* view() const { return m_view; }
+    CNanoWnd& forumButton() { return m_forumButton; }
+    const RecorderSettings& settings() const { return m_settings; }
+    GifSharer* sharer() const { return m_sharer; }
+    const ThumbnailIndex* thumbnails() const { return m_thumbnails; }
+
+    void onCommand(int id) override;
+    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
+
+protected:
+    void onInitDialog() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    const RecorderSettings& m_settings;
+    GifSharer* m_sharer;
+    const ThumbnailIndex* m_thumbnails;
+    const GameProfile* m_profile;
+    int m_pageWidth = kPageWidth;
+    int m_pageHeight = 400;
+    CDlgView* m_view = nullptr;
+    std::vector<CMovieThumbnail*> m_tiles; // display order, index 0 at the top
+    CNanoWnd m_forumButton;
+};
+
+} // namespace vp

@@ -1,0 +1,492 @@
+#include "library/ui/CMovieThumbnail.h"
+
+#include "app/AppPaths.h"
+#include "app/RecorderSettings.h"
+#include "gifmaking/ClipPicture.h"
+#include "gifmaking/SizeTargeting.h"
+#include "gifmaking/ThumbnailIndex.h"
+#include "library/WorkFiles.h"
+#include "library/WorkText.h"
+#include "library/ui/CMovieLibraryDlg.h"
+#include "platform/Desktop.h"
+#include "platform/DesktopServices.h"
+#include "platform/Messages.h"
+
+#include <QMouseEvent>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace vp {
+
+namespace {
+
+constexpr uint32_t kPictureFill = 0x272727;
+constexpr uint32_t kAccent = 0x83C02E;
+
+DialogTemplate tileTemplate() {
+    using K = ControlKind;
+    const int w = CMovieThumbnail::kWidth, h = CMovieThumbnail::kHeight;
+    return {CMovieThumbnail::kTemplateId,
+            w,
+            h,
+            "",
+            {{1, K::Button, "确定", Rect::fromSize(120, 98, 38, 20)},
+             {2, K::Button, "取消", Rect::fromSize(160, 98, 38, 20)},
+             {1008, K::Button, "分享", Rect::fromSize(2, 2, 40, 20)},
+             {1009, K::Button, "打开", Rect::fromSize(44, 2, 40, 20)},
+             {1010, K::Button, "删除", Rect::fromSize(86, 2, 40, 20)},
+             {CMovieThumbnail::kPictureBarId, K::Label, "", Rect::fromSize(2, 2, 196, 96)},
+             {CMovieThumbnail::kStatusBarId, K::Label, "", Rect::fromSize(2, 100, 198, 20)},
+             {1063, K::Label, "", Rect::fromSize(2, 24, 98, 20)},
+             {1064, K::Label, "", Rect::fromSize(100, 24, 98, 20)}}};
+}
+
+const char* stageCaption(ConversionStage stage) {
+    switch (stage) {
+    case ConversionStage::PrepareFrames:
+        return "视频生成";
+    case ConversionStage::MatchColours:
+        return "最优色彩匹配";
+    case ConversionStage::Minimise:
+        return "压缩到最小";
+    case ConversionStage::SaveGif:
+        return "保存GIF文件";
+    default:
+        return nullptr;
+    }
+}
+
+// Bottom-up 32-bit rows as an image the toolkit can draw.
+QImage imageFromRows(const uint8_t* pixels, int width, int height, QImage::Format format) {
+    QImage rows(pixels, width, height, width * 4, format);
+    return rows.mirrored(false, true); // a deep copy, top row first
+}
+
+} // namespace
+
+CMovieThumbnail::CMovieThumbnail(CMovieLibraryDlg& library, std::string name, QWidget* parent)
+    : Dialog(tileTemplate(), parent, Qt::Widget), m_library(library), m_name(std::move(name)) {
+    setMouseTracking(true);
+    setEraseColour(kDarkBackground);
+}
+
+CMovieThumbnail::~CMovieThumbnail() {
+    Shutdown();
+}
+
+std::string CMovieThumbnail::gifPath() const {
+    return GifPathOfWork(m_name);
+}
+
+std::string CMovieThumbnail::clipPath() const {
+    return ClipPathOfWork(m_name);
+}
+
+void CMovieThumbnail::onInitDialog() {
+    const std::string clipFile = clipPath();
+    if (ReadableFileExists(clipFile)) {
+        m_clip = std::make_unique<ClipFile>();
+        if (!LoadClip(clipFile, *m_clip))
+            m_clip.reset();
+    }
+
+    m_pictureBar.attachAsLabel(*this, kPictureBarId, "");
+    CStaticBar& picture = m_pictureBar.bar;
+    picture.spriteLoaded = true; // an empty sprite paints the fill colour until a picture comes
+    picture.spriteColumns = 1;
+    picture.spriteRows = 1;
+    picture.fitSprite = true;
+    picture.fillColour = kPictureFill;
+    picture.mouseMoveTarget = this;
+    picture.notifyWindow = this;
+
+    m_statusBar.attachAsLabel(*this, kStatusBarId, kFirstCaption);
+    CStaticBar& status = m_statusBar.bar;
+    status.textStyle.size = 12;
+    status.progressColour = kAccent;
+    status.mouseMoveTarget = this;
+
+    DrawThumbnail();
+    Layout();
+
+    if (m_clip) {
+        m_waiting = true;
+        setTimer(kWaitTimer, kWaitPeriodMs);
+        setStatus("等待优化");
+        Layout();
+    }
+}
+
+void CMovieThumbnail::setStatus(const std::string& caption) {
+    m_statusBar.setOverlayText(caption);
+}
+
+std::string CMovieThumbnail::statusText() const {
+    return m_statusBar.bar.text();
+}
+
+bool CMovieThumbnail::statusShown() const {
+    return !m_statusBar.isHidden();
+}
+
+float CMovieThumbnail::statusProgress() const {
+    return m_statusBar.bar.progress;
+}
+
+const QImage& CMovieThumbnail::picture() const {
+    return m_pictureBar.bar.spriteImage;
+}
+
+void CMovieThumbnail::Layout() {
+    for (int id : {1, 2, 1008, 1009, 1010, 1063, 1064})
+        showControl(id, false);
+    m_pictureBar.moveOverlay(2, 2, 196, 96);
+    m_pictureBar.show();
+    m_statusBar.moveOverlay(2, 100, 198, 20);
+    bool showStatus = m_converting || m_waiting || m_failed;
+    if (m_hovered && m_gif) {
+        setStatus(DurationAndSizeText(TotalDuration(*m_gif), MeasureFile(gifPath())));
+        showStatus = true;
+    }
+    m_statusBar.setVisible(showStatus);
+}
+
+// Waiting, converting and size checking.
+
+void CMovieThumbnail::onTimer(int id) {
+    if (m_shutDown)
+        return;
+    switch (id) {
+    case kWaitTimer:
+        if (m_library.CountConverting() == 0) {
+            killTimer(kWaitTimer);
+            m_waiting = false;
+            startOrStop();
+        }
+        break;
+    case kConvertTimer:
+        convertTick();
+        break;
+    case kPlayTimer:
+        playTick();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMovieThumbnail::startOrStop() {
+    if (m_converting) {
+        StopConversion();
+    } else if (m_clip && !m_clip->frames.empty()) {
+        m_boxWidth = static_cast<uint32_t>(std::max(m_clip->frames[0].width, 0));
+        m_boxHeight = static_cast<uint32_t>(std::max(m_clip->frames[0].height, 0));
+        startConversion(0, 0);
+    } else if (m_clip) {
+        // A clip without a single complete frame gives no GIF; it stays for the user to delete.
+        m_failed = true;
+        setStatus("录像文件已损坏");
+    }
+    Layout();
+}
+
+void CMovieThumbnail::startConversion(uint32_t targetWidth, uint32_t targetHeight) {
+    m_converting = true;
+    m_failed = false;
+    m_statusBar.bar.setProgress(0);
+    setStatus("压缩大小");
+    m_statusBar.show();
+    setTimer(kConvertTimer, kConvertPeriodMs);
+
+    ConversionJob job;
+    job.clip = m_clip.get();
+    job.outputPath = gifPath();
+    job.done = &m_done;
+    job.cancel = &m_cancel;
+    job.dither = m_library.settings().dither ? 1 : 0;
+    job.targetWidth = targetWidth;
+    job.targetHeight = targetHeight;
+    job.runProgress = &m_runProgress;
+    job.runStage = &m_runStage;
+    m_runStage.store(ConversionStage::None);
+    m_shownStage = ConversionStage::None;
+    m_done.store(0);
+    m_cancel.store(0);
+    if (!m_thread.Start(std::move(job))) {
+        // No thread to be had: the run ends at once like one that wrote nothing.
+        m_done.store(1);
+    }
+}
+
+void CMovieThumbnail::convertTick() {
+    m_statusBar.bar.setProgress(m_runProgress.load());
+    const ConversionStage stage = m_runStage.load();
+    if (stage != m_shownStage) {
+        m_shownStage = stage;
+        if (const char* caption = stageCaption(stage))
+            setStatus(caption);
+    }
+    if (m_done.load() == 0)
+        return;
+    m_thread.Join();
+    killTimer(kConvertTimer);
+    m_converting = false;
+    m_statusBar.bar.setProgress(0);
+    m_statusBar.hide();
+    Layout();
+    checkSize();
+}
+
+void CMovieThumbnail::checkSize() {
+    const uint64_t limit = SizeLimitBytes(static_cast<uint32_t>(m_library.settings().fileMega));
+    const SizeStep step =
+        CheckGifSize(MeasureFile(MakeAppPath(gifPath())), limit, m_boxWidth, m_boxHeight);
+    switch (step.verdict) {
+    case SizeVerdict::Finished:
+        ::unlink(MakeAppPath(clipPath()).c_str());
+        m_clip.reset();
+        m_shownFrame = -1;
+        if (!m_hovered)
+            DrawThumbnail();
+        break;
+    case SizeVerdict::Shrink:
+        m_boxWidth = step.boxWidth;
+        m_boxHeight = step.boxHeight;
+        startConversion(m_boxWidth, m_boxHeight);
+        break;
+    case SizeVerdict::Unmeasurable:
+        // No GIF came out of the run: the clip is all there is of the work, so it stays.
+        m_failed = true;
+        setStatus("GIF生成失败，录像已保留");
+        break;
+    case SizeVerdict::TooSmall:
+        m_failed = true;
+        setStatus("无法压缩到目标大小，录像已保留");
+        break;
+    }
+    Layout();
+}
+
+void CMovieThumbnail::StopConversion() {
+    if (!m_thread.Joinable())
+        return; // no run was started, or its end has been seen already
+    m_converting = false;
+    killTimer(kConvertTimer);
+    m_thread.RequestStop();
+    m_thread.Join();
+    m_statusBar.bar.setProgress(0);
+}
+
+void CMovieThumbnail::Shutdown() {
+    StopConversion();
+    m_shutDown = true;
+    m_waiting = false;
+    for (int id : {kPlayTimer, kConvertTimer, kWaitTimer})
+        killTimer(id);
+}
+
+// Playing.
+
+void CMovieThumbnail::mouseMoveEvent(QMouseEvent* event) {
+    Dialog::mouseMoveEvent(event);
+    pointerOver();
+}
+
+bool CMovieThumbnail::loadGif(GifAnimation& animation) const {
+    return LoadGif(gifPath(), 0, 0, kWidth, kHeight, animation);
+}
+
+void CMovieThumbnail::pointerOver() {
+    if (m_hovered || m_shutDown)
+        return;
+    m_hovered = true;
+    m_frameNumber = 0;
+    if (!m_clip) {
+        auto animation = std::make_unique<GifAnimation>();
+        if (loadGif(*animation))
+            m_gif = std::move(animation);
+    }
+    m_lastStepMs = tickCountMs();
+    setTimer(kPlayTimer, kPlayPeriodMs);
+    Layout();
+}
+
+void CMovieThumbnail::playTick() {
+    if (m_hovered) {
+        const Point pointer = cursorPos();
+        const QRect window(mapToGlobal(QPoint(0, 0)), size());
+        if (window.contains(pointer.x, pointer.y)) {
+            int32_t delay = kDefaultGifDelayMs;
+            if (m_clip && m_frameNumber < static_cast<int>(m_clip->frames.size()))
+                delay = m_clip->frames[static_cast<size_t>(m_frameNumber)].duration;
+            else if (m_gif)
+                delay = FrameDelayMs(*m_gif, m_frameNumber);
+            const uint64_t now = tickCountMs();
+            // Strictly more than the delay: on the 50 ms grid an 83 ms frame lasts 100 ms.
+            if (static_cast<int64_t>(delay) < static_cast<int64_t>(now - m_lastStepMs)) {
+                m_lastStepMs = now;
+                advanceFrame();
+            }
+        } else {
+            killTimer(kPlayTimer);
+            m_hovered = false;
+            m_frameNumber = 0;
+            if (m_gif) {
+                m_gif.reset();
+                DrawThumbnail();
+            }
+            Layout();
+        }
+    }
+    if (m_clip || m_gif)
+        showFrame(m_frameNumber);
+}
+
+void CMovieThumbnail::advanceFrame() {
+    int count = 0;
+    if (m_clip)
+        count = static_cast<int>(m_clip->frames.size());
+    else if (m_gif)
+        count = m_gif->frameCount;
+    if (count == 0)
+        return;
+    m_frameNumber = (m_frameNumber + 1) % count;
+    showFrame(m_frameNumber);
+}
+
+void CMovieThumbnail::showFrame(int index) {
+    if (index == m_shownFrame)
+        return; // the picture shows this frame already
+    if (m_clip) {
+        ClipPicture frame;
+        if (!RenderClipFrame(*m_clip, index, frame))
+            return;
+        setPicture(
+            imageFromRows(frame.pixels.data(), frame.width, frame.height, QImage::Format_RGB32));
+    } else if (m_gif) {
+        std::vector<uint8_t> pixels;
+        if (!RenderGifFrame(*m_gif, index, pixels))
+            return;
+        setPicture(
+            imageFromRows(pixels.data(), m_gif->width, m_gif->height, QImage::Format_ARGB32));
+    } else {
+        return;
+    }
+    m_shownFrame = index;
+}
+
+void CMovieThumbnail::setPicture(QImage image) {
+    CStaticBar& bar = m_pictureBar.bar;
+    bar.spriteImage = std::move(image);
+    bar.spriteLoaded = true;
+    bar.update();
+}
+
+bool CMovieThumbnail::DrawThumbnail() {
+    if (m_thumbnail.isNull()) {
+        const ThumbnailIndex* index = m_library.thumbnails();
+        const ThumbnailEntry* entry = index != nullptr ? FindThumbnail(*index, m_name) : nullptr;
+        if (entry == nullptr || entry->width <= 0 || entry->height <= 0 ||
+            entry->pixels.size() < size_t(entry->width) * size_t(entry->height) * 4)
+            return false;
+        // The database keeps 15-bit colour, so 16 bits a pixel hold the picture without loss.
+        m_thumbnail =
+            imageFromRows(entry->pixels.data(), entry->width, entry->height, QImage::Format_RGB32)
+                .convertToFormat(QImage::Format_RGB555);
+    }
+    setPicture(m_thumbnail); // shares the pixels until either side changes
+    m_shownFrame = -1;
+    return true;
+}
+
+// Commands.
+
+intptr_t CMovieThumbnail::onMessage(int message, intptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case kMsgMouseMove:
+        pointerOver();
+        return 0;
+    case CStaticBar::kNotifyLeftDown:
+        if (m_gif)
+            share();
+        return 0;
+    case CStaticBar::kNotifyRightUp:
+        showMenu();
+        return 0;
+    default:
+        return Dialog::onMessage(message, wParam, lParam);
+    }
+}
+
+void CMovieThumbnail::showMenu() {
+    static const std::vector<MenuItem> kItems = {{kCmdShare, "分享"},
+                                                 {kCmdOpenFolder, "打开文件夹"},
+                                                 {kCmdSaveAs, "另存为"},
+                                                 {kCmdDelete, "删除"}};
+    const Point at = cursorPos();
+    const int chosen = desktopServices().trackPopupMenu(this, kItems, QPoint(at.x, at.y));
+    if (chosen != 0)
+        postCommand(chosen);
+}
+
+void CMovieThumbnail::onCommand(int id) {
+    switch (id) {
+    case kCmdDelete:
+        sendMessage(&m_library, kMsgDeleteWork, reinterpret_cast<intptr_t>(this));
+        return; // the tile may be on its way out now
+    case kCmdShare:
+        share();
+        return;
+    case kCmdOpenFolder:
+        openFolder();
+        return;
+    case kCmdSaveAs:
+        saveAs();
+        return;
+    default:
+        Dialog::onCommand(id);
+        return;
+    }
+}
+
+void CMovieThumbnail::share() {
+    GifSharer* sharer = m_library.sharer();
+    if (sharer == nullptr)
+        return;
+    if (!m_gif) {
+        GifAnimation animation;
+        if (!loadGif(animation))
+            return; // no GIF yet (or a broken one): nothing to share
+    }
+    sharer->ShareGif(gifPath());
+}
+
+void CMovieThumbnail::openFolder() {
+    desktopServices().showInFolder(MakeAppPath(gifPath()));
+}
+
+void CMovieThumbnail::saveAs() {
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    std::string proposed = m_name + ".gif";
+    if (!pictures.isEmpty())
+        proposed = pictures.toStdString() + "/" + proposed;
+    const std::string target = desktopServices().askSaveFileName(
+        this, "另存为", proposed, "动图文件 (*.gif);;所有文件 (*.*)");
+    if (target.empty())
+        return;
+    std::error_code error;
+    const std::string source = MakeAppPath(gifPath());
+    if (!ReadableFileExists(source)) {
+        desktopServices().showError(this, "另存为", "这个作品还没有生成GIF文件，无法另存。");
+        return;
+    }
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error)
+        desktopServices().showError(this, "另存为", "无法保存到 " + target + ":" + error.message());
+}
+
+} // namespace vp

@@ -1,0 +1,137 @@
+// One work of the library: a 200 x 120 tile with the work's picture and a status line. While the
+// work's clip is on disk the tile waits for its turn, converts the clip into the GIF on a
+// background thread, converts again with a smaller box while the GIF is too big, and then deletes
+// the clip. While the pointer rests on it, it plays the work; its menu shares the work, shows it
+// in its folder, saves a copy and deletes it. Created and owned by the library page;
+// user-interface thread only (the conversion thread shares only the run's flags and progress).
+#pragma once
+
+#include "gifmaking/ClipFile.h"
+#include "gifmaking/ConversionJob.h"
+#include "gifmaking/GifAnimation.h"
+#include "library/ConversionThread.h"
+#include "platform/Dialog.h"
+#include "toolkit/ui/CNanoWnd.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vp {
+
+class CMovieLibraryDlg;
+
+class CMovieThumbnail : public Dialog {
+public:
+    static constexpr int kTemplateId = 204;
+    static constexpr int kWidth = 200;
+    static constexpr int kHeight = 120;
+    static constexpr int kPictureBarId = 1062;
+    static constexpr int kStatusBarId = 1013;
+    static constexpr int kMenuId = 163; // the context menu "缩略图"
+
+    static constexpr int kPlayTimer = 100;
+    static constexpr int kPlayPeriodMs = 50;
+    static constexpr int kConvertTimer = 200;
+    static constexpr int kConvertPeriodMs = 100;
+    static constexpr int kWaitTimer = 301;
+    static constexpr int kWaitPeriodMs = 500;
+
+    static constexpr int kCmdDelete = 32789;
+    static constexpr int kCmdShare = 32793;
+    static constexpr int kCmdOpenFolder = 32785;
+    static constexpr int kCmdSaveAs = 32794;
+
+    // Sent to the library with the tile as wParam: delete this work.
+    static constexpr int kMsgDeleteWork = 1026;
+
+    static constexpr char kFirstCaption[] = "为QQ、微博和贴吧进行优化";
+
+    // A tile for the work `name` inside `parent` (the library's scrolled area). Nothing is
+    // created before create(), whose initialisation loads the clip and starts waiting.
+    CMovieThumbnail(CMovieLibraryDlg& library, std::string name, QWidget* parent);
+    ~CMovieThumbnail() override;
+
+    // Shows the work's picture from the thumbnail database; false when it has none.
+    bool DrawThumbnail();
+    // Stops a running conversion and waits for its thread; the clip stays.
+    void StopConversion();
+    // Stops the conversion and every timer: the tile does nothing more until it is destroyed.
+    void Shutdown();
+    void Layout();
+
+    const std::string& workName() const { return m_name; }
+    std::string gifPath() const;
+    std::string clipPath() const;
+    bool hasClip() const { return m_clip != nullptr; }
+    bool isConverting() const { return m_converting; }
+    bool isWaiting() const { return m_waiting; }
+    bool isHovered() const { return m_hovered; }
+    bool hasGif() const { return m_gif != nullptr; }
+    // The conversion failed for good in this session (no GIF to measure, or no box small enough);
+    // the clip stays for the next start.
+    bool hasFailed() const { return m_failed; }
+    uint32_t boxWidth() const { return m_boxWidth; }
+    uint32_t boxHeight() const { return m_boxHeight; }
+    int frameNumber() const { return m_frameNumber; }
+    // The status line's caption and whether it is shown.
+    std::string statusText() const;
+    bool statusShown() const;
+    float statusProgress() const;
+    // The picture the picture bar shows (null when none).
+    const QImage& picture() const;
+
+    void onCommand(int id) override;
+    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
+
+protected:
+    void onInitDialog() override;
+    void onTimer(int id) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void pointerOver();
+    void startOrStop();
+    void startConversion(uint32_t targetWidth, uint32_t targetHeight);
+    void convertTick();
+    void checkSize();
+    void playTick();
+    void advanceFrame();
+    void showFrame(int index);
+    void setPicture(QImage image);
+    void share();
+    void saveAs();
+    void openFolder();
+    void showMenu();
+    void setStatus(const std::string& caption);
+    bool loadGif(GifAnimation& animation) const;
+
+    CMovieLibraryDlg& m_library;
+    std::string m_name;
+    std::unique_ptr<ClipFile> m_clip;
+    std::unique_ptr<GifAnimation> m_gif;
+    QImage m_thumbnail; // made once from the database's picture
+    CNanoWnd m_pictureBar;
+    CNanoWnd m_statusBar;
+    int m_frameNumber = 0;
+    int m_shownFrame = -1; // the frame the picture shows; -1 when it shows something else
+    bool m_hovered = false;
+    bool m_waiting = false;
+    bool m_converting = false;
+    bool m_failed = false;
+    bool m_shutDown = false;
+    uint64_t m_lastStepMs = 0;
+    ConversionThread m_thread;
+    std::atomic<uint8_t> m_cancel{0};
+    std::atomic<uint8_t> m_done{0};
+    std::atomic<float> m_runProgress{0};
+    std::atomic<ConversionStage> m_runStage{ConversionStage::None};
+    ConversionStage m_shownStage = ConversionStage::None;
+    uint32_t m_boxWidth = 0;
+    uint32_t m_boxHeight = 0;
+};
+
+} // namespace vp

@@ -1,0 +1,100 @@
+#include "platform/DesktopServices.h"
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace vp {
+
+namespace {
+
+QString toQString(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+void openFolderOf(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+class SystemDesktopServices final : public DesktopServices {
+public:
+    bool openUrl(const std::string& url) override {
+        return QDesktopServices::openUrl(QUrl(toQString(url)));
+    }
+
+    void showInFolder(const std::string& absolutePath) override {
+        const QString path = toQString(absolutePath);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            openFolderOf(path);
+            return;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+            "org.freedesktop.FileManager1", "ShowItems");
+        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+        // Asynchronous: a file manager that is slow to start must not hold the user interface.
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                         [path](QDBusPendingCallWatcher* finished) {
+                             if (finished->isError())
+                                 openFolderOf(path);
+                             finished->deleteLater();
+                         });
+    }
+
+    std::string askSaveFileName(QWidget* parent, const std::string& title,
+                                const std::string& proposedPath,
+                                const std::string& filters) override {
+        return QFileDialog::getSaveFileName(parent, toQString(title), toQString(proposedPath),
+                                            toQString(filters))
+            .toStdString();
+    }
+
+    void showError(QWidget* parent, const std::string& title, const std::string& text) override {
+        QMessageBox::warning(parent, toQString(title), toQString(text));
+    }
+
+    int trackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items, QPoint global) override {
+        QMenu menu(owner);
+        for (const MenuItem& item : items)
+            menu.addAction(toQString(item.text))->setData(item.id);
+        QAction* chosen = menu.exec(global);
+        return chosen != nullptr ? chosen->data().toInt() : 0;
+    }
+};
+
+DesktopServices* g_installed = nullptr;
+
+} // namespace
+
+DesktopServices& desktopServices() {
+    if (g_installed != nullptr)
+        return *g_installed;
+    static SystemDesktopServices system;
+    return system;
+}
+
+void setDesktopServices(DesktopServices* services) {
+    g_installed = services;
+}
+
+bool moveToTrashOrDelete(const std::string& path) {
+    const QString file = toQString(path);
+    if (QFile::moveToTrash(file))
+        return true;
+    return ::unlink(path.c_str()) == 0;
+}
+
+} // namespace vp
