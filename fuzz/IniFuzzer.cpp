@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vp::LoadGameProfileText(profile, text);
 
     const std::string address = vp::ServerBaseUrlFromText(text);
-    VP_FUZZ_CHECK(address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0);
+    VP_FUZZ_CHECK(address.empty() || address.rfind("http://", 0) == 0 ||
+                  address.rfind("https://", 0) == 0);
     return 0;
 }

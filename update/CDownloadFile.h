@@ -20,10 +20,14 @@ public:
     const std::string& md5() const { return m_md5; }   // the expected digest
     int retries() const { return m_retries; }
     void countRetry() { ++m_retries; }
+    // False while the download waits in the queue for a free transfer slot.
+    bool started() const { return m_started; }
+    void markStarted() { m_started = true; }
 
 private:
     std::string m_file;
     int m_retries = 0;
+    bool m_started = false;
     std::string m_md5;
 };
 

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,7 +39,8 @@ std::string Md5Hex(std::string_view bytes) {
 }
 
 std::string FileMd5(const std::string& path) {
-    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO without a writer returns at once.
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0)
         return {};
     std::string digest = DescriptorMd5(file);
@@ -47,9 +49,11 @@ std::string FileMd5(const std::string& path) {
 }
 
 std::string DescriptorMd5(int file) {
+    struct stat info {};
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
     DigestContext context(EVP_MD_CTX_new());
     bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
-    size_t total = 0;
     unsigned char buffer[65536];
     while (ok) {
         ssize_t got = ::read(file, buffer, sizeof buffer);
@@ -59,12 +63,11 @@ std::string DescriptorMd5(int file) {
             ok = got == 0;
             break;
         }
-        total += static_cast<size_t>(got);
         ok = EVP_DigestUpdate(context.get(), buffer, static_cast<size_t>(got)) == 1;
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned size = 0;
-    if (!ok || total == 0 || EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
+    if (!ok || EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
         return {};
     return hexOf(digest, size);
 }

@@ -1,10 +1,9 @@
 #include "update/UpdateRun.h"
 
+#include "update/FileList.h"
 #include "update/Md5.h"
 #include "update/UpdatePath.h"
 #include "web/CUrlAgentManager.h"
-
-#include <json/json.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,19 +19,6 @@ namespace {
 constexpr const char* kTempFolder = "temp/";
 constexpr unsigned kNewFileMode = 0644;
 
-// Reads FILE or MD5 of a list element: a string, or the empty text when missing or null.
-bool readMember(const Json::Value& element, const char* name, std::string& text) {
-    Json::Value member = element.isNull() ? Json::Value() : element.get(name, Json::Value());
-    if (member.isNull()) {
-        text.clear();
-        return true;
-    }
-    if (!member.isString())
-        return false;
-    text = member.asString();
-    return true;
-}
-
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t done = ::write(fd, data, size);
@@ -46,8 +32,22 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Opens a file without following links and without blocking (a FIFO without its other end
+// would otherwise hold the user-interface thread); -1 unless it is a regular file.
+int openRegular(const std::string& path, int flags, unsigned mode = 0) {
+    int file = OpenWithoutLinks(path, flags | O_NONBLOCK, mode);
+    if (file < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
 bool appendToFile(const std::string& path, const std::string& bytes) {
-    int file = OpenWithoutLinks(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
+    int file = openRegular(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
     if (file < 0)
         return false;
     bool written = writeAll(file, bytes.data(), bytes.size());
@@ -56,7 +56,7 @@ bool appendToFile(const std::string& path, const std::string& bytes) {
 
 // The digest of a file reached without following links; empty as FileMd5 gives it otherwise.
 std::string md5WithoutLinks(const std::string& path) {
-    int file = OpenWithoutLinks(path, O_RDONLY);
+    int file = openRegular(path, O_RDONLY);
     if (file < 0)
         return {};
     std::string digest = DescriptorMd5(file);
@@ -93,6 +93,7 @@ UpdateRun::~UpdateRun() {
 }
 
 void UpdateRun::Start() {
+    m_listAgent.setLimits(m_limits.maxListBytes, m_limits.stallSeconds);
     if (m_listAgent.SetUrl(m_baseUrl + "filelist.json"))
         m_listAgent.Start();
     m_state = FetchingList;
@@ -128,38 +129,24 @@ void UpdateRun::checkList() {
         m_state = ListFailed;
         return;
     }
-    const std::string& body = m_listAgent.body();
-    Json::CharReaderBuilder builder;
-    builder["failIfExtra"] = true; // a list followed by anything else is not a list
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) ||
-        !(root.isArray() || root.isNull())) {
+    // Any failure to read the list, however deep or broken the body, ends the run here.
+    std::optional<FileList> files = ParseFileList(m_listAgent.body());
+    if (!files) {
         m_state = ListFailed;
         return;
     }
-    std::map<std::string, std::string> files;
-    for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
-        const Json::Value& element = root[i];
-        std::string file;
-        std::string md5;
-        if (!(element.isObject() || element.isNull()) || !readMember(element, "FILE", file) ||
-            !readMember(element, "MD5", md5)) {
-            m_state = ListFailed;
-            return;
-        }
-        files[file] = md5; // a later entry for the same file wins
-    }
-    m_serverFiles = std::move(files);
+    m_serverFiles = std::move(*files);
     m_state = m_serverFiles.empty() ? UpToDate : ListReady;
 }
 
 void UpdateRun::compareFiles() {
     std::vector<std::pair<std::string, std::string>> changed;
     for (const auto& [file, md5] : m_serverFiles) {
-        // A name that could reach outside the working directory is never read nor written.
-        if (!IsSafeUpdatePath(file) || md5WithoutLinks(file) != md5)
+        // A name that could reach outside the working directory is never read nor written: it
+        // names no file here, so its digest is the empty text like a missing file's, and an
+        // element without FILE and MD5 is thus up to date.
+        std::string local = IsSafeUpdatePath(file) ? md5WithoutLinks(file) : std::string();
+        if (local != md5)
             changed.emplace_back(file, md5);
     }
     if (changed.empty()) {
@@ -179,13 +166,33 @@ void UpdateRun::compareFiles() {
         }
         std::remove(temp.c_str());
         auto download = std::make_unique<CDownloadFile>(file, md5);
-        // Linux paths are UTF-8 already, which is what the server expects; nothing is escaped.
-        if (download->SetUrl(m_baseUrl + file))
-            download->Start();
+        download->setLimits(m_limits.maxFileBytes, m_limits.stallSeconds);
         m_downloads.push_back(std::move(download));
     }
+    startQueuedDownloads();
     m_state = Downloading;
     ::mkdir("temp", 0777);
+}
+
+size_t UpdateRun::runningDownloads() const {
+    size_t running = 0;
+    for (const auto& download : m_downloads)
+        running += download->started() && download->state() == Running ? 1 : 0;
+    return running;
+}
+
+void UpdateRun::startQueuedDownloads() {
+    size_t running = runningDownloads();
+    for (const auto& download : m_downloads) {
+        if (running >= m_limits.maxParallelDownloads)
+            return;
+        if (download->started())
+            continue;
+        download->markStarted();
+        // Linux paths are UTF-8 already, which is what the server expects; nothing is escaped.
+        if (download->SetUrl(m_baseUrl + download->file()) && download->Start())
+            ++running;
+    }
 }
 
 void UpdateRun::pollDownloads() {
@@ -198,7 +205,7 @@ void UpdateRun::pollDownloads() {
     for (auto it = m_downloads.begin(); it != m_downloads.end();) {
         CDownloadFile& download = **it;
         // Idle: the address could not be prepared; it is tried again like a failed transfer.
-        if (download.state() == Running) {
+        if (!download.started() || download.state() == Running) {
             ++it;
             continue;
         }
@@ -226,6 +233,7 @@ void UpdateRun::pollDownloads() {
             m_ready.push_back(download.file());
         it = m_downloads.erase(it);
     }
+    startQueuedDownloads();
     if (!m_downloads.empty())
         return;
     if (m_failed.empty()) {
@@ -253,7 +261,9 @@ void UpdateRun::installFiles() {
         }
         struct stat info {};
         bool exists = ::lstat(file.c_str(), &info) == 0;
-        unsigned mode = exists ? (info.st_mode & 07777) : kNewFileMode;
+        // The replaced file's permissions, but never setuid, setgid or sticky: a downloaded
+        // program must not gain privileges from the file it replaces.
+        unsigned mode = exists ? (info.st_mode & 0777) : kNewFileMode;
         std::remove(old.c_str());
         if (exists && std::rename(file.c_str(), old.c_str()) != 0) {
             // The only copy could not be moved aside: leave it alone rather than overwrite it.
@@ -280,10 +290,11 @@ void UpdateRun::clearDownloads() {
 }
 
 bool UpdateRun::CopyFileContents(const std::string& from, const std::string& to, unsigned mode) {
-    int source = OpenWithoutLinks(from, O_RDONLY);
+    mode &= 0777;
+    int source = openRegular(from, O_RDONLY);
     if (source < 0)
         return false;
-    int target = OpenWithoutLinks(to, O_WRONLY | O_CREAT | O_TRUNC, mode);
+    int target = openRegular(to, O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (target < 0) {
         ::close(source);
         return false;
@@ -301,6 +312,9 @@ bool UpdateRun::CopyFileContents(const std::string& from, const std::string& to,
         }
         ok = writeAll(target, buffer, static_cast<size_t>(got));
     }
+    // The ".old" copy is removed right after this: the new content must be on the disk first,
+    // or a crash could leave neither.
+    ok = ok && ::fsync(target) == 0;
     ::close(source);
     return ::close(target) == 0 && ok;
 }

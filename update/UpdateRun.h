@@ -16,6 +16,16 @@
 
 namespace vp {
 
+// What one run lets the network cost: the list and each file are held in memory until they are
+// verified, so their size is capped, a transfer that moves no byte for the stall time fails, and
+// only so many downloads run at once while the rest wait their turn.
+struct UpdateLimits {
+    size_t maxListBytes = size_t(4) << 20;
+    size_t maxFileBytes = size_t(512) << 20;
+    long stallSeconds = 60;
+    size_t maxParallelDownloads = 4;
+};
+
 class UpdateRun {
 public:
     // Copies an installed file's new content into place with the given permission bits.
@@ -50,9 +60,18 @@ public:
     const std::vector<std::string>& failed() const { return m_failed; }
     size_t downloadCount() const { return m_downloads.size(); }
 
+    // Before Start; tests use small limits.
+    void setLimits(const UpdateLimits& limits) { m_limits = limits; }
+    const UpdateLimits& limits() const { return m_limits; }
+    const CUrlAgent& listAgent() const { return m_listAgent; }
+    // How many downloads are running now (the others wait in the queue or are done).
+    size_t runningDownloads() const;
+
     // The copy used by the installation; tests put one in that fails on purpose.
     void setCopyFunction(CopyFunction copy) { m_copy = std::move(copy); }
-    // Both paths are relative to the working directory; no link is followed on the way.
+    // Both paths are relative to the working directory; no link is followed on the way, only
+    // regular files are read or written, the mode keeps no bits beyond 0777 and the new content
+    // is on the disk before the copy reports success.
     static bool CopyFileContents(const std::string& from, const std::string& to, unsigned mode);
 
 private:
@@ -61,6 +80,7 @@ private:
     void pollDownloads();
     void installFiles();
     void clearDownloads();
+    void startQueuedDownloads();
 
     UpdateState m_state = NotStarted;
     std::string m_baseUrl;
@@ -75,6 +95,7 @@ private:
     double m_sumTotal = 0;
     double m_sumNow = 0;
     CopyFunction m_copy = &UpdateRun::CopyFileContents;
+    UpdateLimits m_limits;
 };
 
 } // namespace vp

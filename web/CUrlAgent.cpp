@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 namespace vp {
 
 CUrlAgent::~CUrlAgent() {
@@ -24,6 +26,11 @@ bool CUrlAgent::SetUrl(const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_REFERER, m_url.c_str());
     m_easy.store(easy, std::memory_order_release);
     return true;
+}
+
+void CUrlAgent::setLimits(size_t maxBodyBytes, long stallSeconds) {
+    m_maxBodyBytes = maxBodyBytes;
+    m_stallSeconds = stallSeconds;
 }
 
 bool CUrlAgent::Start() {
@@ -57,7 +64,26 @@ size_t CUrlAgent::writeBody(char* data, size_t size, size_t count, void* agent) 
     size_t bytes = size * count;
     if (bytes == 0)
         return 0;
-    static_cast<CUrlAgent*>(agent)->m_body.append(data, bytes);
+    auto* self = static_cast<CUrlAgent*>(agent);
+    // Returning less than was delivered makes libcurl fail the transfer with a write error.
+    if (bytes > self->m_maxBodyBytes - std::min(self->m_maxBodyBytes, self->m_body.size()))
+        return 0;
+    // This runs inside libcurl, which is C: no exception may unwind through it.
+    try {
+        std::string& body = self->m_body;
+        // Grown by doubling, but never beyond the cap, so the memory held stays within it too.
+        // A fresh string takes exactly the capacity asked for (reserve on the old one may double).
+        if (body.size() + bytes > body.capacity()) {
+            std::string grown;
+            grown.reserve(
+                std::min(self->m_maxBodyBytes, std::max(body.size() + bytes, 2 * body.capacity())));
+            grown.append(body);
+            body.swap(grown);
+        }
+        body.append(data, bytes);
+    } catch (...) {
+        return 0;
+    }
     return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 namespace vp {
@@ -18,6 +19,12 @@ class CUrlAgentManager;
 
 class CUrlAgent {
 public:
+    // A server that never stops sending must not exhaust memory, and one that stops sending must
+    // not hold a transfer for ever: bodies beyond the cap and transfers that move no byte for the
+    // stall time fail.
+    static constexpr size_t kDefaultMaxBodyBytes = size_t(512) << 20;
+    static constexpr long kDefaultStallSeconds = 60;
+
     CUrlAgent() = default;
     // A transfer still running is cancelled first, so the worker never sees a freed agent.
     virtual ~CUrlAgent();
@@ -27,6 +34,10 @@ public:
     // Prepares a GET of the URL (its own URL as the Referer). False for an empty URL, while a
     // transfer is still prepared or running, or when libcurl refuses.
     bool SetUrl(const std::string& url);
+    // The limits of the next Start: a body longer than maxBodyBytes fails the transfer (nothing
+    // past the cap is kept), as does a transfer that moves no byte for stallSeconds.
+    void setLimits(size_t maxBodyBytes, long stallSeconds);
+    size_t maxBodyBytes() const { return m_maxBodyBytes; }
     // Hands the prepared transfer to the worker and empties the body. False, changing nothing,
     // when nothing is prepared or the transfer is already running; false when the manager cannot
     // take it, and the agent is then Finished with its old result.
@@ -56,6 +67,8 @@ private:
     std::atomic<CURL*> m_easy{nullptr};
     std::string m_url;
     std::string m_body;
+    size_t m_maxBodyBytes = kDefaultMaxBodyBytes;
+    long m_stallSeconds = kDefaultStallSeconds;
     std::atomic<int> m_result{0};
     std::atomic<double> m_downloadTotal{0};
     std::atomic<double> m_downloadNow{0};

@@ -73,6 +73,12 @@ bool CUrlAgentManager::add(CUrlAgent* agent) {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CUrlAgent::recordProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, agent);
+    // A length announced beyond the cap fails before any byte; the write callback enforces the
+    // cap when none is announced. Less than one byte a second for the stall time ends it too.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(agent->m_maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, agent->m_stallSeconds);
     if (curl_multi_add_handle(m_multi, easy) != CURLM_OK)
         return false;
     m_transfers[easy] = agent;

@@ -18,6 +18,8 @@ std::string serverBaseUrl(IniFile* config) {
     std::string address = DefaultServerUrl();
     if (config != nullptr && config->hasValue("domain") != 0)
         address = config->getString("domain");
+    if (address.empty())
+        return address; // no server at all: nothing to put a scheme in front of
     // An https address is kept as it is: prefixing it would make a broken address, and https is
     // the form to prefer when program files are downloaded.
     if (address.compare(0, 7, "http://") != 0 && address.compare(0, 8, "https://") != 0)
@@ -40,6 +42,14 @@ std::string ServerBaseUrlFromText(std::string_view configText) {
 const std::string& ServerBaseUrl() {
     static const std::string address = LoadServerBaseUrl(MakeAppPath("Config.ini"));
     return address;
+}
+
+bool HasServerAddress() {
+    return !ServerBaseUrl().empty();
+}
+
+std::string UpdateFolderUrl() {
+    return ServerBaseUrl() + "/static/update/";
 }
 
 } // namespace vp

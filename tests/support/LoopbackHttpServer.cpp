@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 
 namespace vp::testing {
@@ -173,13 +174,32 @@ void LoopbackHttpServer::answer(int connection) {
 
     std::string reply =
         "HTTP/1.1 " + std::to_string(route.status) + " " + reasonOf(route.status) + "\r\n";
-    reply += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+    if (!route.endless)
+        reply += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
     reply += "Connection: close\r\n";
     for (const std::string& header : route.headers)
         reply += header + "\r\n";
     reply += "\r\n";
     if (!sendAll(connection, reply.data(), reply.size()))
         return;
+    if (route.endless) {
+        std::string piece = route.body.empty() ? std::string(1, 'x') : route.body;
+        while (piece.size() < 65536)
+            piece += piece;
+        // Waits for room without blocking, so a client that stops reading cannot hold the
+        // server's shutdown.
+        while (!m_stop.load()) {
+            pollfd writable{connection, POLLOUT, 0};
+            if (::poll(&writable, 1, 20) <= 0)
+                continue;
+            if ((writable.revents & (POLLERR | POLLHUP)) != 0)
+                return;
+            if (::send(connection, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                errno != EAGAIN && errno != EWOULDBLOCK)
+                return;
+        }
+        return;
+    }
     if (route.holdAfterBytes >= 0) {
         size_t first = std::min(route.body.size(), static_cast<size_t>(route.holdAfterBytes));
         if (!sendAll(connection, route.body.data(), first))

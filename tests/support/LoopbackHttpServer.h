@@ -21,6 +21,9 @@ struct HttpRoute {
     // When 0 or more: the headers and this many body bytes are sent, then the reply waits until
     // releaseHolds() or the server stops, so a test sees a transfer running on any machine.
     int holdAfterBytes = -1;
+    // The headers without a length, then body repeated without end until the client hangs up
+    // or the server stops: a server that never stops sending.
+    bool endless = false;
 };
 
 struct HttpRequest {

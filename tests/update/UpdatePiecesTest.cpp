@@ -1,4 +1,5 @@
 #include "tests/support/TempDir.h"
+#include "update/FileList.h"
 #include "update/Md5.h"
 #include "update/ProgramRestart.h"
 #include "update/UpdatePath.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,20 +22,44 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(Md5, DigestsAreLowercaseHexAndEmptyFilesHaveNone) {
+TEST(Md5, DigestsAreLowercaseHexAndOnlyMissingOrOddFilesHaveNone) {
     TempDir dir;
     EXPECT_EQ(Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(Md5Hex(std::string("\0\xff", 2)), Md5Hex(std::string("\0\xff", 2)));
     WriteFile("abc", "abc");
     WriteFile("empty", "");
     EXPECT_EQ(FileMd5("abc"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(FileMd5("empty"), "");
+    // An empty file has the digest its download has, so it can be installed.
+    EXPECT_EQ(FileMd5("empty"), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Md5Hex(""), FileMd5("empty"));
     EXPECT_EQ(FileMd5("missing"), "");
     std::filesystem::create_directory("folder");
     EXPECT_EQ(FileMd5("folder"), "");
+    // A FIFO without a writer is not waited for.
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    EXPECT_EQ(FileMd5("fifo"), "");
     std::string big(200000, 'z');
     WriteFile("big", big);
     EXPECT_EQ(FileMd5("big"), Md5Hex(big)); // read in several pieces
+}
+
+TEST(FileList, ReadsFilesAndRefusesWhatIsNoList) {
+    auto list = ParseFileList(R"([{"FILE":"a","MD5":"1"},null,{},{"FILE":"a","MD5":"2"}])");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (FileList{{"", ""}, {"a", "2"}}));
+    EXPECT_EQ(ParseFileList("null"), FileList{});
+    // Nesting beyond the reader's limit throws inside the reader; it is a refusal here.
+    for (const char* open : {"[", "{\"a\":"}) {
+        std::string deep;
+        for (int i = 0; i < 5000; ++i)
+            deep += open;
+        EXPECT_FALSE(ParseFileList(deep)) << open;
+        EXPECT_FALSE(ParseFileList(deep + std::string(5000, open[0] == '[' ? ']' : '}')));
+    }
+    const std::vector<std::string> bad{"{}", "[1]", R"([{"MD5":[]}])", "[] []",
+                                       std::string("[\0]", 3)};
+    for (const std::string& body : bad)
+        EXPECT_FALSE(ParseFileList(body)) << body;
 }
 
 TEST(UpdatePath, OnlyPlainRelativePathsPass) {

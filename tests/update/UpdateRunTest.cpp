@@ -8,8 +8,11 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -67,9 +70,9 @@ protected:
     }
 
     // Ticks as the dialog's timer would, only faster, until the run reaches an end state.
-    UpdateState runToEnd(UpdateRun& run) {
+    UpdateState runToEnd(UpdateRun& run, int seconds = 10) {
         run.Start();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!run.ended() && std::chrono::steady_clock::now() < deadline) {
             run.Tick();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -477,6 +480,172 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"UpToDateUseNow", false, UpdateEnding::UseNow, UpdateExit::Continue, false},
         EndingCase{"UpToDateClose", false, UpdateEnding::CloseButton, UpdateExit::Quit, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vp
+
+namespace vp {
+namespace {
+
+// What a hostile or broken server can do must end the run, never the program or its memory.
+TEST_F(UpdateRunTest, DeeplyNestedListEndsInListFailed) {
+    serveList(std::string(5000, '[') + std::string(5000, ']'));
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run), ListFailed);
+}
+
+TEST_F(UpdateRunTest, EndlessListStopsAtItsCap) {
+    server.setRoute("/static/update/filelist.json", HttpRoute{.body = "[", .endless = true});
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run, 60), ListFailed);
+    EXPECT_NE(run.listAgent().result(), 0);
+    EXPECT_LE(run.listAgent().body().capacity(), run.limits().maxListBytes);
+}
+
+TEST_F(UpdateRunTest, EndlessOrStalledFilesAndStalledListFail) {
+    UpdateLimits limits;
+    limits.maxFileBytes = 1 << 20;
+    limits.stallSeconds = 1;
+    serveList(ListJson({{"endless.bin", Md5Hex("x")}, {"stalled.bin", Md5Hex("0123456789")}}));
+    server.setRoute("/static/update/endless.bin", HttpRoute{.body = "x", .endless = true});
+    server.setRoute("/static/update/stalled.bin",
+                    HttpRoute{.body = "0123456789", .holdAfterBytes = 3});
+    UpdateRun run(base(), kProgram);
+    run.setLimits(limits);
+    EXPECT_EQ(runToEnd(run, 60), DownloadFailed);
+    EXPECT_EQ(run.failed().size(), 2u);
+    EXPECT_EQ(fileRequests("endless.bin"), 4);
+    EXPECT_EQ(fileRequests("stalled.bin"), 4);
+    EXPECT_FALSE(fs::exists("endless.bin"));
+    EXPECT_FALSE(fs::exists("temp/endless.bin"));
+
+    server.setRoute("/static/update/filelist.json", HttpRoute{.body = "[]", .holdAfterBytes = 1});
+    UpdateRun stalledList(base(), kProgram);
+    stalledList.setLimits(limits);
+    EXPECT_EQ(runToEnd(stalledList, 60), ListFailed);
+}
+
+TEST_F(UpdateRunTest, AtMostFourDownloadsRunAtOnce) {
+    std::vector<ListEntry> entries;
+    for (int i = 0; i < 6; ++i) {
+        std::string file = "f" + std::to_string(i);
+        entries.push_back({file, Md5Hex(file)});
+        server.setRoute("/static/update/" + file, HttpRoute{.body = file, .holdAfterBytes = 0});
+    }
+    serveList(ListJson(entries));
+    UpdateRun run(base(), kProgram);
+    run.Start();
+    auto requested = [&] {
+        int count = 0;
+        for (const ListEntry& entry : entries)
+            count += fileRequests(entry.file);
+        return count;
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (requested() < 4 && std::chrono::steady_clock::now() < deadline) {
+        run.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Held replies keep the first four running; more ticks must not start a fifth.
+    for (int i = 0; i < 50; ++i) {
+        run.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(requested(), 4);
+    EXPECT_EQ(run.runningDownloads(), 4u);
+    EXPECT_EQ(run.downloadCount(), 6u);
+    server.releaseHolds();
+    while (!run.ended() && std::chrono::steady_clock::now() < deadline) {
+        run.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(run.state(), Installed);
+    EXPECT_EQ(requested(), 6);
+    EXPECT_EQ(ReadFile("f5"), "f5");
+}
+
+TEST_F(UpdateRunTest, EmptyFileIsInstalledAndThenUpToDate) {
+    serveList(ListJson({{"empty.dat", Md5Hex("")}}));
+    serveFile("empty.dat", "");
+    UpdateRun run(base(), kProgram);
+    EXPECT_EQ(runToEnd(run), Installed);
+    EXPECT_TRUE(fs::is_regular_file("empty.dat"));
+    EXPECT_EQ(fs::file_size("empty.dat"), 0u);
+    UpdateRun next(base(), kProgram);
+    EXPECT_EQ(runToEnd(next), UpToDate);
+}
+
+TEST_F(UpdateRunTest, ElementsWithoutFileAndDigestAreUpToDate) {
+    WriteFile("a.txt", "a");
+    for (const std::string& list :
+         {std::string("[null, {}]"),
+          R"([{}, {"FILE":null,"MD5":null}, {"FILE":"a.txt","MD5":")" + Md5Hex("a") + "\"}]"}) {
+        serveList(list);
+        UpdateRun run(base(), kProgram);
+        EXPECT_EQ(runToEnd(run), UpToDate) << list;
+    }
+    EXPECT_FALSE(fs::exists("temp"));
+}
+
+// Opening a FIFO for reading or writing waits for its other end: the run must not.
+TEST_F(UpdateRunTest, FifosNamedByTheListDoNotBlock) {
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    fs::create_directory("temp");
+    ASSERT_EQ(::mkfifo("temp/a.txt", 0600), 0);
+    serveList(ListJson({{"pipe", Md5Hex("p")}, {"a.txt", Md5Hex("a")}}));
+    serveFile("pipe", "p");
+    serveFile("a.txt", "a");
+    // Should a FIFO be opened, this opens its other ends after a while so the test ends and fails.
+    std::atomic<bool> finished{false};
+    std::atomic<bool> unblocked{false};
+    std::thread watchdog([&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!finished && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (finished)
+            return;
+        unblocked = true;
+        for (const char* fifo : {"pipe", "temp/a.txt"}) {
+            int reader = ::open(fifo, O_RDONLY | O_NONBLOCK);
+            int writer = ::open(fifo, O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            if (reader >= 0)
+                ::close(reader);
+        }
+    });
+    UpdateRun run(base(), kProgram);
+    UpdateState end = runToEnd(run, 30);
+    finished = true;
+    watchdog.join();
+    EXPECT_FALSE(unblocked);
+    EXPECT_EQ(end, DownloadFailed);
+    EXPECT_EQ(run.failed(), std::vector<std::string>{"pipe"});
+    EXPECT_EQ(fs::symlink_status("pipe").type(), fs::file_type::fifo);
+    EXPECT_EQ(ReadFile("temp/a.txt"), "a"); // the stale FIFO gave way to the verified download
+}
+
+TEST_F(UpdateRunTest, InstalledFileNeverKeepsSetuidOrSetgid) {
+    WriteFile("prog", "old");
+    ASSERT_EQ(::chmod("prog", 06755), 0);
+    ASSERT_EQ(ModeOf("prog"), 06755u);
+    serveList(ListJson({{"prog", Md5Hex("new")}}));
+    serveFile("prog", "new");
+    unsigned copiedWith = 0;
+    UpdateRun run(base(), kProgram);
+    run.setCopyFunction([&](const std::string& from, const std::string& to, unsigned mode) {
+        copiedWith = mode;
+        return UpdateRun::CopyFileContents(from, to, mode);
+    });
+    EXPECT_EQ(runToEnd(run), Installed);
+    EXPECT_EQ(ReadFile("prog"), "new");
+    EXPECT_EQ(copiedWith, 0755u);
+    EXPECT_EQ(ModeOf("prog"), 0755u);
+    // The copy itself refuses such bits from any caller.
+    WriteFile("src", "s");
+    ASSERT_TRUE(UpdateRun::CopyFileContents("src", "dst", 04777));
+    EXPECT_EQ(ModeOf("dst"), 0777u);
+}
 
 } // namespace
 } // namespace vp

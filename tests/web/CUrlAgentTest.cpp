@@ -257,5 +257,38 @@ TEST_F(CUrlAgentTest, DestroyingARunningAgentCancelsItFirst) {
     EXPECT_EQ(next.body(), "after");
 }
 
+// A body beyond the cap fails the transfer whether its length is announced or not, and the
+// memory held never grows past the cap; a body exactly at the cap is fine.
+TEST_F(CUrlAgentTest, BodiesBeyondTheCapFail) {
+    constexpr size_t kCap = 100000;
+    server.setRoute("/endless", HttpRoute{.body = "abc", .endless = true});
+    server.setRoute("/long", HttpRoute{.body = std::string(kCap + 1, 'l')});
+    server.setRoute("/exact", HttpRoute{.body = std::string(kCap, 'e')});
+    for (const char* path : {"/endless", "/long", "/exact"}) {
+        CUrlAgent agent;
+        agent.setLimits(kCap, 60);
+        ASSERT_TRUE(agent.SetUrl(server.url(path)));
+        ASSERT_TRUE(agent.Start());
+        ASSERT_TRUE(WaitFinished(agent, std::chrono::seconds(30))) << path;
+        EXPECT_LE(agent.body().capacity(), kCap) << path;
+        if (std::string(path) == "/exact") {
+            EXPECT_EQ(agent.result(), 0);
+            EXPECT_EQ(agent.body().size(), kCap);
+        } else {
+            EXPECT_NE(agent.result(), 0) << path;
+        }
+    }
+}
+
+TEST_F(CUrlAgentTest, TransferThatMovesNothingForTheStallTimeFails) {
+    server.setRoute("/held", HttpRoute{.body = "0123456789", .holdAfterBytes = 2});
+    CUrlAgent agent;
+    agent.setLimits(CUrlAgent::kDefaultMaxBodyBytes, 1);
+    ASSERT_TRUE(agent.SetUrl(server.url("/held")));
+    ASSERT_TRUE(agent.Start());
+    ASSERT_TRUE(WaitFinished(agent, std::chrono::seconds(30)));
+    EXPECT_EQ(agent.result(), CURLE_OPERATION_TIMEDOUT);
+}
+
 } // namespace
 } // namespace vp

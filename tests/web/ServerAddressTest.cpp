@@ -23,6 +23,15 @@ void PrintTo(const DomainCase& value, std::ostream* out) {
     *out << value.name;
 }
 
+// The address a file without a domain gives: the build's default, with the scheme when it has
+// one to put in front of.
+std::string DefaultAddress() {
+    std::string address = DefaultServerUrl();
+    if (!address.empty() && address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0)
+        address.insert(0, "http://");
+    return address;
+}
+
 class ServerBaseUrlTest : public ::testing::TestWithParam<DomainCase> {
 protected:
     TempDir dir;
@@ -32,8 +41,7 @@ TEST_P(ServerBaseUrlTest, DomainOfConfigIni) {
     const DomainCase& param = GetParam();
     if (param.config != nullptr)
         WriteFile("Config.ini", param.config);
-    std::string expected =
-        param.expected.empty() ? std::string(DefaultServerUrl()) : param.expected;
+    std::string expected = param.expected.empty() ? DefaultAddress() : param.expected;
     EXPECT_EQ(LoadServerBaseUrl(dir.file("Config.ini")), expected);
 }
 
@@ -54,10 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "http://a.test:1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ServerBaseUrl, DefaultIsAnHttpAddressThatNeverResolves) {
-    std::string address = DefaultServerUrl();
-    EXPECT_EQ(address.rfind("http://", 0), 0u);
-    EXPECT_NE(address.find(".invalid"), std::string::npos) << address;
+TEST(ServerBaseUrl, BuildNamesNoServerByDefault) {
+    TempDir dir;
+    if (*DefaultServerUrl() != '\0')
+        GTEST_SKIP() << "this build names a server: " << DefaultServerUrl();
+    // Without a server nothing is made up: the address stays empty, not "http://".
+    EXPECT_EQ(LoadServerBaseUrl(dir.file("Config.ini")), "");
+    WriteFile("Config.ini", "[main]\ndomain\n");
+    EXPECT_EQ(LoadServerBaseUrl(dir.file("Config.ini")), "");
 }
 
 TEST(ServerBaseUrl, ReadOnceForTheRun) {
@@ -65,6 +77,8 @@ TEST(ServerBaseUrl, ReadOnceForTheRun) {
     ASSERT_TRUE(InitStartupDirectory());
     WriteFile("Config.ini", "[main]\ndomain 127.0.0.1:1111\n");
     EXPECT_EQ(ServerBaseUrl(), "http://127.0.0.1:1111");
+    EXPECT_TRUE(HasServerAddress());
+    EXPECT_EQ(UpdateFolderUrl(), "http://127.0.0.1:1111/static/update/");
     WriteFile("Config.ini", "[main]\ndomain 127.0.0.1:2222\n");
     EXPECT_EQ(ServerBaseUrl(), "http://127.0.0.1:1111");
 }
