@@ -11,6 +11,8 @@
 
 #include <QGuiApplication>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -79,8 +81,9 @@ int main(int argc, char** argv) {
     QGuiApplication application(qtArgc, qtArgv);
 
     Usage first, last;
+    long firstTrimmedKb = 0, lastTrimmedKb = 0;
     bool lost = false;
-    std::printf("run captured written convert-runs gif-bytes rss-kB fds threads\n");
+    std::printf("run captured written convert-runs gif-bytes rss-kB rss-trimmed-kB fds threads\n");
     for (int run = 1; run <= runs; ++run) {
         const std::string clipPath = folder + "/work.clip", gifPath = folder + "/work.gif";
         fs::remove(clipPath);
@@ -136,20 +139,29 @@ int main(int argc, char** argv) {
         fs::remove(gifPath);
 
         const Usage now = measure();
-        if (run == 1)
+        // What the allocator keeps for later is not held by the program: the second figure gives
+        // it back first, so that growth there means memory still in use.
+        ::malloc_trim(0);
+        const long trimmedKb = measure().rssKb;
+        if (run == 1) {
             first = now;
+            firstTrimmedKb = trimmedKb;
+        }
         last = now;
-        std::printf("%d %d %d %d %llu %ld %ld %ld\n", run, captured, written, conversionRuns,
-                    static_cast<unsigned long long>(gifBytes), now.rssKb, now.fds, now.threads);
+        lastTrimmedKb = trimmedKb;
+        std::printf("%d %d %d %d %llu %ld %ld %ld %ld\n", run, captured, written, conversionRuns,
+                    static_cast<unsigned long long>(gifBytes), now.rssKb, trimmedKb, now.fds,
+                    now.threads);
         std::fflush(stdout);
     }
     const bool steady = within(first.rssKb, last.rssKb, 0.05) &&
                         within(first.fds, last.fds, 0.05) &&
                         within(first.threads, last.threads, 0.05);
-    std::printf("first: rss %ld kB, %ld fds, %ld threads; last: rss %ld kB (%+.1f %%), %ld fds, "
-                "%ld threads; frames lost: %s\n",
-                first.rssKb, first.fds, first.threads, last.rssKb,
-                100.0 * double(last.rssKb - first.rssKb) / double(first.rssKb), last.fds,
+    std::printf("first: rss %ld kB (trimmed %ld kB), %ld fds, %ld threads; last: rss %ld kB "
+                "(%+.1f %%, trimmed %ld kB, %+.1f %%), %ld fds, %ld threads; frames lost: %s\n",
+                first.rssKb, firstTrimmedKb, first.fds, first.threads, last.rssKb,
+                100.0 * double(last.rssKb - first.rssKb) / double(first.rssKb), lastTrimmedKb,
+                100.0 * double(lastTrimmedKb - firstTrimmedKb) / double(firstTrimmedKb), last.fds,
                 last.threads, lost ? "yes" : "none");
     return steady && !lost ? 0 : 1;
 }
