@@ -64,6 +64,21 @@ void ValidateSettings(RecorderSettings& settings) {
     settings.heightMax = std::clamp(settings.heightMax, 100.0, 800.0);
 }
 
+namespace {
+
+// The reader splits a line at every blank and at "=", and reads "^" as a space. So the watermark
+// goes out with "^" for each blank byte: it reads back whole (a tab or a line break as a space)
+// and a line break can never end the line early.
+std::string signForFile(const std::string& sign) {
+    std::string text = sign;
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) <= 32)
+            c = '^';
+    return text;
+}
+
+} // namespace
+
 bool SaveSettings(const std::string& path, const RecorderSettings& settings) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr)
@@ -85,8 +100,9 @@ bool SaveSettings(const std::string& path, const RecorderSettings& settings) {
                  "char=%s",
                  long{settings.fps}, long{settings.time}, long{settings.fileMega},
                  static_cast<long>(settings.widthMax), static_cast<long>(settings.heightMax),
-                 settings.dither ? 1L : 0L, settings.sign.c_str(), hotkey.ctrl ? 1L : 0L,
-                 hotkey.shift ? 1L : 0L, hotkey.alt ? 1L : 0L, KeyNameOf(hotkey.key).c_str());
+                 settings.dither ? 1L : 0L, signForFile(settings.sign).c_str(),
+                 hotkey.ctrl ? 1L : 0L, hotkey.shift ? 1L : 0L, hotkey.alt ? 1L : 0L,
+                 KeyNameOf(hotkey.key).c_str());
     bool written = std::ferror(file) == 0;
     return std::fclose(file) == 0 && written;
 }

@@ -1,27 +1,55 @@
-// Vorplex start-up. The windows arrive with the platform layer; until then the program prepares
-// its working folders, reads its thumbnail database and settings, and reports what it found.
-#include "app/AppPaths.h"
-#include "app/RecorderSettings.h"
+// Vorplex: the data folder becomes the current directory before anything else, the thumbnail
+// database is read, then the application object starts the program, the event loop runs it, and
+// the exit ends it in order: background work stopped, transfers shut down, windows destroyed (the
+// toolbar writes the settings once on its way).
+#include "app/DataDirectory.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CVorplexApp.h"
 #include "gifmaking/ThumbnailIndex.h"
+#include "recording/ui/SetUpRecorder.h"
+#include "update/ProgramRestart.h"
+#include "web/ServerBaseUrl.h"
+
+#include <QApplication>
 
 #include <cstdio>
 
-int main() {
+int main(int argc, char** argv) {
     using namespace vp;
-    InitStartupDirectory();
-    CreateWorkingFolders();
-
+    // Read before an update can move the program's file away.
+    const std::string programPath = RunningProgramPath();
+    std::string error;
+    if (!EnterDataDirectory(error)) {
+        std::fprintf(stderr, "vorplex: cannot use the data folder: %s\n", error.c_str());
+        return 1;
+    }
     ThumbnailIndex thumbnails;
     LoadThumbnails(thumbnails);
 
-    RecorderSettings settings;
-    RecorderSettings loaded = ZeroedSettings();
-    if (LoadSettings(kSettingsFileName, loaded))
-        settings = loaded;
+    QApplication application(argc, argv);
+    application.setApplicationName("Vorplex");
+    application.setDesktopFileName("org.vorplex.Vorplex");
+    application.setQuitOnLastWindowClosed(false); // the panel hides; only the frame's close ends
 
-    std::printf("Vorplex %s: working in %s, %zu works in the thumbnail database, "
-                "%d fps for %d s, target %d MB, hotkey %s\n",
-                "0.1", StartupDirectory().c_str(), thumbnails.entries.size(), settings.fps,
-                settings.time, settings.fileMega, HotkeyText(settings.hotkey).c_str());
-    return SaveSettings(kSettingsFileName, settings) ? 0 : 1;
+    AppParts parts;
+    parts.updateServerConfigured = [] { return HasServerAddress(); };
+    CVorplexApp* appObject = nullptr;
+    parts.setUpRecorder = [&](CMainFrame& frame) {
+        RecorderContext context;
+        context.profile = appObject->profile();
+        context.thumbnails = &thumbnails;
+        context.closeProgram = [&frame] { frame.CloseFrame(); };
+        SetUpRecorder(context);
+    };
+    parts.saveSettings = [] { SaveRecorderSettings(); };
+    parts.stopWork = [] { StopRecorderWork(); };
+
+    CVorplexApp app(programPath, std::move(parts));
+    appObject = &app;
+    const bool started = app.InitInstance();
+    if (started)
+        application.exec();
+    const int code = app.ExitInstance();
+    TearDownRecorder();
+    return code;
 }

@@ -3,10 +3,12 @@
 #include "platform/Messages.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -162,6 +164,17 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void Dialog::closeEvent(QCloseEvent* event) {
+    // The dialog hides itself through endDialog; Qt must not hide it behind a running modal loop.
+    event->ignore();
+    const bool modalRun = m_modalLoop != nullptr && !m_ended;
+    QPointer<Dialog> self(this);
+    onCommand(kIdCancel);
+    if (self && modalRun && !m_ended) {
+        endDialog(kIdCancel);
+    }
+}
+
 std::string widgetText(const QWidget* widget) {
     QString text;
     if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
@@ -170,6 +183,8 @@ std::string widgetText(const QWidget* widget) {
         text = label->text();
     } else if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         text = edit->text();
+    } else if (auto* box = qobject_cast<const QPlainTextEdit*>(widget)) {
+        text = box->toPlainText();
     } else if (widget) {
         text = widget->windowTitle();
     }
@@ -184,6 +199,8 @@ void setWidgetText(QWidget* widget, const std::string& textUtf8) {
         label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
+        box->setPlainText(text);
     } else if (widget) {
         widget->setWindowTitle(text);
     }

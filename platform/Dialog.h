@@ -47,6 +47,9 @@ protected:
     virtual void onEditChange(int /*id*/) {}
 
     void keyPressEvent(QKeyEvent* event) override; // Enter: kIdOk, Esc: kIdCancel
+    // Closing by the window manager (close box, Alt+F4) is Cancel: the dialog's own cancel handling
+    // runs, and a modal run ends with kIdCancel even when that handling leaves the dialog open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     DialogTemplate m_template;

@@ -54,6 +54,13 @@ Point DevicePixelsOf(QPoint logical) {
             scaled(logical.y(), map.origin.y(), map.ratio)};
 }
 
+Point DevicePixelsOf(QPointF logical) {
+    const ScreenMap map = screenOfLogical(logical.toPoint());
+    return {
+        map.origin.x() + static_cast<int>(std::lround((logical.x() - map.origin.x()) * map.ratio)),
+        map.origin.y() + static_cast<int>(std::lround((logical.y() - map.origin.y()) * map.ratio))};
+}
+
 Rect DevicePixelsOf(const QRect& logical) {
     const ScreenMap map = screenOfLogical(logical.topLeft());
     // Edges are mapped, not the size, so that adjacent rectangles stay adjacent.
@@ -81,6 +88,10 @@ QRect LogicalOf(const Rect& device) {
 Rect PrimaryScreenPixels() {
     const QRect r = mapOf(QGuiApplication::primaryScreen()).deviceRect();
     return Rect::fromSize(r.x(), r.y(), r.width(), r.height());
+}
+
+double PrimaryScreenPixelRatio() {
+    return mapOf(QGuiApplication::primaryScreen()).ratio;
 }
 
 } // namespace vp

@@ -8,6 +8,7 @@
 #include "platform/Geometry.h"
 
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 
 namespace vp {
@@ -15,6 +16,9 @@ namespace vp {
 // A logical point or rectangle (global coordinates) in X pixels, scaled by the ratio of the
 // screen that holds the point (the rectangle's top-left); the primary screen where none does.
 Point DevicePixelsOf(QPoint logical);
+// A logical point with fractions, as pointer events carry it on a scaled desktop, rounded to the X
+// pixel it stands for (every X pixel stays reachable, not only every 1.5th).
+Point DevicePixelsOf(QPointF logical);
 Rect DevicePixelsOf(const QRect& logical);
 // An X pixel point or rectangle in logical global coordinates, by the screen whose X pixels hold
 // it (the rectangle's top-left); the primary screen where none does.
@@ -22,5 +26,8 @@ QPoint LogicalOf(Point device);
 QRect LogicalOf(const Rect& device);
 // The primary screen in X pixels (the picker and the whole-screen recording use it).
 Rect PrimaryScreenPixels();
+// X pixels per logical pixel on the primary screen (1 on an unscaled desktop). A painter scaled by
+// its inverse draws in X pixels, so frozen pictures and outlines land on whole X pixels.
+double PrimaryScreenPixelRatio();
 
 } // namespace vp

@@ -18,7 +18,8 @@ bool CopyScreenRect(ScreenGrabber& grabber, int32_t left, int32_t top, int32_t r
 void CaptureThread(std::unique_ptr<CaptureJob> job) {
     using Clock = std::chrono::steady_clock;
     job->finished->store(0, std::memory_order_release);
-    job->stop->store(0, std::memory_order_release);
+    // The stop flag is cleared by whoever starts the thread: clearing it here would lose a stop
+    // that arrives before this thread runs, and the recording would never end.
     FrameStore& store = *job->store;
 
     ScreenGrabber grabber;

@@ -15,8 +15,9 @@ namespace vp {
 
 class ScreenGrabber;
 
-// Takes the job and frees it at the end. Sets both flags to 0 at its start and the finished flag
-// to 1 as its last act, after the writer has written every captured frame. Without an X display
+// Takes the job and frees it at the end. Sets the finished flag to 0 at its start and to 1 as its
+// last act, after the writer has written every captured frame; the caller clears the stop flag
+// before it starts the thread. Without an X display
 // no frame is taken, but the writer still runs (creating the clip) and the flag is still set.
 void CaptureThread(std::unique_ptr<CaptureJob> job);
 

@@ -48,5 +48,8 @@ echo "== build"
 cmake --preset ci >/dev/null
 cmake --build build
 
+echo "== installation"
+scripts/check-install.sh build
+
 echo "== all tests"
 ctest --test-dir build --no-tests=error --output-on-failure -j2

@@ -75,7 +75,9 @@ struct GlobalHotkey::State {
     void ungrab(const Grab& grab) {
         for (uint16_t variant : lockVariants())
             xcb_ungrab_key(connection, grab.keycode, root, uint16_t(grab.modifiers | variant));
-        xcb_flush(connection);
+        // One round trip: when this returns the server has let the keys go, so no other client
+        // can still find the combination held by us.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 };
 

@@ -80,6 +80,28 @@ TEST(Settings, EveryValidRecordSurvivesSaveAndLoad) {
             }
 }
 
+TEST(Settings, AWatermarkWithBlanksSurvivesSaveAndLoadWhole) {
+    TempDir dir;
+    struct Case {
+        std::string sign, written, readBack;
+    };
+    for (const Case& c : {Case{"my game clip", "my^game^clip", "my game clip"},
+                          Case{" 录像 2 ", "^录像^2^", " 录像 2 "},
+                          // A tab reads back as a space; a line break cannot end the line early.
+                          Case{"a\tb\nfps=1", "a^b^fps=1", "a b fps"}, Case{"", "", ""}}) {
+        RecorderSettings saved;
+        saved.sign = c.sign;
+        ASSERT_TRUE(SaveSettings("Vorplex.ini", saved));
+        EXPECT_NE(ReadFile("Vorplex.ini").find("\nsign=" + c.written + "\n[hotkey]"),
+                  std::string::npos)
+            << c.written;
+        RecorderSettings loaded = ZeroedSettings();
+        ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
+        EXPECT_EQ(loaded.sign, c.readBack);
+        EXPECT_EQ(loaded.fps, saved.fps);
+    }
+}
+
 TEST(LoadSettings, ReadsOddSpacingCapitalsAndCarets) {
     TempDir dir;
     WriteFile("Vorplex.ini", "fps=3\n" // before any section: ignored

@@ -115,6 +115,39 @@ TEST_F(DialogFixture, DoModalReturnsTheEndResult) {
     EXPECT_EQ(dialog.commands, (std::vector<int>{kIdOk, 1085, kIdCancel}));
 }
 
+// A dialog whose cancel does nothing, like a toolbar that must stay up.
+class StubbornDialog : public TestDialog {
+public:
+    void onCommand(int id) override {
+        commands.push_back(id);
+        if (id != kIdCancel) {
+            Dialog::onCommand(id);
+        }
+    }
+};
+
+TEST_F(DialogFixture, ClosingByTheWindowManagerIsCancel) {
+    TestDialog dialog;
+    QMetaObject::invokeMethod(
+        &dialog, [&dialog] { dialog.close(); }, Qt::QueuedConnection);
+    EXPECT_EQ(dialog.doModal(), kIdCancel);
+    EXPECT_EQ(dialog.commands, std::vector<int>{kIdCancel}); // its own cancel handling ran
+    EXPECT_FALSE(dialog.isVisible());
+
+    // The modal run also ends when the dialog's cancel handling keeps it open.
+    StubbornDialog stubborn;
+    QMetaObject::invokeMethod(
+        &stubborn, [&stubborn] { stubborn.close(); }, Qt::QueuedConnection);
+    EXPECT_EQ(stubborn.doModal(), kIdCancel);
+    EXPECT_EQ(stubborn.commands, std::vector<int>{kIdCancel});
+
+    // A modeless dialog whose cancel does nothing stays shown.
+    stubborn.create();
+    ASSERT_TRUE(WindowHarness::showAndExpose(&stubborn));
+    stubborn.close();
+    EXPECT_TRUE(stubborn.isVisible());
+}
+
 TEST_F(DialogFixture, ADialogDestroyedDuringItsRunEndsItAsCancelled) {
     auto* dialog = new TestDialog;
     QMetaObject::invokeMethod(

@@ -130,7 +130,7 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     std::thread capture(vp::CaptureThread, std::move(job));
-    // The thread clears both flags first; stop is set only after that.
+    // The thread clears the finished flag first; stop is set only after that.
     while (finished.load(std::memory_order_acquire) == 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

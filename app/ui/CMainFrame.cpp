@@ -1,0 +1,108 @@
+#include "app/ui/CMainFrame.h"
+
+#include "platform/Desktop.h"
+#include "platform/Resources.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace vp {
+
+std::string CutUtf8(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text;
+    size_t end = maxBytes;
+    // Step back over continuation bytes to the start of the character that does not fit.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+CMainFrame::CMainFrame(std::string displayName)
+    : Window(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_displayName(std::move(displayName)) {}
+
+CMainFrame::~CMainFrame() {
+    removeTrayIcon();
+}
+
+void CMainFrame::Create() {
+    // No minimise button and no menu bar; the frame is never shown anyway.
+    setText(m_displayName + " V0.1");
+    m_tray = std::make_unique<QSystemTrayIcon>(loadIconResource(kTrayIconResource));
+    m_tray->setToolTip(QString::fromStdString(CutUtf8(m_displayName, kTipMaxBytes)));
+    QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger)
+                             sendMessage(this, kTrayNotify, kTrayIconId, kLeftButtonDown);
+                         else if (reason == QSystemTrayIcon::Context)
+                             sendMessage(this, kTrayNotify, kTrayIconId, kRightButtonUp);
+                     });
+    m_tray->show();
+}
+
+intptr_t CMainFrame::onMessage(int message, intptr_t /*wParam*/, intptr_t lParam) {
+    if (message != kTrayNotify)
+        return 0;
+    if (lParam == kLeftButtonDown) {
+        if (showPanel)
+            showPanel();
+    } else if (lParam == kRightButtonUp) {
+        trackTrayMenu();
+    }
+    return 0;
+}
+
+QMenu* CMainFrame::openMenu() const {
+    return m_menu.data();
+}
+
+void CMainFrame::trackTrayMenu() {
+    if (m_menu)
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setTitle("菜单");
+    QObject::connect(menu->addAction("弹出"), &QAction::triggered, this,
+                     [this] { postCommand(kCmdShowPanel); });
+    QObject::connect(menu->addAction("退出"), &QAction::triggered, this,
+                     [this] { postCommand(kCmdQuit); });
+    m_menu = menu;
+    // Left-aligned at the pointer; the menu is destroyed once it closes.
+    menu->popup(QCursor::pos());
+}
+
+void CMainFrame::onCommand(int id) {
+    if (id == kCmdShowPanel && showPanel)
+        showPanel();
+    else if (id == kCmdQuit)
+        CloseFrame();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    event->accept();
+    CloseFrame();
+}
+
+void CMainFrame::CloseFrame() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    removeTrayIcon();
+    if (m_menu)
+        m_menu->close();
+    if (onClosed)
+        onClosed();
+}
+
+void CMainFrame::removeTrayIcon() {
+    if (m_tray) {
+        m_tray->hide();
+        m_tray.reset();
+    }
+}
+
+} // namespace vp

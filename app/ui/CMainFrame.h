@@ -1,0 +1,73 @@
+// The hidden main frame: never shown, titled "<display name> V0.1", owner of the tray icon and its
+// menu ("弹出", "退出"). Closing it ends the program. One per process, created by the application
+// object; user-interface thread only.
+#pragma once
+
+#include "platform/Window.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace vp {
+
+class CWorkspace;
+
+class CMainFrame : public Window {
+public:
+    static constexpr int kTrayIconId = 156;
+    static constexpr int kTrayNotify = 1026; // wParam the icon id, lParam the mouse message
+    static constexpr int kTrayIconResource = 128;
+    static constexpr int kMenuId = 156;
+    static constexpr int kCmdShowPanel = 32780; // "弹出"
+    static constexpr int kCmdQuit = 32781;      // "退出"
+    static constexpr int kLeftButtonDown = 513;
+    static constexpr int kRightButtonUp = 517;
+    static constexpr size_t kTipMaxBytes = 127;
+
+    explicit CMainFrame(std::string displayName);
+    ~CMainFrame() override;
+
+    // Creates the (hidden) window and adds the tray icon.
+    void Create();
+    // The frame's close (the program ends): removes the tray icon and tells onClosed, once. The
+    // frame is never shown, and a hidden window is not sent the toolkit's close event.
+    void CloseFrame();
+
+    // Shows the recorder panel (the tray's left click and "弹出").
+    std::function<void()> showPanel;
+    // Called once when the frame closes: the program ends.
+    std::function<void()> onClosed;
+
+    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
+    void onCommand(int id) override;
+
+    QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
+    // The tray menu while it is open (tests close it).
+    QMenu* openMenu() const;
+    CWorkspace* view() const { return m_view; }
+    void setView(CWorkspace* view) { m_view = view; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void removeTrayIcon();
+    void trackTrayMenu();
+
+    std::string m_displayName;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    QPointer<QMenu> m_menu;
+    CWorkspace* m_view = nullptr;
+    bool m_closed = false;
+};
+
+// The text cut to at most maxBytes bytes without splitting a UTF-8 character.
+std::string CutUtf8(const std::string& text, size_t maxBytes);
+
+} // namespace vp

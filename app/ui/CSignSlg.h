@@ -1,0 +1,82 @@
+// The settings dialog (template 177): frame rate, length, GIF size target, dithering, watermark
+// and the global hotkey. It edits its own copy of the choices; "应用" and "确定" write them into
+// the live settings, register the chosen hotkey and refresh the recorder's labels. Run modally by
+// the recorder panel's settings command, on its stack; user-interface thread only.
+#pragma once
+
+#include "app/HotkeySpec.h"
+#include "app/ui/CSelectButton.h"
+#include "app/ui/CShortcutSettingWnd.h"
+#include "platform/Dialog.h"
+#include "toolkit/ui/CNanoWnd.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vp {
+
+class SettingsDialogHost;
+
+class CSignSlg : public Dialog {
+public:
+    static constexpr int kTemplateId = 177;
+    static constexpr int kFpsFirst = 1031; // 1031 … 1042: 1 … 12 frames per second
+    static constexpr std::array<int, 8> kLengthIds{1064, 1065, 1066, 1067, 1068, 1069, 1070, 1075};
+    static constexpr std::array<int32_t, 8> kLengths{3, 6, 9, 12, 15, 20, 30, 60};
+    static constexpr int kHotkeyButton = 1073;
+    static constexpr int kDitherButton = 1095;
+    static constexpr int kSignEdit = 1084;
+    static constexpr int kSizeFirst = 1091; // 1091 … 1093: 1M … 3M
+    static constexpr int kQqButton = 1094;
+    static constexpr int kConfirmButton = 1085;
+    static constexpr int kApplyButton = 3;
+
+    explicit CSignSlg(SettingsDialogHost& host);
+    ~CSignSlg() override;
+
+    void onCommand(int id) override;
+
+    // What the dialog holds now (for its owner's tests and the picker's caller).
+    int32_t chosenFps() const { return m_fps; }
+    int32_t chosenTime() const { return m_time; }
+    int32_t chosenFileMega() const { return m_fileMega; }
+    bool chosenDither() const { return m_dither; }
+    bool dirty() const { return m_dirty; }
+    bool hotkeyChanged() const { return m_hotkeyChanged; }
+    const HotkeySpec& newHotkey() const { return m_newHotkey; }
+    // The overlay button laid over control `id`, or null.
+    CSelectButton* button(int id) const;
+
+protected:
+    void onInitDialog() override;
+    void onEditChange(int id) override;
+
+private:
+    void select(int id, bool on);
+    void choose(int32_t& chosen, int32_t value, int firstId, int newId);
+    void markDirty();
+    void pickHotkey();
+    void apply();
+    void cancel();
+    int lengthId(int32_t seconds) const;
+
+    SettingsDialogHost& m_host;
+    // The hotkey the dialog puts back on cancel: the one in force at opening, or the one applied
+    // since then.
+    HotkeySpec m_hotkeyInForce;
+    HotkeySpec m_newHotkey;
+    bool m_hotkeyChanged = false;
+    bool m_dirty = false;
+    int32_t m_fps = 0;
+    int32_t m_time = 0;
+    int32_t m_fileMega = 0;
+    bool m_dither = false;
+
+    std::vector<std::unique_ptr<CSelectButton>> m_buttons;
+    std::vector<std::unique_ptr<CNanoWnd>> m_labels;
+    CShortcutSettingWnd* m_hotkeyButton = nullptr;
+};
+
+} // namespace vp

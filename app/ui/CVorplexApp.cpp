@@ -1,0 +1,104 @@
+#include "app/ui/CVorplexApp.h"
+
+#include "app/AppPaths.h"
+#include "app/DefaultProfile.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CNullDoc.h"
+#include "app/ui/CWorkspace.h"
+#include "app/ui/ExitSignals.h"
+#include "app/ui/SingleInstance.h"
+#include "platform/Desktop.h"
+#include "web/CUrlAgentManager.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace vp {
+
+CVorplexApp::CVorplexApp(std::string programPath, AppParts parts)
+    : m_programPath(std::move(programPath)), m_parts(std::move(parts)) {}
+
+CVorplexApp::~CVorplexApp() = default;
+
+bool CVorplexApp::InitInstance() {
+    // The current directory is the data folder by now (main enters it before anything else).
+    InitStartupDirectory();
+
+    m_instance = std::make_unique<SingleInstance>(StartupDirectory());
+    if (m_instance->claim() == SingleInstance::Claim::AnotherRuns)
+        return false; // the running one shows its panel
+    m_instance->onShowRequest = [this] { showPanel(); };
+
+    CreateWorkingFolders();
+
+    // A fresh installation has no profile yet; windows must never be titled with an empty name.
+    EnsureGameProfile(MakeAppPath("Game.ini"));
+    LoadGameProfile(m_profile);
+
+    if (m_parts.updateServerConfigured && m_parts.updateServerConfigured() &&
+        m_parts.runUpdateDialog) {
+        // A restarted copy must become the running instance, so this one lets the name go first.
+        if (!m_parts.runUpdateDialog(m_programPath, [this] { m_instance->release(); }))
+            return false;
+    }
+
+    m_document = std::make_unique<CNullDoc>();
+    if (!m_document->OnNewDocument())
+        return false;
+    m_frame = std::make_unique<CMainFrame>(m_profile.alias);
+    // exit, not quit: quit would first ask every window to close, and the dialogs refuse.
+    m_frame->onClosed = [] { QCoreApplication::exit(0); };
+    m_frame->showPanel = [this] { showPanel(); };
+    m_frame->Create();
+    m_view = new CWorkspace(m_frame.get(), [this] {
+        if (m_parts.setUpRecorder)
+            m_parts.setUpRecorder(*m_frame);
+    });
+    m_frame->setView(m_view);
+    m_view->OnInitialUpdate();
+
+    m_overlay.Start();
+
+    // Every way out goes through the frame's close, so the settings are written once.
+    m_signals = std::make_unique<ExitSignals>([this](int) { Quit(); });
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, m_frame.get(),
+                         [this](QSessionManager&) {
+                             if (!m_settingsSaved && m_parts.saveSettings)
+                                 m_parts.saveSettings();
+                             m_settingsSaved = true;
+                         });
+    }
+
+    m_frame->setText(m_profile.alias + " V0.1");
+    const Rect desktop = desktopRect();
+    m_frame->setGeometry(0, 0, 1000, 660);
+    m_frame->move(desktop.left + (desktop.width() - 1000) / 2,
+                  desktop.top + (desktop.height() - 660) / 2);
+    return true;
+}
+
+void CVorplexApp::showPanel() {
+    if (m_frame && m_parts.setUpRecorder)
+        m_parts.setUpRecorder(*m_frame);
+}
+
+void CVorplexApp::Quit() {
+    if (m_frame)
+        m_frame->postCommand(CMainFrame::kCmdQuit);
+    else
+        QCoreApplication::exit(0);
+}
+
+int CVorplexApp::ExitInstance() {
+    m_signals.reset();
+    if (m_parts.stopWork)
+        m_parts.stopWork();
+    CUrlAgentManager::Instance().Shutdown();
+    m_overlay.Release();
+    if (m_instance)
+        m_instance->release();
+    return 0;
+}
+
+} // namespace vp

@@ -1,0 +1,32 @@
+// What the settings dialog and the hotkey picker need from the recorder's windows: the live
+// settings, the start/stop hotkey's registration on the recording toolbar's window, and the two
+// labels that show the length and the hotkey. The program implements it over the toolbar and the
+// panel; tests stand a double in its place. User-interface thread only.
+#pragma once
+
+#include "app/RecorderSettings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vp {
+
+class SettingsDialogHost {
+public:
+    virtual ~SettingsDialogHost() = default;
+
+    // The one live record, owned by the recording toolbar.
+    virtual RecorderSettings& liveSettings() = 0;
+
+    // Replaces the registration of the live hotkey (liveSettings().hotkey) with this composition
+    // on the toolbar's window and keeps its registered and failed flags, as RegisterHotkey does:
+    // true when nothing is set or the key was registered, false when another program holds it.
+    virtual bool registerHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) = 0;
+
+    // The recording toolbar's idle label, e.g. "录制动图(30)秒" (see IdleLabelText).
+    virtual void setRecorderIdleLabel(const std::string& textUtf8) = 0;
+    // The recorder panel's start button, e.g. "录像(CTRL+F9)" (see StartButtonLabelText).
+    virtual void setStartButtonLabel(const std::string& textUtf8) = 0;
+};
+
+} // namespace vp

@@ -1,0 +1,49 @@
+// The program runs once per user and data folder: the first process listens on a local socket in
+// the user's runtime directory; a later start asks it to show its recorder panel and ends. The
+// running one gives the name up before it starts a new copy of itself after an update.
+// Owned by the application object; user-interface thread only.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLocalServer;
+
+namespace vp {
+
+class SingleInstance : public QObject {
+public:
+    enum class Claim {
+        First,       // this process is the running instance now
+        AnotherRuns, // another one answered and was asked to show its panel
+        Failed,      // neither: the socket could not be made (the program runs unguarded)
+    };
+
+    // `dataDirectory` names the instance: the same folder means the same running program.
+    explicit SingleInstance(const std::string& dataDirectory);
+    ~SingleInstance() override;
+
+    Claim claim();
+    // Stops answering and frees the name, so a program started now becomes the running one.
+    void release();
+    bool isListening() const;
+    const std::string& socketPath() const { return m_socketPath; }
+
+    // Called when a later start asks for the panel.
+    std::function<void()> onShowRequest;
+
+private:
+    void acceptConnections();
+
+    std::string m_socketPath;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+// The socket's path for a data folder: $XDG_RUNTIME_DIR (else the temporary folder, with the
+// user id in the name) and a digest of the folder, since socket paths are short.
+std::string InstanceSocketPath(const std::string& dataDirectory);
+
+} // namespace vp

@@ -1,0 +1,60 @@
+#include "recording/RecorderLabels.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace vp {
+
+namespace {
+
+template <typename... Args> std::string format(const char* pattern, Args... args) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+} // namespace
+
+std::string IdleLabel(int32_t timeSeconds) {
+    return format("录制动图(%ld)秒", static_cast<long>(timeSeconds));
+}
+
+std::string SettingsLabel(int32_t timeSeconds) {
+    return format("录制动图(%ld秒)", static_cast<long>(timeSeconds));
+}
+
+std::string RecordingLabel(int32_t remainingSeconds, const std::string& hotkeyText) {
+    return format("录像中%ld秒，停止(%s)", static_cast<long>(remainingSeconds), hotkeyText.c_str());
+}
+
+double RecordingRatio(uint64_t elapsedMs, int32_t timeSeconds) {
+    if (timeSeconds <= 0) {
+        return 1.0;
+    }
+    const double ratio = static_cast<double>(elapsedMs) / (timeSeconds * 1000.0);
+    return ratio > 1.0 ? 1.0 : ratio;
+}
+
+int32_t RemainingSeconds(double ratio, int32_t timeSeconds) {
+    return static_cast<int32_t>((1.0 - ratio) * timeSeconds + 0.5);
+}
+
+std::string RecordingName(int year, int month, int day, int hour, int minute, int second) {
+    return format("%ld.%02ld.%02ld.%02ld.%02ld.%02ld", static_cast<long>(year),
+                  static_cast<long>(month), static_cast<long>(day), static_cast<long>(hour),
+                  static_cast<long>(minute), static_cast<long>(second));
+}
+
+std::string RecordingNameNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return RecordingName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                         local.tm_min, local.tm_sec);
+}
+
+std::string ClipPathOf(const std::string& name) {
+    return "movies/" + name + ".clip";
+}
+
+} // namespace vp

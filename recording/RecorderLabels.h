@@ -1,0 +1,31 @@
+// The texts and the progress of the recording toolbar, worked out without a window: the label at
+// rest, while recording and when the length has run out, and the share of the length that has
+// passed. Plain functions; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vp {
+
+// The label after start-up: "录制动图(6)秒" for 6 seconds.
+std::string IdleLabel(int32_t timeSeconds);
+// The label after the settings dialog: "录制动图(6秒)".
+std::string SettingsLabel(int32_t timeSeconds);
+// While recording: "录像中5秒，停止(F9)"; the parentheses stay empty without a hotkey.
+std::string RecordingLabel(int32_t remainingSeconds, const std::string& hotkeyText);
+inline constexpr char kStartingLabel[] = "启动录像机";
+inline constexpr char kFinishingLabel[] = "录像完成，请稍等";
+
+// The share of the length that has passed, at most 1.
+double RecordingRatio(uint64_t elapsedMs, int32_t timeSeconds);
+// The whole seconds left, rounded: (1 - ratio) x time + 0.5, truncated.
+int32_t RemainingSeconds(double ratio, int32_t timeSeconds);
+
+// The recording's name from the local time: "2014.01.14.11.06.50".
+std::string RecordingName(int year, int month, int day, int hour, int minute, int second);
+std::string RecordingNameNow();
+// "movies/<name>.clip"
+std::string ClipPathOf(const std::string& name);
+
+} // namespace vp

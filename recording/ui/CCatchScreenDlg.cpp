@@ -1,0 +1,337 @@
+#include "recording/ui/CCatchScreenDlg.h"
+
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/ScreenPixels.h"
+#include "platform/x11/ScreenGrabber.h"
+#include "recording/PickerInfoBox.h"
+#include "recording/ui/CCapScreenEdit.h"
+#include "toolkit/ui/TextRenderer.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace vp {
+
+namespace {
+
+// The text box's lines; the title is painted over the first three, which stay empty.
+constexpr const char* kColourPrefix = "\n\n\n ·当前像素RGB ";
+constexpr const char* kNoRectangleText =
+    "\n ·按下鼠标左键不放选择截取\n 范围\n\n ·按ESC键或鼠标右键退出";
+constexpr const char* kDrawingText = "\n ·松开鼠标左键确定截取范围\n\n ·按ESC键退出";
+constexpr const char* kAdjustingText =
+    "\n ·用鼠标左键调整截取范围的\n 大小和位置\n\n ·截取范围内双击鼠标左键保\n 存区域，结束操作\n\n"
+    " ·点击鼠标右键重新选择";
+
+// Where the colour triple starts: moves rewrite only the triple, from here to the end of its line.
+const int kTriplePosition = QString::fromUtf8(kColourPrefix).size();
+
+constexpr Rect kNoRectangle{-1, -1, -1, -1};
+constexpr int kSelectionCursor = 129;
+constexpr int kIcon = 128;
+
+DialogTemplate pickerTemplate() {
+    DialogTemplate t;
+    t.id = CCatchScreenDlg::kTemplateId;
+    t.width = 800;
+    t.height = 600;
+    t.title = "选择录像区域";
+    t.controls = {
+        {CCatchScreenDlg::kIdTextBox, ControlKind::Static, "", Rect::fromSize(0, 0, 172, 232)}};
+    return t;
+}
+
+// The part of the primary screen that lies on the root window, top row first. A grab that fails
+// (no X display) leaves a null picture, shown as black.
+QImage grabScreen(const Rect& screen) {
+    ScreenGrabber grabber;
+    if (screen.isEmpty() || !grabber.open()) {
+        return {};
+    }
+    const Rect r{std::max(screen.left, 0), std::max(screen.top, 0),
+                 std::min(screen.right, grabber.screenWidth()),
+                 std::min(screen.bottom, grabber.screenHeight())};
+    std::vector<uint8_t> pixels;
+    if (r.isEmpty() || !grabber.grab(r.left, r.top, r.right, r.bottom, pixels)) {
+        return {};
+    }
+    // The grabber's rows come bottom-up in blue, green, red, 255 order: Format_RGB32's own bytes.
+    QImage image(r.width(), r.height(), QImage::Format_RGB32);
+    const size_t rowBytes = size_t(r.width()) * 4;
+    for (int y = 0; y < r.height(); ++y) {
+        std::memcpy(image.scanLine(y), pixels.data() + size_t(r.height() - 1 - y) * rowBytes,
+                    rowBytes);
+    }
+    return image;
+}
+
+} // namespace
+
+CCatchScreenDlg::CCatchScreenDlg(QWidget* parent)
+    : CCatchScreenDlg(grabScreen(PrimaryScreenPixels()), parent) {}
+
+CCatchScreenDlg::CCatchScreenDlg(QImage frozenScreen, QWidget* parent)
+    : Dialog(pickerTemplate(), parent,
+             Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_screen(PrimaryScreenPixels()), m_ratio(PrimaryScreenPixelRatio()),
+      m_frozen(std::move(frozenScreen)), m_selectionCursor(loadCursorResource(kSelectionCursor)) {
+    if (m_frozen.format() != QImage::Format_RGB32 && !m_frozen.isNull()) {
+        m_frozen.convertTo(QImage::Format_RGB32);
+    }
+    m_frozen.setDevicePixelRatio(1); // painted in X pixels, one to one
+}
+
+CCatchScreenDlg::~CCatchScreenDlg() = default;
+
+void CCatchScreenDlg::onInitDialog() {
+    setAttribute(Qt::WA_OpaquePaintEvent); // the frozen screen covers everything
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(LogicalOf(m_screen));
+    setWindowState(Qt::WindowFullScreen);
+
+    m_textBox = new CCapScreenEdit(this);
+    bindControl(kIdTextBox, m_textBox);
+    m_textBox->setScreenWidth(width());
+    m_textBox->move(10, 10);
+    const Point pointer = DevicePixelsOf(QCursor::pos());
+    m_pointer = {pointer.x - m_screen.left, pointer.y - m_screen.top};
+    refreshText();
+
+    setWindowIcon(loadIconResource(kIcon));
+    setCursor(m_selectionCursor);
+}
+
+Point CCatchScreenDlg::screenPoint(const QMouseEvent* event) const {
+    const Point device = DevicePixelsOf(event->globalPosition());
+    return {device.x - m_screen.left, device.y - m_screen.top};
+}
+
+QRgb CCatchScreenDlg::pixelAt(Point point) const {
+    if (point.x < 0 || point.y < 0 || point.x >= m_frozen.width() || point.y >= m_frozen.height()) {
+        return 0;
+    }
+    return m_frozen.pixel(point.x, point.y);
+}
+
+std::string CCatchScreenDlg::colourTriple(Point point) const {
+    const QRgb rgb = pixelAt(point);
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d,%d,%d)", qRed(rgb), qGreen(rgb), qBlue(rgb));
+    return text;
+}
+
+void CCatchScreenDlg::refreshText() {
+    if (!m_textBox) {
+        return;
+    }
+    const char* instructions = m_drawing     ? kDrawingText
+                               : m_selection ? kAdjustingText
+                                             : kNoRectangleText;
+    m_shownTriple = colourTriple(m_pointer);
+    m_textBox->setText(std::string(kColourPrefix) + m_shownTriple + "\n" + instructions);
+}
+
+void CCatchScreenDlg::showColour(Point point) {
+    const std::string triple = colourTriple(point);
+    if (m_textBox && triple != m_shownTriple) {
+        m_shownTriple = triple;
+        m_textBox->replaceToLineEnd(kTriplePosition, triple);
+    }
+}
+
+void CCatchScreenDlg::updateCursor(Point point) {
+    if (m_tracker.isTracking()) {
+        setCursor(m_tracker.cursorOf(m_tracker.trackedHit()));
+        return;
+    }
+    const std::optional<QCursor> over =
+        m_selection && !m_drawing ? m_tracker.cursorAt(point) : std::nullopt;
+    setCursor(over ? *over : m_selectionCursor);
+}
+
+void CCatchScreenDlg::invalidate() {
+    // The text box keeps its picture: only the screen around it changes.
+    QRegion region(rect());
+    if (m_textBox) {
+        region -= QRegion(m_textBox->geometry());
+    }
+    update(region);
+}
+
+void CCatchScreenDlg::removeRectangle() {
+    m_selection = false;
+    m_drawing = false;
+    m_tracker.endTrack();
+    m_tracker.setRect(kNoRectangle);
+    refreshText();
+    invalidate();
+}
+
+void CCatchScreenDlg::mousePressEvent(QMouseEvent* event) {
+    const Point p = screenPoint(event);
+    m_pointer = p;
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    // Without a rectangle the tracker's leftover rectangle is not hit anywhere.
+    const TrackerHit hit = m_selection ? m_tracker.hitTest(p) : TrackerHit::Nothing;
+    if (hit == TrackerHit::Nothing) {
+        if (!m_selection) {
+            m_start = p;
+            m_drawing = true;
+            m_selection = true;
+            m_tracker.setRect({p.x, p.y, p.x + 4, p.y + 4});
+            m_buttonDown = true;
+            refreshText();
+            invalidate();
+        }
+        return;
+    }
+    m_buttonDown = true;
+    m_tracker.beginTrack(hit, p);
+    updateCursor(p);
+    invalidate();
+}
+
+void CCatchScreenDlg::mouseMoveEvent(QMouseEvent* event) {
+    const Point p = screenPoint(event);
+    m_pointer = p;
+    if (m_drawing) {
+        m_tracker.setRect({m_start.x + 4, m_start.y + 4, p.x, p.y});
+        invalidate();
+    } else if (m_tracker.isTracking()) {
+        m_tracker.trackTo(p);
+        invalidate();
+    }
+    if (m_textBox && m_textBox->geometry().contains(event->position().toPoint())) {
+        m_textBox->jump();
+    }
+    showColour(p);
+    updateCursor(p);
+}
+
+void CCatchScreenDlg::mouseReleaseEvent(QMouseEvent* event) {
+    const Point p = screenPoint(event);
+    m_pointer = p;
+    if (event->button() == Qt::RightButton) {
+        if (m_selection) {
+            removeRectangle();
+        } else {
+            endDialog(kIdCancel);
+        }
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_buttonDown = false;
+    m_drawing = false;
+    m_tracker.endTrack();
+    refreshText();
+    updateCursor(p);
+    invalidate();
+}
+
+void CCatchScreenDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click only ever accepts; it starts nothing.
+    const Point p = screenPoint(event);
+    if (event->button() != Qt::LeftButton || !m_selection ||
+        m_tracker.hitTest(p) != TrackerHit::Inside) {
+        return;
+    }
+    const Rect picked = NormalizedRect(m_tracker.rect());
+    resultRect = {picked.left + m_screen.left, picked.top + m_screen.top,
+                  picked.right + m_screen.left, picked.bottom + m_screen.top};
+    m_selection = false;
+    m_tracker.endTrack();
+    m_tracker.setRect(kNoRectangle);
+    done = true;
+    endDialog(kIdOk);
+}
+
+void CCatchScreenDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        return; // Enter accepts nothing: only a double click inside does
+    }
+    if (m_selection) {
+        removeRectangle();
+    } else {
+        endDialog(kIdCancel);
+    }
+}
+
+void CCatchScreenDlg::onCommand(int id) {
+    // Closing the window (the window manager's close) cancels; there is no OK button.
+    if (id == kIdCancel) {
+        endDialog(kIdCancel);
+    }
+}
+
+QFont CCatchScreenDlg::infoBoxFont() const {
+    // 9 points at the desktop's resolution, in X pixels since the box is painted in them.
+    QFont font = TextFont("宋体", 12, false);
+    font.setPixelSize(std::max(1, int(std::lround(9.0 * logicalDpiY() / 72.0 * m_ratio))));
+    return font;
+}
+
+Rect CCatchScreenDlg::infoBoxRect() const {
+    if (!m_buttonDown || !m_selection) {
+        return {};
+    }
+    const QFontMetrics metrics(infoBoxFont());
+    return InfoBoxRect(m_pointer, metrics.horizontalAdvance(QString::fromUtf8(kInfoBoxWidthText)),
+                       metrics.lineSpacing(), m_screen.width());
+}
+
+void CCatchScreenDlg::drawInfoBox(QPainter& painter) const {
+    const Rect box = infoBoxRect();
+    if (box.isEmpty()) {
+        return;
+    }
+    const QFont font = infoBoxFont();
+    const int lineHeight = QFontMetrics(font).lineSpacing();
+    // A hollow one-pixel frame in the default black pen, then black text on no background.
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(box.left, box.top, box.width() - 1, box.height() - 1));
+    painter.setFont(font);
+    const Point shown{m_pointer.x + m_screen.left, m_pointer.y + m_screen.top};
+    Rect rectangle = m_tracker.rect();
+    rectangle = {rectangle.left + m_screen.left, rectangle.top + m_screen.top,
+                 rectangle.right + m_screen.left, rectangle.bottom + m_screen.top};
+    const auto lines = InfoBoxLines(rectangle, shown);
+    for (int i = 0; i < 6; ++i) {
+        const QRect line(box.left, box.top + 2 + i * lineHeight, box.width(), lineHeight);
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(lines[i]));
+    }
+}
+
+void CCatchScreenDlg::onPaint(QPainter& painter) {
+    painter.save();
+    painter.scale(1 / m_ratio, 1 / m_ratio); // X pixels from here on
+    if (m_frozen.isNull()) {
+        painter.fillRect(QRect(0, 0, m_screen.width(), m_screen.height()), Qt::black);
+    } else {
+        painter.drawImage(0, 0, m_frozen);
+    }
+    if (m_buttonDown && m_selection) {
+        drawInfoBox(painter);
+    }
+    if (m_selection) {
+        m_tracker.draw(painter);
+    }
+    painter.restore();
+}
+
+} // namespace vp

@@ -1,0 +1,84 @@
+// The region picker: a full-screen, topmost, modal dialog over a frozen picture of the primary
+// screen, on which the user draws a rectangle, adjusts it with the tracker's handles and accepts it
+// with a double click inside. The recorder panel makes one for every run after hiding its own
+// windows; user-interface thread.
+//
+// Rectangles and points are X server pixels of the primary screen: on a scaled desktop the frozen
+// picture is shown one to one on the device pixels and the result is what the grabber records.
+#pragma once
+
+#include "platform/Dialog.h"
+#include "recording/ui/CMyTracker.h"
+
+#include <QCursor>
+#include <QImage>
+
+#include <string>
+
+namespace vp {
+
+class CCapScreenEdit;
+
+class CCatchScreenDlg : public Dialog {
+public:
+    static constexpr int kTemplateId = 102;
+    static constexpr int kIdTextBox = 1000;
+
+    // Grabs the primary screen now; it stays frozen for the dialog's life.
+    explicit CCatchScreenDlg(QWidget* parent = nullptr);
+    // Picks on `frozenScreen` (the primary screen's X pixels, top row first) instead of a grab.
+    explicit CCatchScreenDlg(QImage frozenScreen, QWidget* parent = nullptr);
+    ~CCatchScreenDlg() override;
+
+    // After doModal returns kIdOk: done is set and resultRect holds the accepted rectangle (left,
+    // top, right, bottom) in X server pixels, normalised.
+    bool done = false;
+    Rect resultRect;
+
+    const QImage& frozenScreen() const { return m_frozen; }
+    const CMyTracker& tracker() const { return m_tracker; }
+    bool hasSelection() const { return m_selection; }
+    bool isDrawing() const { return m_drawing; }
+    CCapScreenEdit* textBox() const { return m_textBox; }
+    // Where the information box is drawn now, in X pixels of the screen; empty when it is not.
+    Rect infoBoxRect() const;
+
+protected:
+    void onInitDialog() override;
+    void onPaint(QPainter& painter) override;
+    void onCommand(int id) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Instructions { NoRectangle, Drawing, Adjusting };
+
+    Point screenPoint(const QMouseEvent* event) const;
+    QRgb pixelAt(Point point) const;
+    std::string colourTriple(Point point) const;
+    void refreshText();
+    void showColour(Point point);
+    void updateCursor(Point point);
+    void removeRectangle();
+    void invalidate();
+    QFont infoBoxFont() const;
+    void drawInfoBox(QPainter& painter) const;
+
+    Rect m_screen;      // the primary screen in X pixels
+    double m_ratio = 1; // X pixels per logical pixel
+    QImage m_frozen;    // the screen as it was at construction
+    bool m_buttonDown = false;
+    bool m_drawing = false;
+    bool m_selection = false;
+    Point m_start;
+    Point m_pointer; // the last pointer position, X pixels of the screen
+    CMyTracker m_tracker;
+    CCapScreenEdit* m_textBox = nullptr;
+    std::string m_shownTriple;
+    QCursor m_selectionCursor;
+};
+
+} // namespace vp

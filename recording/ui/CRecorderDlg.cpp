@@ -1,0 +1,257 @@
+#include "recording/ui/CRecorderDlg.h"
+
+#include "platform/ForegroundWindow.h"
+#include "platform/Messages.h"
+#include "platform/WindowHotkeys.h"
+#include "recording/CaptureThread.h"
+#include "recording/FrameGeometry.h"
+#include "recording/NewWorkSink.h"
+#include "recording/RecorderLabels.h"
+#include "recording/Watermark.h"
+#include "recording/ui/CCapWnd.h"
+#include "recording/ui/RecorderPanelLink.h"
+#include "recording/ui/RegisterHotkey.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+namespace vp {
+
+namespace {
+
+DialogTemplate toolbarTemplate() {
+    return {
+        CRecorderDlg::kTemplateId,
+        240,
+        24,
+        "",
+        {
+            {CRecorderDlg::kStartButton, ControlKind::Button, "开始录像",
+             Rect::fromSize(0, 0, 190, 24)},
+            {CRecorderDlg::kCloseButton, ControlKind::Button, "x", Rect::fromSize(216, 0, 24, 24)},
+            {CRecorderDlg::kRegionButton, ControlKind::Button, "选区",
+             Rect::fromSize(190, 0, 26, 24)},
+        }};
+}
+
+} // namespace
+
+CRecorderDlg::CRecorderDlg(CCapWnd& frame)
+    : Dialog(toolbarTemplate(), nullptr, Qt::Tool), m_frame(frame) {
+    makeTopmostToolWindow();
+    setEraseColour(kDarkBackground);
+}
+
+CRecorderDlg::~CRecorderDlg() {
+    if (m_capture.joinable()) {
+        // The program ends during a recording: stop the threads rather than leave them running.
+        stopRequested.store(1, std::memory_order_release);
+        m_capture.join();
+    }
+    SaveSettingsOnce();
+    if (settings.hotkey.registered) {
+        UnregisterWindowHotkey(this, kHotkeyId);
+    }
+    if (m_frame.toolbar() == this) {
+        m_frame.SetToolbar(nullptr);
+    }
+}
+
+void CRecorderDlg::onInitDialog() {
+    RecorderSettings loaded = ZeroedSettings();
+    if (LoadSettings(kSettingsFileName, loaded)) {
+        settings = loaded;
+    }
+    const HotkeySpec wanted = settings.hotkey;
+    if (wanted.isSet()) {
+        RegisterHotkey(settings.hotkey, this, wanted.ctrl, wanted.alt, wanted.shift, wanted.key);
+    }
+
+    m_button.attachAsButton(*this, kStartButton, "");
+    CStaticBar& bar = m_button.bar;
+    bar.progressMode = true;
+    bar.textStyle.face = "微软雅黑";
+    bar.textStyle.size = 14;
+    bar.textStyle.renderingHint = 4;
+    bar.textStyle.shadow = true;
+    bar.textStyle.bold = true;
+    bar.progressColour = 0x83C02E;
+    showControl(kCloseButton, false);
+    showControl(kRegionButton, false);
+
+    SetLabel(IdleLabel(settings.time));
+
+    resize(kWidth, kHeight);
+    m_button.moveOverlay(0, 0, kWidth, kHeight);
+}
+
+void CRecorderDlg::onCommand(int id) {
+    if (id == kStartButton) {
+        OnOK();
+    }
+    // The hidden close and region buttons and the cancel command do nothing.
+}
+
+void CRecorderDlg::SetLabel(const std::string& textUtf8) {
+    m_button.setOverlayText(textUtf8);
+}
+
+std::string CRecorderDlg::Label() const {
+    return m_button.bar.text();
+}
+
+float CRecorderDlg::Progress() const {
+    return m_button.bar.progress;
+}
+
+void CRecorderDlg::PlaceToolbar() {
+    const QRect f = m_frame.geometry();
+    const Point p = ToolbarPosition(Rect::fromSize(f.x(), f.y(), f.width(), f.height()), width(),
+                                    height(), ForegroundCoversDesktop());
+    move(p.x, p.y);
+}
+
+void CRecorderDlg::OnOK() {
+    if (m_finishing) {
+        return; // the wait for the writer lets events through; one recording at a time
+    }
+    if (recording.load() == 0) {
+        start();
+    } else {
+        finish();
+    }
+}
+
+void CRecorderDlg::OnHotKey(int id) {
+    if (id != kHotkeyId || QApplication::activeModalWidget()) {
+        return; // a dialog of ours is open (settings, hotkey picker): it has the user's attention
+    }
+    const uint8_t finished = captureFinished.load(std::memory_order_acquire);
+    const uint8_t running = recording.load();
+    if (finished == 1 && running == 0) {
+        if (m_panel) {
+            m_panel->RunStartCommand();
+        } else {
+            OnOK();
+        }
+    } else if (finished == 0 && running == 1) {
+        OnOK();
+    }
+    // Finished but still recording: the length ran out and the timer finishes the recording.
+}
+
+void CRecorderDlg::start() {
+    recording = 1;
+    m_store = std::make_unique<FrameStore>();
+    m_store->name = RecordingNameNow();
+    m_store->clipPath = ClipPathOf(m_store->name);
+
+    auto job = std::make_unique<CaptureJob>();
+    job->store = m_store.get();
+    job->fps = settings.fps;
+    job->sign = settings.sign;
+    job->finished = &captureFinished;
+    job->stop = &stopRequested;
+    const Rect region = m_frame.RecordingRegion();
+    job->left = region.left;
+    job->top = region.top;
+    job->right = region.right;
+    job->bottom = region.bottom;
+    job->widthMax = settings.widthMax;
+    job->heightMax = settings.heightMax;
+    job->decorate = MakeWatermark(settings.sign);
+
+    startTime = tickCountMs();
+    SetLabel(kStartingLabel);
+
+    // The thread clears both flags itself; clearing them before it starts lets the hotkey see a
+    // running recording at once.
+    captureFinished.store(0, std::memory_order_release);
+    stopRequested.store(0, std::memory_order_release);
+    m_capture = std::thread(CaptureThread, std::move(job));
+
+    if (m_panel) {
+        m_panel->HidePanel();
+    }
+    m_frame.SetRecording(true);
+    setTimer(kRecordTimer, kRecordPeriodMs);
+}
+
+void CRecorderDlg::onTimer(int id) {
+    if (id != kRecordTimer || recording.load() == 0) {
+        return;
+    }
+    const uint64_t elapsed = tickCountMs() - startTime;
+    const double ratio = RecordingRatio(elapsed, settings.time);
+    SetLabel(RecordingLabel(RemainingSeconds(ratio, settings.time),
+                            settings.hotkey.isSet() ? HotkeyText(settings.hotkey) : ""));
+    m_button.bar.setProgress(static_cast<float>(ratio));
+    if (ratio >= 1.0) {
+        SetLabel(kFinishingLabel);
+        stopRequested.store(1, std::memory_order_release);
+    }
+    if (elapsed >= static_cast<uint64_t>(settings.time) * 1000 + kFinishGraceMs) {
+        m_button.bar.setProgress(0);
+        SetLabel("");
+        finish();
+    }
+}
+
+void CRecorderDlg::waitForCapture() {
+    if (captureFinished.load(std::memory_order_acquire) == 1) {
+        return;
+    }
+    // Keep painting and answering while the writer drains the store.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (captureFinished.load(std::memory_order_acquire) == 1) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    loop.exec();
+}
+
+void CRecorderDlg::finish() {
+    m_finishing = true;
+    killTimer(kRecordTimer);
+    stopRequested.store(1, std::memory_order_release);
+    waitForCapture();
+    if (m_capture.joinable()) {
+        m_capture.join(); // the finished flag is its last act, so this returns at once
+    }
+    stopRequested.store(0, std::memory_order_release);
+
+    ThumbnailIndex& thumbnails = m_thumbnails ? *m_thumbnails : m_ownThumbnails;
+    AddThumbnail(thumbnails, m_store->name, m_store->thumbnailWidth, m_store->thumbnailHeight,
+                 m_store->thumbnail);
+    if (m_library) {
+        m_library->AddRecordedWork(m_store->clipPath);
+    }
+    m_store.reset();
+    recording = 0;
+    startTime = 0;
+
+    SetLabel(kFinishingLabel);
+    if (m_panel) {
+        m_panel->ShowPanel();
+    }
+    m_frame.hide();
+    m_frame.SetRecording(false);
+    hide();
+    m_finishing = false;
+}
+
+void CRecorderDlg::SaveSettingsOnce() {
+    if (m_settingsSaved || !isCreated()) {
+        return; // never set up: the file keeps what it holds
+    }
+    m_settingsSaved = true;
+    SaveSettings(kSettingsFileName, settings);
+}
+
+} // namespace vp

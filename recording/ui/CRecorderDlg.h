@@ -1,0 +1,93 @@
+// The recording toolbar: runs one recording at a time on the inside of the red frame, shows the
+// time left and a progress fill, stops at the end of the length or on its button or the hotkey,
+// then hands the clip to the works library. It owns the live settings: loaded when it is set up,
+// written once on the way out. One per process, owned by the program; user-interface thread only
+// (the capture threads share only the flags below with it).
+#pragma once
+
+#include "app/RecorderSettings.h"
+#include "gifmaking/FrameStore.h"
+#include "gifmaking/ThumbnailIndex.h"
+#include "platform/Dialog.h"
+#include "toolkit/ui/CNanoWnd.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace vp {
+
+class CCapWnd;
+class NewWorkSink;
+class RecorderPanelLink;
+
+class CRecorderDlg : public Dialog {
+public:
+    static constexpr int kTemplateId = 151;
+    static constexpr int kStartButton = 1; // the start/stop button (the OK command)
+    static constexpr int kCloseButton = 2;
+    static constexpr int kRegionButton = 1066;
+    static constexpr int kRecordTimer = 200;
+    static constexpr int kRecordPeriodMs = 200;
+    static constexpr uint64_t kFinishGraceMs = 500; // after the length, before finishing
+    static constexpr int kWidth = 300;
+    static constexpr int kHeight = 30;
+
+    explicit CRecorderDlg(CCapWnd& frame);
+    ~CRecorderDlg() override;
+
+    RecorderSettings settings; // the live settings, loaded in onInitDialog
+    std::atomic<uint8_t> recording{0};
+    std::atomic<uint8_t> stopRequested{0};
+    std::atomic<uint8_t> captureFinished{1};
+    uint64_t startTime = 0; // process clock, 0 while idle
+
+    void SetPanel(RecorderPanelLink* panel) { m_panel = panel; }
+    void SetWorksLibrary(NewWorkSink* library) { m_library = library; }
+    // The database the thumbnails of new recordings go to (the program's index, loaded at start);
+    // without one the toolbar appends to "movies/thumbnail.db" through an index of its own.
+    void SetThumbnailIndex(ThumbnailIndex* index) { m_thumbnails = index; }
+
+    // Starts a recording when none runs, otherwise finishes it (the button, the panel's start
+    // command and the hotkey end here).
+    void OnOK();
+    void OnHotKey(int id);
+    // Puts the toolbar below the frame's lower right corner (inside it when a full-screen program
+    // has the foreground).
+    void PlaceToolbar();
+    void SetLabel(const std::string& textUtf8);
+    std::string Label() const;
+    float Progress() const;
+    // Writes "Vorplex.ini" the first time it is called; the destructor calls it too, so every way
+    // out of the program writes the settings exactly once.
+    void SaveSettingsOnce();
+
+    CStaticBar& button() { return m_button.bar; }
+
+    void onCommand(int id) override;
+
+protected:
+    void onInitDialog() override;
+    void onTimer(int id) override;
+    void onHotkey(int id) override { OnHotKey(id); }
+
+private:
+    void start();
+    void finish();
+    void waitForCapture();
+
+    CCapWnd& m_frame;
+    CNanoWnd m_button;
+    RecorderPanelLink* m_panel = nullptr;
+    NewWorkSink* m_library = nullptr;
+    ThumbnailIndex* m_thumbnails = nullptr;
+    ThumbnailIndex m_ownThumbnails;
+    std::unique_ptr<FrameStore> m_store;
+    std::thread m_capture;
+    bool m_finishing = false;
+    bool m_settingsSaved = false;
+};
+
+} // namespace vp

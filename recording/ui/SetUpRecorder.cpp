@@ -1,0 +1,151 @@
+#include "recording/ui/SetUpRecorder.h"
+
+#include "app/SettingsTexts.h"
+#include "app/ui/CSignSlg.h"
+#include "app/ui/SettingsDialogHost.h"
+#include "library/GifSharer.h"
+#include "library/ui/CMovieLibraryDlg.h"
+#include "platform/ForegroundWindow.h"
+#include "platform/Messages.h"
+#include "recording/ui/CCapListDlg.h"
+#include "recording/ui/CCapWnd.h"
+#include "recording/ui/CCatchScreenDlg.h"
+#include "recording/ui/CRecorderDlg.h"
+#include "recording/ui/CapListHost.h"
+#include "recording/ui/RegisterHotkey.h"
+
+#include <memory>
+
+namespace vp {
+
+namespace {
+
+constexpr int kFrameBorder = 4;
+
+// Until the share dialog is part of the program, sharing does nothing.
+class NoSharing final : public GifSharer {
+public:
+    void ShareGif(const std::string&) override {}
+};
+
+// The recorder's windows and what the panel and the settings dialog ask of them.
+class RecorderWindows final : public CapListHost, public SettingsDialogHost {
+public:
+    explicit RecorderWindows(const RecorderContext& context) : m_context(context) {
+        m_frame = std::make_unique<CCapWnd>();
+        m_frame->borderLeft = m_frame->borderTop = kFrameBorder;
+        m_frame->borderRight = m_frame->borderBottom = kFrameBorder;
+        m_frame->Create();
+
+        m_toolbar = std::make_unique<CRecorderDlg>(*m_frame);
+        m_toolbar->SetThumbnailIndex(context.thumbnails);
+        m_toolbar->create(); // loads the settings and registers the hotkey
+        m_frame->SetToolbar(m_toolbar.get());
+        m_toolbar->PlaceToolbar();
+
+        m_panel = std::make_unique<CCapListDlg>(*this, context.profile.alias);
+        m_toolbar->SetPanel(m_panel.get());
+        m_panel->create(); // makes the works page and arms the panel: the frame blinks
+        m_toolbar->SetWorksLibrary(m_library);
+    }
+
+    ~RecorderWindows() override {
+        StopWork();
+        m_panel.reset();   // the works page with it
+        m_toolbar.reset(); // writes the settings unless that happened already
+        m_frame.reset();
+    }
+
+    void ShowPanel() { m_panel->ShowPanel(); }
+    void SaveSettings() { m_toolbar->SaveSettingsOnce(); }
+    void StopWork() {
+        if (m_library)
+            m_library->StopConversionsAndDestroyTiles();
+    }
+
+    // CapListHost
+    void ShowFrame() override { m_frame->showWithoutActivating(); }
+    void HideFrame() override { m_frame->hide(); }
+    bool FrameVisible() const override { return m_frame->isVisible(); }
+    void MoveFrame(const Rect& window) override { m_frame->MoveWindowPixels(window); }
+    Rect FrameBorders() const override {
+        return {m_frame->borderLeft, m_frame->borderTop, m_frame->borderRight,
+                m_frame->borderBottom};
+    }
+    void ShowToolbar() override { m_toolbar->showWithoutActivating(); }
+    void HideToolbar() override { m_toolbar->hide(); }
+    void PlaceToolbar() override { m_toolbar->PlaceToolbar(); }
+    void StartRecording() override { m_toolbar->OnOK(); }
+    bool Recording() const override { return m_toolbar->recording != 0; }
+    void SetToolbarLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
+    const RecorderSettings& Settings() const override { return m_toolbar->settings; }
+    QWidget* CreateLibraryPage(QWidget* parent, int width, int height) override {
+        m_library = new CMovieLibraryDlg(parent, m_toolbar->settings, &m_sharer,
+                                         m_context.thumbnails, &m_context.profile);
+        m_library->setPageSize(width, height);
+        m_library->create();
+        return m_library;
+    }
+    std::optional<Rect> PickRegion() override {
+        CCatchScreenDlg picker;
+        if (picker.doModal() == kIdOk && picker.done)
+            return picker.resultRect;
+        return std::nullopt;
+    }
+    void RunSettingsDialog() override {
+        CSignSlg dialog(*this);
+        dialog.doModal();
+    }
+    void HideShareDialog() override {}
+    void StopConversionsAndTiles() override { StopWork(); }
+    void CloseProgram() override {
+        if (m_context.closeProgram)
+            m_context.closeProgram();
+    }
+    bool ForegroundCoversDesktop() const override { return vp::ForegroundCoversDesktop(); }
+
+    // SettingsDialogHost
+    RecorderSettings& liveSettings() override { return m_toolbar->settings; }
+    bool registerHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) override {
+        return RegisterHotkey(m_toolbar->settings.hotkey, m_toolbar.get(), ctrl, alt, shift, key);
+    }
+    void setRecorderIdleLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
+    void setStartButtonLabel(const std::string& text) override { m_panel->SetStartLabel(text); }
+
+private:
+    RecorderContext m_context;
+    std::unique_ptr<CCapWnd> m_frame;
+    std::unique_ptr<CRecorderDlg> m_toolbar;
+    std::unique_ptr<CCapListDlg> m_panel;
+    CMovieLibraryDlg* m_library = nullptr; // a child of the panel's tab page
+    NoSharing m_sharer;
+};
+
+std::unique_ptr<RecorderWindows>& windows() {
+    static std::unique_ptr<RecorderWindows> instance;
+    return instance;
+}
+
+} // namespace
+
+void SetUpRecorder(const RecorderContext& context) {
+    if (!windows())
+        windows() = std::make_unique<RecorderWindows>(context);
+    windows()->ShowPanel();
+}
+
+void SaveRecorderSettings() {
+    if (windows())
+        windows()->SaveSettings();
+}
+
+void StopRecorderWork() {
+    if (windows())
+        windows()->StopWork();
+}
+
+void TearDownRecorder() {
+    windows().reset();
+}
+
+} // namespace vp

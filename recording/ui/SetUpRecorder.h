@@ -1,0 +1,30 @@
+// The one-time creation of the recorder's windows: the region frame, the recording toolbar, the
+// recorder panel with the works library, and the share dialog. They live for the whole process,
+// are shown and hidden, never recreated, and go away only at exit. User-interface thread only.
+#pragma once
+
+#include "web/GameProfile.h"
+
+#include <functional>
+#include <string>
+
+namespace vp {
+
+struct ThumbnailIndex;
+
+struct RecorderContext {
+    GameProfile profile;                  // the display name and the forum button
+    ThumbnailIndex* thumbnails = nullptr; // the program's thumbnail database, loaded at start
+    std::function<void()> closeProgram;   // closes the main frame
+};
+
+// Creates the windows on the first call and shows the recorder panel on every call.
+void SetUpRecorder(const RecorderContext& context);
+// Writes "Vorplex.ini" unless it was written already (the desktop session is ending).
+void SaveRecorderSettings();
+// Stops every conversion and destroys the works' tiles (waits for their threads).
+void StopRecorderWork();
+// Destroys the windows; the toolbar writes the settings once on its way.
+void TearDownRecorder();
+
+} // namespace vp

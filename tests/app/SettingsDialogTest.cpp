@@ -1,0 +1,427 @@
+// The settings dialog and the hotkey picker on the offscreen platform, driven by clicks on their
+// owner-drawn buttons, with the recorder's windows and the hotkey registration faked.
+#include "app/SettingsTexts.h"
+#include "app/ui/CKeyboardDlg.h"
+#include "app/ui/CSignSlg.h"
+#include "platform/Desktop.h"
+#include "platform/Messages.h"
+#include "tests/app/FakeSettingsHost.h"
+#include "tests/support/WindowHarness.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace vp {
+namespace {
+
+using testing::Combination;
+using testing::FakeSettingsHost;
+using testing::WindowHarness;
+
+constexpr int32_t kKeyA = 65, kKeyS = 83;
+
+int indexOfKey(const char* text) {
+    const auto& keys = CKeyboardDlg::keys();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (std::strcmp(keys[i].text, text) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Runs `steps` on the hotkey picker as soon as one is shown (from inside its modal run).
+class PickerDriver {
+public:
+    explicit PickerDriver(std::function<void(CKeyboardDlg&)> steps) : m_steps(std::move(steps)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* picker = dynamic_cast<CKeyboardDlg*>(widget);
+                if (picker != nullptr && picker->isVisible()) {
+                    m_timer.stop();
+                    ran = true;
+                    m_steps(*picker);
+                    return;
+                }
+            }
+        });
+        m_timer.start(0);
+    }
+    bool ran = false;
+
+private:
+    std::function<void(CKeyboardDlg&)> m_steps;
+    QTimer m_timer;
+};
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    SettingsDialogTest() { host.registerHotkey(0, 0, 0, kKeyF9); } // as the toolbar does at start
+
+    std::unique_ptr<CSignSlg> openSettings() {
+        auto dialog = std::make_unique<CSignSlg>(host);
+        dialog->create();
+        EXPECT_TRUE(WindowHarness::showAndExpose(dialog.get()));
+        return dialog;
+    }
+    void click(CNanoWnd* overlay) {
+        ASSERT_NE(overlay, nullptr);
+        harness.click(&overlay->bar, QPoint(4, 4));
+    }
+    void clickKey(CKeyboardDlg& picker, int index) {
+        harness.click(&picker.keyButton(index).bar, QPoint(4, 4));
+    }
+    void clickKey(CKeyboardDlg& picker, const char* text) { clickKey(picker, indexOfKey(text)); }
+    // Opens the picker from the settings dialog's hotkey button, clicks the keys and closes it.
+    void pick(CSignSlg& dialog, std::vector<const char*> keys, int closeIndex) {
+        PickerDriver driver([&](CKeyboardDlg& picker) {
+            for (const char* key : keys)
+                clickKey(picker, key);
+            clickKey(picker, closeIndex);
+        });
+        click(dialog.button(CSignSlg::kHotkeyButton));
+        EXPECT_TRUE(driver.ran);
+    }
+    std::string hotkeyButtonText(CSignSlg& dialog) {
+        return dialog.button(CSignSlg::kHotkeyButton)->bar.text();
+    }
+
+    WindowHarness harness;
+    FakeSettingsHost host;
+};
+
+TEST_F(SettingsDialogTest, OpensOnTheLiveValuesCentredOnTheDesktop) {
+    host.settings.fps = 5;
+    host.settings.time = 60;
+    host.settings.fileMega = 2;
+    host.settings.dither = true;
+    host.settings.sign = "我的 水印";
+    auto dialog = openSettings();
+    for (int id : {1035, 1075, 1092, CSignSlg::kDitherButton, CSignSlg::kQqButton})
+        EXPECT_TRUE(dialog->button(id)->selected()) << id;
+    for (int id : {1031, 1042, 1064, 1091, 1093, CSignSlg::kApplyButton})
+        EXPECT_FALSE(dialog->button(id)->selected()) << id;
+    EXPECT_EQ(dialog->controlText(CSignSlg::kSignEdit), "我的 水印");
+    EXPECT_EQ(hotkeyButtonText(*dialog), "F9");
+    EXPECT_EQ(dialog->button(1092)->bar.tooltip, "百度贴吧、新浪微博适合使用不超过2M的动图文件");
+    EXPECT_EQ(dialog->button(CSignSlg::kDitherButton)->bar.tooltip,
+              "使用色彩抖动的动图看上去颜色更丰富，更适合录制来自视频的内容，但是生成速度比较慢"
+              "并且文件体积会稍大");
+    // The size row of frame dimensions stays hidden, with nothing laid over it.
+    EXPECT_FALSE(dialog->control(1071)->isVisible());
+    EXPECT_EQ(dialog->button(1086), nullptr);
+    const Rect desktop = desktopRect();
+    EXPECT_EQ(dialog->x() + dialog->width() / 2, desktop.left + desktop.width() / 2);
+    EXPECT_EQ(dialog->y() + dialog->height() / 2, desktop.top + desktop.height() / 2);
+}
+
+TEST_F(SettingsDialogTest, TheHotkeyButtonShowsTheThreeStates) {
+    struct Case {
+        HotkeySpec hotkey;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{HotkeySpec{}, "还没有设置快捷键"},
+          Case{HotkeySpec{.failed = 1, .ctrl = 1, .key = kKeyF9},
+               "CTRL+F9 被其他程序占用,换一个吧"},
+          Case{HotkeySpec{.registered = 1, .alt = 1, .shift = 1, .key = kKeyA}, "SHIFT+ALT+A"}}) {
+        host.settings.hotkey = c.hotkey;
+        auto dialog = openSettings();
+        EXPECT_EQ(hotkeyButtonText(*dialog), c.text);
+    }
+}
+
+TEST_F(SettingsDialogTest, ChoosingTheChosenValueLeavesApplyUnhighlighted) {
+    auto dialog = openSettings(); // fps 8, 6 seconds, 1M
+    for (int id : {1038, 1065, 1091}) {
+        click(dialog->button(id));
+        EXPECT_FALSE(dialog->dirty()) << id;
+        EXPECT_FALSE(dialog->button(CSignSlg::kApplyButton)->selected()) << id;
+        EXPECT_TRUE(dialog->button(id)->selected()) << id;
+    }
+    click(dialog->button(1040)); // 10 frames per second
+    EXPECT_TRUE(dialog->dirty());
+    EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
+    EXPECT_TRUE(dialog->button(1040)->selected());
+    EXPECT_FALSE(dialog->button(1038)->selected());
+    EXPECT_EQ(dialog->chosenFps(), 10);
+    EXPECT_EQ(host.settings.fps, 8); // nothing applied yet
+}
+
+TEST_F(SettingsDialogTest, ASelectedButtonKeepsItsHighlightWhenThePointerLeaves) {
+    auto dialog = openSettings();
+    CSelectButton* chosen = dialog->button(1038);
+    CSelectButton* other = dialog->button(1039);
+    for (CSelectButton* button : {chosen, other}) {
+        harness.move(&button->bar, QPoint(4, 4));
+        EXPECT_EQ(button->bar.frameIndex, 1);
+        harness.leave();
+    }
+    EXPECT_EQ(chosen->bar.frameIndex, 1);
+    EXPECT_EQ(other->bar.frameIndex, 0);
+}
+
+TEST_F(SettingsDialogTest, ApplyWritesAtOnceAndCancelKeepsWhatWasApplied) {
+    auto dialog = openSettings();
+    click(dialog->button(1070)); // 30 seconds
+    click(dialog->button(CSignSlg::kApplyButton));
+    EXPECT_EQ(host.settings.time, 30);
+    EXPECT_EQ(host.idleLabels, std::vector<std::string>{"录制动图(30)秒"});
+    EXPECT_FALSE(dialog->dirty());
+    EXPECT_FALSE(dialog->button(CSignSlg::kApplyButton)->selected());
+
+    click(dialog->button(CSignSlg::kApplyButton)); // the length did not change: label untouched
+    EXPECT_EQ(host.idleLabels.size(), 1u);
+
+    click(dialog->button(1031)); // 1 frame per second, never applied
+    click(dialog->button(CSignSlg::kDitherButton));
+    click(dialog->button(kIdCancel));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(host.settings.time, 30);
+    EXPECT_EQ(host.settings.fps, 8);
+    EXPECT_FALSE(host.settings.dither);
+    EXPECT_TRUE(host.startLabels.empty());
+}
+
+TEST_F(SettingsDialogTest, ConfirmAppliesEveryChoiceAnEmptyWatermarkIncluded) {
+    auto dialog = openSettings();
+    click(dialog->button(1042)); // 12 frames per second
+    click(dialog->button(1093)); // 3M
+    click(dialog->button(CSignSlg::kDitherButton));
+    EXPECT_TRUE(dialog->button(CSignSlg::kDitherButton)->selected());
+    auto* edit = qobject_cast<QLineEdit*>(dialog->control(CSignSlg::kSignEdit));
+    ASSERT_NE(edit, nullptr);
+    click(dialog->button(CSignSlg::kApplyButton));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete); // typed by the user: the change marks the dialog
+    EXPECT_TRUE(dialog->dirty());
+    EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
+    click(dialog->button(CSignSlg::kConfirmButton));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(host.settings.fps, 12);
+    EXPECT_EQ(host.settings.fileMega, 3);
+    EXPECT_TRUE(host.settings.dither);
+    EXPECT_EQ(host.settings.sign, "");
+    EXPECT_EQ(host.settings.time, 6);
+    EXPECT_TRUE(host.idleLabels.empty());
+}
+
+TEST_F(SettingsDialogTest, APickedHotkeyThenCancelLeavesTheOpeningHotkeyRegistered) {
+    for (bool closeBox : {false, true}) {
+        auto dialog = openSettings();
+        pick(*dialog, {"Ctrl", "A"}, CKeyboardDlg::kConfirmIndex);
+        EXPECT_TRUE(dialog->isVisible()); // shown again after the picker
+        EXPECT_EQ(hotkeyButtonText(*dialog), "CTRL+A");
+        EXPECT_TRUE(dialog->hotkeyChanged());
+        EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
+        // The picker put the opening hotkey back; only apply registers the new one.
+        EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
+
+        if (closeBox) {
+            dialog->close(); // as the window manager's close box does
+        } else {
+            click(dialog->button(kIdCancel));
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(dialog->hotkeyChanged());
+        EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
+        EXPECT_EQ(HotkeyText(host.settings.hotkey), "F9");
+        EXPECT_TRUE(host.startLabels.empty());
+    }
+}
+
+TEST_F(SettingsDialogTest, ApplyRegistersTheAcceptedHotkeyAndCancelThenKeepsIt) {
+    auto dialog = openSettings();
+    pick(*dialog, {"Ctrl", "A"}, CKeyboardDlg::kConfirmIndex);
+    click(dialog->button(CSignSlg::kApplyButton));
+    EXPECT_EQ(host.held, (Combination{.ctrl = 1, .key = kKeyA}));
+    EXPECT_EQ(host.settings.hotkey.registered, 1);
+    EXPECT_EQ(host.startLabels, std::vector<std::string>{"录像(CTRL+A)"});
+    EXPECT_FALSE(dialog->hotkeyChanged());
+
+    // Another pick, not applied: cancel goes back to the hotkey applied last.
+    pick(*dialog, {"Shift"}, CKeyboardDlg::kConfirmIndex); // CTRL+SHIFT+A
+    EXPECT_EQ(hotkeyButtonText(*dialog), "CTRL+SHIFT+A");
+    click(dialog->button(kIdCancel));
+    EXPECT_EQ(host.held, (Combination{.ctrl = 1, .key = kKeyA}));
+    EXPECT_EQ(HotkeyText(host.settings.hotkey), "CTRL+A");
+}
+
+TEST_F(SettingsDialogTest, APickerClosedWithoutAUsableHotkeyChangesNothing) {
+    host.taken.insert({.ctrl = 1, .key = kKeyA});
+    auto dialog = openSettings();
+    pick(*dialog, {"Ctrl", "A"}, CKeyboardDlg::kConfirmIndex); // taken: cannot be confirmed
+    pick(*dialog, {"S"}, CKeyboardDlg::kCancelIndex);          // free, but cancelled
+    EXPECT_FALSE(dialog->hotkeyChanged());
+    EXPECT_FALSE(dialog->dirty());
+    EXPECT_EQ(hotkeyButtonText(*dialog), "F9");
+    EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
+}
+
+// ---- the picker on its own -------------------------------------------------------------------
+
+class PickerTest : public SettingsDialogTest {
+protected:
+    std::unique_ptr<CKeyboardDlg> openPicker(const HotkeySpec& current) {
+        auto picker = std::make_unique<CKeyboardDlg>(current, host);
+        picker->create();
+        EXPECT_TRUE(WindowHarness::showAndExpose(picker.get()));
+        return picker;
+    }
+    std::string status(CKeyboardDlg& picker) {
+        return picker.statusLabel().isVisible() ? picker.statusLabel().bar.text() : "(hidden)";
+    }
+    QRgb face(CKeyboardDlg& picker, int index) {
+        harness.leave();
+        return WindowHarness::pixel(WindowHarness::grab(&picker.keyButton(index).bar), 5, 5);
+    }
+};
+
+TEST_F(PickerTest, TheKeyboardCarriesEveryUsableKeyOnceAndDisablesTheBlanks) {
+    auto picker = openPicker(host.settings.hotkey);
+    std::set<int32_t> codes;
+    int disabled = 0;
+    for (int i = 0; i < CKeyboardDlg::kButtonCount; ++i) {
+        const CKeyboardDlg::Key& key = CKeyboardDlg::keys()[static_cast<size_t>(i)];
+        const CStaticBar& bar = picker->keyButton(i).bar;
+        EXPECT_EQ(bar.text(), key.text) << i;
+        EXPECT_EQ(bar.enabled, key.text[0] != '\0') << i;
+        disabled += !bar.enabled;
+        if (key.code != 0) {
+            EXPECT_TRUE(codes.insert(key.code).second) << "twice: " << key.text;
+        }
+    }
+    EXPECT_EQ(disabled, 9);
+    EXPECT_EQ(codes.size(), KeyNameTable().size());
+    struct Case {
+        int index, controlId;
+        std::string name; // the key's name in the settings file
+    };
+    for (const Case& c : {Case{1, 1007, "F1"}, Case{13, 1019, "`"}, Case{23, 1029, "0"},
+                          Case{25, 1031, "+"}, Case{37, 1043, "P"}, Case{40, 1059, "\\"},
+                          Case{51, 1057, ":"}, Case{55, 1062, "Z"}, Case{64, 1071, "/"}}) {
+        const CKeyboardDlg::Key& key = CKeyboardDlg::keys()[static_cast<size_t>(c.index)];
+        EXPECT_EQ(key.controlId, c.controlId) << c.index;
+        EXPECT_EQ(KeyNameOf(key.code), c.name) << c.index;
+    }
+    // Rows read like a keyboard: F1 above 1 above Q above A above Z, Shift left of Z.
+    auto top = [&](const char* text) { return picker->keyButton(indexOfKey(text)).y(); };
+    EXPECT_LT(top("F1"), top("1"));
+    EXPECT_LT(top("1"), top("Q"));
+    EXPECT_LT(top("Q"), top("A"));
+    EXPECT_LT(top("A"), top("Z"));
+    EXPECT_LT(top("Z"), top("Ctrl"));
+    EXPECT_LT(picker->keyButton(CKeyboardDlg::kShiftIndex).x(), picker->keyButton(55).x());
+}
+
+TEST_F(PickerTest, EachClickRegistersAtOnceAndTheStatusSaysWhatCameOfIt) {
+    host.taken.insert({.ctrl = 1, .key = kKeyS});
+    auto picker = openPicker(host.settings.hotkey); // F9, registered
+    EXPECT_EQ(status(*picker), "(hidden)");
+    EXPECT_EQ(face(*picker, indexOfKey("F9")), CKeyboardDlg::kSelectedColour);
+    EXPECT_EQ(face(*picker, indexOfKey("F8")), CKeyboardDlg::kKeyColour);
+
+    struct Step {
+        const char* key;
+        const char* status;
+        bool accepted;
+        std::optional<Combination> held;
+    };
+    const Step steps[] = {
+        {"F9", "快捷键不能为空", false, Combination{.key = kKeyF9}}, // nothing set: nothing tried
+        {"Ctrl", "CTRL 被其他程序占用,换一个吧", false, Combination{.key = kKeyF9}},
+        {"A", "CTRL+A  可用", true, Combination{.ctrl = 1, .key = kKeyA}},
+        {"S", "CTRL+S 被其他程序占用,换一个吧", false, std::nullopt},
+        {"S", "CTRL 被其他程序占用,换一个吧", false, std::nullopt}, // the key again: unselected
+        {"Alt", "CTRL+ALT 被其他程序占用,换一个吧", false, std::nullopt},
+        {"Shift", "CTRL+SHIFT+ALT 被其他程序占用,换一个吧", false, std::nullopt},
+        {"M", "CTRL+SHIFT+ALT+M  可用", true,
+         Combination{.ctrl = 1, .alt = 1, .shift = 1, .key = 77}},
+    };
+    for (const Step& step : steps) {
+        clickKey(*picker, step.key);
+        EXPECT_EQ(status(*picker), step.status) << step.key;
+        EXPECT_EQ(picker->accepted, step.accepted) << step.key;
+        EXPECT_EQ(host.held, step.held) << step.key;
+        EXPECT_EQ(face(*picker, CKeyboardDlg::kConfirmIndex) == CKeyboardDlg::kSelectedColour,
+                  step.accepted)
+            << step.key;
+    }
+    for (const char* key : {"Ctrl", "Shift", "Alt", "M"})
+        EXPECT_EQ(face(*picker, indexOfKey(key)), CKeyboardDlg::kSelectedColour) << key;
+    EXPECT_EQ(face(*picker, indexOfKey("S")), CKeyboardDlg::kKeyColour);
+    EXPECT_EQ(face(*picker, indexOfKey("F9")), CKeyboardDlg::kKeyColour);
+}
+
+TEST_F(PickerTest, OpensWithTheTakenTextWhenTheOpeningHotkeyWasRefused) {
+    host.taken.insert({.key = kKeyF9});
+    host.registerHotkey(0, 0, 0, kKeyF9);
+    auto picker = openPicker(host.settings.hotkey);
+    EXPECT_EQ(status(*picker), "F9 被其他程序占用,换一个吧");
+}
+
+TEST_F(PickerTest, EitherButtonPutsTheOpeningHotkeyBackAndOnlyConfirmAccepts) {
+    struct Case {
+        const char* name;
+        std::function<void(CKeyboardDlg&)> close;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"confirm", [&](CKeyboardDlg& p) { clickKey(p, CKeyboardDlg::kConfirmIndex); }, true},
+        {"cancel", [&](CKeyboardDlg& p) { clickKey(p, CKeyboardDlg::kCancelIndex); }, false},
+        {"Esc", [&](CKeyboardDlg& p) { QTest::keyClick(&p, Qt::Key_Escape); }, false},
+        {"Enter", [&](CKeyboardDlg& p) { QTest::keyClick(&p, Qt::Key_Return); }, true},
+        {"close box", [&](CKeyboardDlg& p) { p.close(); }, false},
+    };
+    for (const Case& c : cases) {
+        CKeyboardDlg picker(host.settings.hotkey, host);
+        PickerDriver driver([&](CKeyboardDlg& shown) {
+            // While it runs, the picker is application-modal: the recorder ignores its hotkey.
+            EXPECT_EQ(QApplication::activeModalWidget(), &shown) << c.name;
+            EXPECT_EQ(shown.windowModality(), Qt::ApplicationModal) << c.name;
+            clickKey(shown, "Ctrl");
+            clickKey(shown, "A");
+            EXPECT_EQ(host.held, (Combination{.ctrl = 1, .key = kKeyA})) << c.name;
+            c.close(shown);
+        });
+        picker.doModal();
+        EXPECT_TRUE(driver.ran) << c.name;
+        EXPECT_EQ(picker.accepted, c.accepted) << c.name;
+        EXPECT_EQ(HotkeyText(picker.hotkey), "CTRL+A") << c.name;
+        EXPECT_EQ(host.held, (Combination{.key = kKeyF9})) << c.name;
+        EXPECT_EQ(host.settings.hotkey.registered, 1) << c.name;
+    }
+}
+
+TEST_F(PickerTest, BothDialogsAreDraggedByAFreeSpot) {
+    auto picker = openPicker(host.settings.hotkey);
+    auto settings = openSettings();
+    for (QWidget* dialog : std::initializer_list<QWidget*>{picker.get(), settings.get()}) {
+        const QPoint before = dialog->pos();
+        const QPoint freeSpot(3, 3);
+        ASSERT_EQ(dialog->childAt(freeSpot), nullptr);
+        const QPoint start = dialog->mapToGlobal(freeSpot);
+        harness.press(dialog, freeSpot);
+        harness.moveTo(start + QPoint(30, 20));
+        // Moved by hand here (no window manager), which may land the frame rather than the client
+        // area on the pointer: off by at most the frame's width.
+        const QPoint moved = dialog->pos() - before;
+        const QPoint frame = dialog->geometry().topLeft() - dialog->frameGeometry().topLeft();
+        EXPECT_LE(std::abs(moved.x() - 30), frame.x());
+        EXPECT_LE(std::abs(moved.y() - 20), frame.y());
+        harness.release(dialog, freeSpot); // the pressed spot stays under the pointer
+    }
+}
+
+} // namespace
+} // namespace vp

@@ -1,0 +1,97 @@
+// What the end-to-end tests run the program on and drive it with: a private Xvfb display with the
+// openbox window manager, the program started as a user would (its own data folder, another
+// working directory), a view of its windows through the X server, and real input through XTest
+// (xdotool). One session per test; every wait is for a condition, bounded by a generous timeout.
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace vp::e2e {
+
+constexpr std::chrono::milliseconds kPatience{90000};
+
+// Polls the condition every few milliseconds until it holds or the patience runs out.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds patience = kPatience);
+
+class Process {
+public:
+    Process() = default;
+    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            const std::filesystem::path& workingDirectory);
+    ~Process();
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+
+    pid_t pid() const { return m_pid; }
+    bool running();
+    // Waits for the end; the exit status, or -1 (killed by a signal) or nullopt (patience ran out).
+    std::optional<int> wait(std::chrono::milliseconds patience = kPatience);
+    void signal(int number);
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+struct WindowState {
+    unsigned id = 0;
+    std::string title;
+    bool viewable = false;
+    vp::Rect rect; // in root coordinates
+};
+
+class XSession {
+public:
+    // Starts Xvfb at 1920x1080 and openbox, and points DISPLAY at it for this process.
+    XSession();
+    ~XSession();
+
+    const std::string& display() const { return m_display; }
+    // Every window of the process (by its _NET_WM_PID), mapped or not.
+    std::vector<WindowState> windowsOf(pid_t pid);
+    std::optional<WindowState> window(unsigned id);
+    // The window manager's active window (_NET_ACTIVE_WINDOW), 0 when none.
+    unsigned activeWindow();
+    // Runs xdotool with the arguments (real input through XTest); true when it succeeded.
+    bool xdotool(const std::string& arguments);
+
+private:
+    Process m_xvfb;
+    Process m_openbox;
+    std::string m_display;
+    xcb_connection_t* m_connection = nullptr;
+};
+
+// The program as a user starts it: XDG_DATA_HOME and XDG_RUNTIME_DIR below `home`, started from
+// `workingDirectory`.
+class Vorplex {
+public:
+    Vorplex(const std::filesystem::path& home, const std::filesystem::path& workingDirectory);
+
+    std::filesystem::path dataDirectory() const { return m_home / "share" / "Vorplex"; }
+    Process start() const;
+
+private:
+    std::filesystem::path m_home;
+    std::filesystem::path m_workingDirectory;
+};
+
+// Width and height from a GIF file's header; nullopt when it is not a GIF.
+std::optional<std::pair<int, int>> GifSize(const std::filesystem::path& path);
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder,
+                                           const std::string& extension);
+
+} // namespace vp::e2e

@@ -1,0 +1,247 @@
+#include "platform/Desktop.h"
+#include "platform/ScreenPixels.h"
+#include "recording/ui/CCapListDlg.h"
+#include "recording/ui/CapListHost.h"
+#include "tests/support/WindowHarness.h"
+#include "toolkit/ui/CStaticBar.h"
+#include "toolkit/ui/CTabDlg.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vp {
+namespace {
+
+using testing::WindowHarness;
+
+// Stands in for the frame, the toolbar and the rest of the program; logs what the panel asks.
+class FakeHost : public CapListHost {
+public:
+    bool frameVisible = false;
+    Rect frame;
+    bool toolbarVisible = false;
+    bool recording = false;
+    bool fullScreenForeground = false;
+    std::optional<Rect> pick;
+    std::string toolbarLabel;
+    RecorderSettings settings;
+    QWidget* page = nullptr;
+    QSize pageSize;
+    std::vector<std::string> log;
+
+    void ShowFrame() override { frameVisible = true; }
+    void HideFrame() override { frameVisible = false; }
+    bool FrameVisible() const override { return frameVisible; }
+    void MoveFrame(const Rect& window) override {
+        frame = window;
+        log.push_back("move frame");
+    }
+    Rect FrameBorders() const override { return {4, 4, 4, 4}; }
+    void ShowToolbar() override { toolbarVisible = true; }
+    void HideToolbar() override { toolbarVisible = false; }
+    void PlaceToolbar() override { log.push_back("place toolbar"); }
+    void StartRecording() override { log.push_back("start recording"); }
+    bool Recording() const override { return recording; }
+    void SetToolbarLabel(const std::string& text) override { toolbarLabel = text; }
+    const RecorderSettings& Settings() const override { return settings; }
+    QWidget* CreateLibraryPage(QWidget* parent, int width, int height) override {
+        page = new QWidget(parent);
+        pageSize = {width, height};
+        return page;
+    }
+    std::optional<Rect> PickRegion() override {
+        log.push_back("pick");
+        return pick;
+    }
+    void RunSettingsDialog() override {
+        log.push_back("settings");
+        settings.time = 30;
+    }
+    void HideShareDialog() override { log.push_back("hide share"); }
+    void StopConversionsAndTiles() override { log.push_back("stop conversions"); }
+    void CloseProgram() override { log.push_back("close program"); }
+    bool ForegroundCoversDesktop() const override { return fullScreenForeground; }
+};
+
+class CapListTest : public ::testing::Test {
+protected:
+    void start() {
+        panel = std::make_unique<CCapListDlg>(host, "Vorplex");
+        panel->create();
+        panel->ShowPanel();
+        host.log.clear();
+    }
+
+    WindowHarness harness;
+    FakeHost host;
+    std::unique_ptr<CCapListDlg> panel;
+};
+
+TEST_F(CapListTest, StandsAtTheRightWithItsButtonsTabAndTitle) {
+    start();
+    const Rect desktop = desktopRect();
+    EXPECT_EQ(panel->geometry(), QRect(desktop.right - 250, 100, 230, 600));
+    EXPECT_EQ(panel->text(), "Vorplex");
+    EXPECT_TRUE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(panel->windowFlags() & Qt::Tool);
+
+    struct Expected {
+        int id;
+        QRect place;
+        const char* hint;
+    };
+    const Expected buttons[] = {
+        {1006, {208, 2, 20, 20}, "退出"},
+        {1008, {166, 2, 20, 20}, "设置"},
+        {1072, {10, 528, 40, 30}, "选择屏幕录像区域"},
+        {1073, {54, 528, 40, 30}, "选择整个屏幕"},
+        {1068, {10, 560, 210, 30}, "开始录像，录制全屏游戏画面可通过快捷键"},
+    };
+    for (const Expected& b : buttons) {
+        CNanoWnd& overlay = panel->button(b.id);
+        EXPECT_EQ(overlay.geometry(), b.place) << b.id;
+        EXPECT_TRUE(overlay.isVisible()) << b.id;
+        EXPECT_EQ(overlay.bar.tooltip, b.hint) << b.id;
+    }
+    EXPECT_TRUE(panel->button(1006).bar.hasIcon);
+    EXPECT_EQ(panel->button(1006).bar.text(), "");
+    EXPECT_EQ(panel->button(1068).bar.textStyle.face, "微软雅黑");
+    EXPECT_EQ(panel->button(1068).bar.text(), "录像(F9)"); // the default hotkey
+    for (int hidden : {1, 2, 1014, 1067, 1069, 1083})
+        EXPECT_FALSE(panel->control(hidden)->isVisible()) << hidden;
+
+    ASSERT_NE(panel->tabDialog(), nullptr);
+    EXPECT_EQ(panel->tabDialog()->geometry(), QRect(0, 60, 230, 460));
+    ASSERT_EQ(panel->tabDialog()->tab.pageCount(), 1);
+    EXPECT_EQ(panel->tabDialog()->tab.page(0)->title, "我的作品");
+    EXPECT_EQ(host.pageSize, QSize(210, 460));
+    EXPECT_TRUE(host.page->isVisible());
+
+    // The name in bold green on the dark header, the rest of the header dark.
+    const QImage picture = WindowHarness::grab(panel.get());
+    bool green = false;
+    for (int y = 0; y < 40 && !green; ++y)
+        for (int x = 0; x < 160 && !green; ++x)
+            green = WindowHarness::pixel(picture, x, y) == 0x83C02E;
+    EXPECT_TRUE(green);
+    EXPECT_EQ(WindowHarness::pixel(picture, 100, 50), 0x272727u);
+}
+
+TEST_F(CapListTest, StartButtonNamesTheHotkeyOrNone) {
+    host.settings.hotkey = {.ctrl = 1, .key = kKeyF9};
+    start();
+    EXPECT_EQ(panel->button(1068).bar.text(), "录像(CTRL+F9)");
+    host.settings.hotkey = {};
+    panel->UpdateStartLabel();
+    EXPECT_EQ(panel->button(1068).bar.text(), "录像");
+}
+
+TEST_F(CapListTest, ArmedAtStartTheWholeScreenFrameBlinksThenStaysHidden) {
+    start();
+    EXPECT_EQ(panel->armed, 1);
+    EXPECT_EQ(host.frame, PrimaryScreenPixels());
+    EXPECT_TRUE(host.frameVisible);
+    std::vector<bool> seen;
+    for (int tick = 0; tick < 7; ++tick) {
+        harness.advance(CCapListDlg::kBlinkPeriodMs);
+        seen.push_back(host.frameVisible);
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true, false, false, false}));
+    EXPECT_FALSE(panel->isTimerRunning(CCapListDlg::kBlinkTimer));
+}
+
+TEST_F(CapListTest, RestingOnAButtonPreviewsTheFrameAndLeavingHidesItUnlessRecording) {
+    start();
+    harness.advance(1200);
+    ASSERT_FALSE(host.frameVisible);
+    CStaticBar& startBar = panel->button(1068).bar;
+    harness.move(&startBar, {100, 15});
+    EXPECT_TRUE(host.frameVisible);
+    harness.move(panel.get(), {100, 40});
+    EXPECT_FALSE(host.frameVisible);
+
+    host.frameVisible = true;
+    host.recording = true;
+    Window::sendMessage(panel.get(), CStaticBar::kNotifyLeave, 0, 0);
+    EXPECT_TRUE(host.frameVisible);
+}
+
+TEST_F(CapListTest, StartStopsTheBlinkShowsFrameAndToolbarAndStartsTheRecording) {
+    start();
+    host.frame = Rect::fromSize(96, 96, 408, 308);
+    panel->RunStartCommand();
+    EXPECT_TRUE(host.frameVisible);
+    EXPECT_TRUE(host.toolbarVisible);
+    EXPECT_FALSE(panel->isTimerRunning(CCapListDlg::kBlinkTimer));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"hide share", "start recording"}));
+    EXPECT_EQ(host.frame, Rect::fromSize(96, 96, 408, 308)); // the chosen region stays
+
+    host.log.clear();
+    host.fullScreenForeground = true;
+    panel->RunStartCommand();
+    EXPECT_EQ(host.frame, PrimaryScreenPixels());
+    EXPECT_EQ(host.log, (std::vector<std::string>{"hide share", "move frame", "start recording"}));
+}
+
+TEST_F(CapListTest, ThePickedRegionIsTheFramesInside) {
+    start();
+    host.pick = Rect{100, 100, 500, 400};
+    panel->onCommand(CCapListDlg::kCmdRegion);
+    EXPECT_EQ(host.frame, Rect::fromSize(96, 96, 408, 308));
+    EXPECT_TRUE(host.frameVisible);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->isTimerRunning(CCapListDlg::kBlinkTimer));
+
+    // Cancelling leaves the frame where it was and shows the panel again.
+    host.pick.reset();
+    host.log.clear();
+    panel->onCommand(CCapListDlg::kCmdRegion);
+    EXPECT_EQ(host.log, std::vector<std::string>{"pick"});
+    EXPECT_EQ(host.frame, Rect::fromSize(96, 96, 408, 308));
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(CapListTest, MinimiseHidesPanelFrameAndToolbar) {
+    start();
+    host.toolbarVisible = true;
+    panel->onCommand(CCapListDlg::kCmdMinimise);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(host.frameVisible);
+    EXPECT_FALSE(host.toolbarVisible);
+    panel->ShowPanel();
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(CapListTest, CloseStopsTheConversionsBeforeItEndsTheProgram) {
+    start();
+    panel->onCommand(CCapListDlg::kCmdClose);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(host.frameVisible);
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"hide share", "stop conversions", "close program"}));
+}
+
+TEST_F(CapListTest, SettingsRelabelTheToolbarWithTheNewLength) {
+    start();
+    panel->onCommand(CCapListDlg::kCmdSettings);
+    EXPECT_EQ(host.log, std::vector<std::string>{"settings"});
+    EXPECT_EQ(host.toolbarLabel, "录制动图(30秒)");
+}
+
+TEST_F(CapListTest, AClickOnAButtonRunsItsCommand) {
+    start();
+    harness.click(&panel->button(1007).bar, {10, 10});
+    WindowHarness::processEvents();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST(MinimiseHint, SaysHowToComeBackWithoutATray) {
+    EXPECT_EQ(MinimiseHint(true, "Vorplex"), "最小化");
+    EXPECT_NE(MinimiseHint(false, "Vorplex").find("Vorplex"), std::string::npos);
+}
+
+} // namespace
+} // namespace vp

@@ -1,0 +1,167 @@
+// The frame and the toolbar under a window manager (openbox): the frame stays where it was put,
+// a corner drag resizes it down to the minimum, and a full-screen program in the foreground is
+// recognised (another program's only; ours never counts).
+#include "app/RecorderSettings.h"
+#include "platform/ForegroundWindow.h"
+#include "recording/ui/CCapWnd.h"
+#include "recording/ui/CRecorderDlg.h"
+#include "tests/recording/x11/RecorderX11.h"
+#include "tests/support/TempDir.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace vp {
+namespace {
+
+using namespace vp::testing;
+
+// Another program's window on a connection of its own, managed by the window manager.
+class OtherProgram {
+public:
+    OtherProgram() : m_connection(xcb_connect(nullptr, nullptr)) {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~OtherProgram() { xcb_disconnect(m_connection); }
+
+    // A window mapped at the size, in the full-screen state when asked.
+    xcb_window_t open(int width, int height, bool fullScreen) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const uint32_t values[] = {0x808080};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, uint16_t(width),
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
+        if (fullScreen) {
+            const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"),
+                                XCB_ATOM_ATOM, 32, 1, &state);
+        }
+        xcb_map_window(m_connection, window);
+        sync();
+        return window;
+    }
+    // Asks the window manager to activate the window, as a pager would.
+    void activate(xcb_window_t window) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2; // from a pager
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        sync();
+    }
+    void close(xcb_window_t window) {
+        xcb_destroy_window(m_connection, window);
+        sync();
+    }
+    xcb_window_t active() {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
+                             0, 1),
+            nullptr);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (reply && xcb_get_property_value_length(reply) == 4) {
+            window = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+        }
+        std::free(reply);
+        return window;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+    void sync() {
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+};
+
+class FrameWm : public ::testing::Test {
+protected:
+    FrameWm() {
+        std::filesystem::create_directories("movies");
+        RecorderSettings settings;
+        settings.hotkey = {};
+        SaveSettings(kSettingsFileName, settings);
+        pointer.moveTo(1900, 1000);
+        frame.borderLeft = frame.borderTop = frame.borderRight = frame.borderBottom = 4;
+        frame.Create();
+        frame.SetToolbar(&toolbar);
+        toolbar.create();
+    }
+
+    TempDir dir;
+    RealPointer pointer;
+    CCapWnd frame;
+    CRecorderDlg toolbar{frame};
+};
+
+TEST_F(FrameWm, AFullScreenProgramInTheForegroundIsRecognised) {
+    OtherProgram other;
+    EXPECT_FALSE(ForegroundCoversDesktop()); // nothing is active yet
+
+    const xcb_window_t small = other.open(400, 300, false);
+    other.activate(small);
+    ASSERT_TRUE(waitFor([&] { return other.active() == small; }));
+    EXPECT_FALSE(ForegroundCoversDesktop());
+
+    const xcb_window_t game = other.open(1920, 1080, true);
+    other.activate(game);
+    ASSERT_TRUE(waitFor([&] { return other.active() == game; }));
+    EXPECT_TRUE(ForegroundCoversDesktop());
+
+    // The toolbar then sits inside the lower right corner of a whole-screen frame.
+    frame.MoveWindowPixels(Rect::fromSize(0, 0, 1920, 1080));
+    EXPECT_EQ(toolbar.pos(), QPoint(1920 - 300 - 2, 1080 - 30 - 2));
+    other.close(game);
+    other.close(small);
+
+    // A full-screen window of our own does not count.
+    QWidget ours;
+    ours.showFullScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+    ASSERT_TRUE(waitFor([&] { return other.active() == ours.winId(); }));
+    EXPECT_FALSE(ForegroundCoversDesktop());
+}
+
+TEST_F(FrameWm, TheFrameStaysWhereItWasPutAndACornerDragStopsAtTheMinimum) {
+    frame.MoveWindowPixels(Rect::fromSize(100, 100, 400, 300));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(waitFor([&] { return frame.geometry() == QRect(100, 100, 400, 300); }))
+        << frame.geometry().x() << "," << frame.geometry().y() << " " << frame.width() << "x"
+        << frame.height();
+    toolbar.show();
+    pointer.moveTo(497, 397);
+    ASSERT_TRUE(waitFor([&] { return frame.transparent == 0; }));
+    pointer.moveTo(498, 398);
+    pointer.press();
+    ASSERT_TRUE(waitFor([&] { return frame.resizingByItself(); }));
+    pointer.moveTo(560, 430);
+    ASSERT_TRUE(waitFor([&] { return frame.geometry() == QRect(100, 100, 462, 332); }));
+    pointer.moveTo(150, 150);
+    ASSERT_TRUE(waitFor([&] { return frame.size() == QSize(280, 160); }));
+    pointer.release();
+    EXPECT_EQ(frame.pos(), QPoint(100, 100));
+    EXPECT_TRUE(waitFor([&] { return toolbar.pos() == QPoint(100 + 280 - 300 - 2, 262); }));
+}
+
+} // namespace
+} // namespace vp
