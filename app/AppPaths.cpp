@@ -39,9 +39,27 @@ std::string MakeAppPath(const std::string& name) {
     return path.size() + 1 > kMaxPathBytes ? std::string() : path;
 }
 
-void CreateWorkingFolders() {
-    for (const char* folder : {"movies", "gif", "temp"})
+std::string CreateWorkingFolders() {
+    std::string problems;
+    for (const char* folder : {"movies", "gif", "temp"}) {
         ::mkdir(folder, 0777); // the user's umask decides the permissions
+        struct stat info {};
+        const char* problem = nullptr;
+        if (::stat(folder, &info) != 0)
+            problem = "cannot be created";
+        else if (!S_ISDIR(info.st_mode))
+            problem = "is not a folder";
+        else if (::access(folder, W_OK | X_OK) != 0)
+            problem = "cannot be written into";
+        if (problem != nullptr)
+            problems += std::string(problems.empty() ? "" : "; ") + "\"" + folder + "\" " + problem;
+    }
+    if (problems.empty())
+        return problems;
+    const std::string& directory = StartupDirectory();
+    return "Vorplex cannot keep its work in " +
+           (directory.empty() ? std::string("its data folder") : directory) + ": " + problems +
+           ". New recordings and GIFs will not be saved.";
 }
 
 } // namespace vp

@@ -19,8 +19,9 @@ const std::string& StartupDirectory();
 // not fit kMaxPathBytes with its terminator is the empty text, so opening it fails.
 std::string MakeAppPath(const std::string& name);
 
-// Creates "movies", "gif" and "temp" in the current directory; existing folders are fine and
-// failures are left for the writes into them to meet.
-void CreateWorkingFolders();
+// Creates "movies", "gif" and "temp" in the current directory; existing folders are fine. Returns
+// what keeps the program from working in them (one that cannot be made, is not a folder or
+// cannot be written into), in words for the user, or the empty text when all is well.
+std::string CreateWorkingFolders();
 
 } // namespace vp

@@ -17,10 +17,8 @@ RecorderSettings ZeroedSettings() {
     return settings;
 }
 
-bool LoadSettings(const std::string& path, RecorderSettings& settings) {
-    IniFile ini;
-    if (!ini.load(path))
-        return false;
+namespace {
+void readSettings(IniFile& ini, RecorderSettings& settings) {
     settings.fps = ini.getInt("fps");
     settings.time = ini.getInt("time");
     settings.fileMega = ini.getInt("filemega");
@@ -37,7 +35,21 @@ bool LoadSettings(const std::string& path, RecorderSettings& settings) {
         settings.hotkey.key = KeyCodeOf(ini.getString("char"));
     }
     ValidateSettings(settings);
+}
+} // namespace
+
+bool LoadSettings(const std::string& path, RecorderSettings& settings) {
+    IniFile ini;
+    if (!ini.load(path))
+        return false;
+    readSettings(ini, settings);
     return true;
+}
+
+void LoadSettingsText(std::string_view text, RecorderSettings& settings) {
+    IniFile ini;
+    ini.loadText(text);
+    readSettings(ini, settings);
 }
 
 void ValidateSettings(RecorderSettings& settings) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vp {
 
@@ -29,6 +30,8 @@ RecorderSettings ZeroedSettings();
 
 // False when the file cannot be opened (settings untouched); otherwise reads, validates, true.
 bool LoadSettings(const std::string& path, RecorderSettings& settings);
+// The same over the file's text already in memory.
+void LoadSettingsText(std::string_view text, RecorderSettings& settings);
 // False when the file cannot be created; otherwise writes the whole file.
 bool SaveSettings(const std::string& path, const RecorderSettings& settings);
 void ValidateSettings(RecorderSettings& settings);

@@ -107,13 +107,13 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
     record.resize(kClipRecordHeadBytes + packedLength);
     putU32(record, kClipTailMark);
 
-    return std::fwrite(record.data(), 1, record.size(), file) == record.size();
+    // Flushed at once: a recording killed at any moment keeps every record written before it.
+    return std::fwrite(record.data(), 1, record.size(), file) == record.size() &&
+           std::fflush(file) == 0;
 }
 
-bool LoadClip(const std::string& path, ClipFile& clip) {
-    clip.path = path;
-    clip.bytes.clear();
-    clip.frames.clear();
+bool ReadClipBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
     std::FILE* file = OpenRegularFile(path, FileOpenMode::Read);
     if (file == nullptr)
         return false;
@@ -121,15 +121,27 @@ bool LoadClip(const std::string& path, ClipFile& clip) {
     long size = read ? std::ftell(file) : -1;
     read = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
     if (read) {
-        clip.bytes.resize(static_cast<size_t>(size));
-        read = std::fread(clip.bytes.data(), 1, clip.bytes.size(), file) == clip.bytes.size();
+        bytes.resize(static_cast<size_t>(size));
+        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
     std::fclose(file);
-    if (!read) {
-        clip.bytes.clear();
-        return false;
-    }
+    if (!read)
+        bytes.clear();
+    return read;
+}
 
+bool LoadClip(const std::string& path, ClipFile& clip) {
+    clip.path = path;
+    clip.frames.clear();
+    std::vector<uint8_t> bytes;
+    bool read = ReadClipBytes(path, bytes);
+    LoadClipBytes(std::move(bytes), clip);
+    return read;
+}
+
+void LoadClipBytes(std::vector<uint8_t> fileBytes, ClipFile& clip) {
+    clip.bytes = std::move(fileBytes);
+    clip.frames.clear();
     const uint8_t* bytes = clip.bytes.data();
     const size_t total = clip.bytes.size();
     size_t offset = 0;
@@ -159,7 +171,6 @@ bool LoadClip(const std::string& path, ClipFile& clip) {
         clip.frames.push_back(std::move(frame));
         offset += kClipRecordHeadBytes + packedLength + 4;
     }
-    return true;
 }
 
 int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, size_t capacity,
@@ -186,7 +197,7 @@ int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, si
 
     if (!packed15) {
         size_t count = std::min<size_t>(decoded, capacity);
-        if (!direct)
+        if (!direct && count > 0) // a caller's empty buffer may have no address
             std::memcpy(pixels, raw, count);
         return static_cast<int64_t>(count);
     }

@@ -43,7 +43,9 @@ struct ClipFile {
 
 // Appends record `index` of the store to `file` and frees the record's pixels (they belong to the
 // writer from the call on). Names of 32 bytes or more are cut to 31 bytes without splitting a
-// character. Returns false, writing nothing, when the pixels cannot be packed or written.
+// character. The record is handed to the system before the call returns. Returns false when the
+// pixels cannot be packed (nothing written) or written (part of the record may have reached the
+// file).
 bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPixelFormat format);
 
 enum class FileOpenMode { Read, Append };
@@ -57,6 +59,10 @@ std::FILE* OpenRegularFile(const std::string& path, FileOpenMode mode);
 // so every complete frame before it stays. False when the file cannot be read or is not a regular
 // file.
 bool LoadClip(const std::string& path, ClipFile& clip);
+// The same parsing over bytes already in memory, which become the clip's `bytes` (path kept).
+void LoadClipBytes(std::vector<uint8_t> bytes, ClipFile& clip);
+// The whole file in one read, as LoadClip takes it; false (bytes empty) when it cannot be read.
+bool ReadClipBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
 // The frame as 32-bit pixels, bottom row first. False for an index out of range (pixels
 // untouched). A decoded length that differs from the record's is reported; what was decoded is

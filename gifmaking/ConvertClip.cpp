@@ -4,6 +4,7 @@
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -456,6 +458,46 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Opens the file the GIF is written into: a file without a name in the output's folder, so that
+// a run that is killed leaves nothing behind, or "<output>.part" where the file system has no
+// nameless files. The file's permissions follow the user's umask.
+std::FILE* openUnnamedOutput(const std::string& outputPath, const std::string& partPath,
+                             bool& named) {
+    const size_t slash = outputPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : outputPath.substr(0, slash + 1);
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    named = fd < 0;
+    if (named)
+        fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        if (named)
+            ::unlink(partPath.c_str());
+    }
+    return file;
+}
+
+// Puts the complete GIF on the disk and gives it the output's name, replacing the earlier GIF in
+// one step. `named` says whether the file already is "<output>.part" (it is too once linked).
+bool publishOutput(std::FILE* file, const std::string& outputPath, const std::string& partPath,
+                   bool& named) {
+    bool ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    if (ok && !named) {
+        const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file));
+        // A ".part" of a run that was killed while it used one is in the way: it is stale.
+        ok = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, partPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        if (!ok && errno == EEXIST && ::unlink(partPath.c_str()) == 0)
+            ok = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, partPath.c_str(), AT_SYMLINK_FOLLOW) ==
+                 0;
+        named = ok;
+    }
+    ok = std::fclose(file) == 0 && ok;
+    return ok && std::rename(partPath.c_str(), outputPath.c_str()) == 0;
+}
+
 // The run itself; ConvertClip turns what it throws (memory or threads ran out on this thread)
 // into a failed run. `partPath` and `partCreated` tell the caller what to clean up.
 bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreated) {
@@ -523,15 +565,15 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
     arena.release();
     quantizer.Release();
 
-    // The file is written under a temporary name and renamed over the earlier GIF only when it is
-    // complete, so a cancelled or failed run leaves the earlier GIF as it was.
+    // The file gets the output's name only when it is complete, so a cancelled, failed or killed
+    // run leaves the earlier GIF as it was.
     if (!usable || cancelled(job.cancel))
         return false;
     partPath = job.outputPath + ".part";
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partPath.c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> file(
+        openUnnamedOutput(job.outputPath, partPath, partCreated));
     if (file == nullptr)
         return false;
-    partCreated = true;
     setStage(job, ConversionStage::Minimise);
     setProgress(job.runProgress, 0.0f);
     bool ok = DropUnchangedPixels(images, job.runProgress, job.cancel);
@@ -541,9 +583,9 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
         setStage(job, ConversionStage::SaveGif);
         ok = WriteGif(images, file.get(), job.runProgress, job.cancel);
     }
-    ok = std::fclose(file.release()) == 0 && ok;
-    // Plain system calls from here on: they need no memory, so a failure cannot strand the file.
-    ok = ok && std::rename(partPath.c_str(), job.outputPath.c_str()) == 0;
+    if (!ok)
+        return false;
+    ok = publishOutput(file.release(), job.outputPath, partPath, partCreated);
     if (ok)
         partCreated = false;
     return ok;

@@ -34,6 +34,9 @@ struct FrameStore {
     std::atomic<int32_t> next{0}; // the next frame to write; written by the writer only
     std::string name;             // the local time at start, "2014.01.14.11.06.50"
     std::string clipPath;         // "movies/<name>.clip"
+    // Raised by the writer when a frame could not be written (a full disk): the clip keeps the
+    // frames before it and the rest of the recording is dropped.
+    std::atomic<uint8_t> writeFailed{0};
 
     // The picture of frame 0 for the works library, empty until frame 0 has been written.
     std::vector<uint8_t> thumbnail;

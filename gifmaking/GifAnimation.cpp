@@ -12,8 +12,10 @@ namespace vp {
 
 namespace {
 
-// A canvas larger than this (256 MB of pixels) is refused rather than allocated.
-constexpr int64_t kMaxCanvasPixels = int64_t{1} << 26;
+// Playing a GIF holds up to three canvases (the picture shown, the one kept for "restore to
+// previous" and the copy handed out), so a canvas larger than a 3840 x 2160 screen (about 33 MB)
+// is refused rather than allocated: the works in "gif/" may come from anywhere.
+constexpr int64_t kMaxCanvasPixels = int64_t{3840} * 2160;
 
 struct MemoryReader {
     const std::vector<uint8_t>* bytes;
@@ -24,7 +26,8 @@ int readFromMemory(GifFileType* gif, GifByteType* into, int length) {
     auto* reader = static_cast<MemoryReader*>(gif->UserData);
     size_t left = reader->bytes->size() - reader->offset;
     size_t count = std::min(left, static_cast<size_t>(std::max(length, 0)));
-    std::memcpy(into, reader->bytes->data() + reader->offset, count);
+    if (count > 0) // an empty file has no data pointer to copy from
+        std::memcpy(into, reader->bytes->data() + reader->offset, count);
     reader->offset += count;
     return static_cast<int>(count);
 }
@@ -238,7 +241,15 @@ bool LoadGif(const std::string& path, float left, float top, float right, float 
                                std::istreambuf_iterator<char>());
     if (file.bad())
         return false;
+    if (!LoadGifBytes(std::move(bytes), left, top, right, bottom, animation))
+        return false;
+    animation.path = path;
+    return true;
+}
 
+bool LoadGifBytes(std::vector<uint8_t> bytes, float left, float top, float right, float bottom,
+                  GifAnimation& animation) {
+    ReleaseGif(animation);
     auto decoder = std::make_unique<GifDecoder>(std::move(bytes));
     if (!decoder->open())
         return false;
@@ -251,7 +262,6 @@ bool LoadGif(const std::string& path, float left, float top, float right, float 
     if (frames.empty())
         return false;
 
-    animation.path = path;
     animation.frameCount = static_cast<int32_t>(frames.size());
     bool anyDelay = std::any_of(frames.begin(), frames.end(),
                                 [](const FrameControl& frame) { return frame.delayCs >= 0; });

@@ -39,6 +39,10 @@ inline constexpr int32_t kDefaultGifDelayMs = 83;
 // a file that cannot be read, is not a GIF or has no frame.
 bool LoadGif(const std::string& path, float left, float top, float right, float bottom,
              GifAnimation& animation);
+// The same over the file's bytes already in memory (the path stays empty). A logical screen
+// larger than 3840 x 2160 pixels is refused, which bounds what playing the GIF can hold.
+bool LoadGifBytes(std::vector<uint8_t> bytes, float left, float top, float right, float bottom,
+                  GifAnimation& animation);
 
 // Frame `index` as a viewer shows it: width x height x 4 bytes (blue, green, red, alpha 0 where
 // nothing was drawn, 255 elsewhere), bottom row first. False for an index out of range or

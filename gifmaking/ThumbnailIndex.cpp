@@ -37,9 +37,16 @@ void putEntry(ThumbnailIndex& index, const std::string& name, int32_t width, int
 
 void LoadThumbnails(ThumbnailIndex& index) {
     index.entries.clear();
-    ClipFile database;
-    if (!LoadClip(index.dbPath, database))
+    std::vector<uint8_t> bytes;
+    if (!ReadClipBytes(index.dbPath, bytes))
         return;
+    LoadThumbnailBytes(index, std::move(bytes));
+}
+
+void LoadThumbnailBytes(ThumbnailIndex& index, std::vector<uint8_t> bytes) {
+    index.entries.clear();
+    ClipFile database;
+    LoadClipBytes(std::move(bytes), database);
     std::vector<uint8_t> decoded;
     for (size_t i = 0; i < database.frames.size(); ++i) {
         const ClipFrame& frame = database.frames[i];

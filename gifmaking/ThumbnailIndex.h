@@ -27,6 +27,8 @@ struct ThumbnailIndex {
 
 // Fills the index from its file; a missing file gives an empty index.
 void LoadThumbnails(ThumbnailIndex& index);
+// Fills the index from the database's bytes already in memory.
+void LoadThumbnailBytes(ThumbnailIndex& index, std::vector<uint8_t> bytes);
 // Appends a record to the file and puts the picture into the index. The entry is added even when
 // the file cannot be written; the result says whether the record reached the file.
 bool AddThumbnail(ThumbnailIndex& index, const std::string& name, int32_t width, int32_t height,

@@ -3,6 +3,8 @@
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/ConvertClip.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -102,13 +104,27 @@ void prepareFrame(FrameStore& store, int32_t index, const FrameDecorator& decora
 void FrameWriterThread(FrameStore& store, const FrameDecorator& decorate,
                        const std::atomic<uint8_t>& done, WriterLimits limits) {
     std::FILE* file = std::fopen(store.clipPath.c_str(), "ab");
+    // The end of the last whole record: where the clip is cut back to when a write fails.
+    long wholeEnd = 0;
+    if (file != nullptr &&
+        (std::fseek(file, 0, SEEK_END) != 0 || (wholeEnd = std::ftell(file)) < 0)) {
+        std::fclose(file);
+        file = nullptr;
+    }
     Resizer frameResizer, thumbnailResizer;
     for (;;) {
         const int32_t next = store.next.load(std::memory_order_relaxed);
         if (next < store.count.load(std::memory_order_acquire)) {
             prepareFrame(store, next, decorate, limits, frameResizer, thumbnailResizer);
-            if (file != nullptr) {
-                WriteFrameRecord(store, file, next, ClipPixelFormat::Rgb15);
+            if (file != nullptr && WriteFrameRecord(store, file, next, ClipPixelFormat::Rgb15)) {
+                wholeEnd = std::ftell(file);
+            } else if (file != nullptr) {
+                // A full disk or a file size limit: the clip keeps its whole records, without the
+                // part of this one that got through, and the recording goes on writing nothing.
+                std::fclose(file);
+                file = nullptr;
+                [[maybe_unused]] int cut = ::truncate(store.clipPath.c_str(), wholeEnd);
+                store.writeFailed.store(1, std::memory_order_release);
             } else {
                 FrameRecord& record = store.frames[size_t(next)];
                 std::vector<uint8_t>().swap(record.pixels);

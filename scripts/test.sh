@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the formatting check, the
-# windowless and loopback-network tests under AddressSanitizer + UndefinedBehaviorSanitizer, the
-# threaded tests of the GIF engine, the library's conversion thread, the capture, the HTTP agent and the update under
+# windowless and loopback-network tests under AddressSanitizer + UndefinedBehaviorSanitizer, a
+# short run of every fuzz target, the threaded tests of the GIF engine, the library's conversion
+# thread, the capture, the HTTP agent and the update under
 # ThreadSanitizer, then the whole suite
 # (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none).
 set -euo pipefail
@@ -23,6 +24,9 @@ if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace
     exit 1
 fi
 grep -E '^(100% tests passed|[0-9]+% tests passed)' build-asan/ctest.log
+
+echo "== fuzz targets, 20 s each from their seeds"
+scripts/fuzz.sh --fresh 20
 
 echo "== conversion and capture tests under ThreadSanitizer"
 ensure_display

@@ -1,21 +1,29 @@
 #include "toolkit/IniFile.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace vp {
 
 int IniFile::load(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
         return 0;
-    // fgets reads at most kPieceBytes - 1 bytes, so a long line arrives as several pieces, each
-    // taken as a line of its own; the line break stays in the piece and is just another blank.
-    char buffer[kPieceBytes];
-    while (std::fgets(buffer, sizeof buffer, file) != nullptr)
-        addPiece(std::string_view(buffer, std::strlen(buffer)));
-    std::fclose(file);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return loadText(text);
+}
+
+int IniFile::loadText(std::string_view text) {
+    // A long line arrives as several pieces, each taken as a line of its own; the line break stays
+    // in the piece and is just another blank.
+    while (!text.empty()) {
+        size_t end = std::min(text.find('\n'), kPieceBytes - 2) + 1;
+        std::string_view piece = text.substr(0, end);
+        text.remove_prefix(piece.size());
+        addPiece(piece.substr(0, piece.find('\0')));
+    }
     selectSection("main");
     return 1;
 }

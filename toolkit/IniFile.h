@@ -37,6 +37,9 @@ public:
 
     // Returns 0 when the file cannot be opened, else 1 (also for an empty file). Selects "main".
     int load(const std::string& path);
+    // The same over the file's text already in memory; always 1. Read in pieces as from the file:
+    // up to a line break or kPieceBytes - 1 bytes, each cut at its first zero byte.
+    int loadText(std::string_view text);
     void selectSection(std::string_view name);
 
     std::string getString(std::string_view key) const;

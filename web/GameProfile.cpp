@@ -5,10 +5,8 @@
 
 namespace vp {
 
-bool LoadGameProfile(GameProfile& profile, const std::string& path) {
-    IniFile file;
-    if (file.load(path) == 0)
-        return false;
+namespace {
+void readProfile(IniFile& file, GameProfile& profile) {
     profile.alias = file.getString("alias"); // load selects "main"
     auto hasSection = [&file](const char* name) {
         file.selectSection(name);
@@ -21,7 +19,21 @@ bool LoadGameProfile(GameProfile& profile, const std::string& path) {
         profile.tiebaButtonBitmap = file.getString("buttonbitmap");
         profile.tiebaTitle = file.getString("title");
     }
+}
+} // namespace
+
+bool LoadGameProfile(GameProfile& profile, const std::string& path) {
+    IniFile file;
+    if (file.load(path) == 0)
+        return false;
+    readProfile(file, profile);
     return true;
+}
+
+void LoadGameProfileText(GameProfile& profile, std::string_view text) {
+    IniFile file;
+    file.loadText(text);
+    readProfile(file, profile);
 }
 
 bool LoadGameProfile(GameProfile& profile) {

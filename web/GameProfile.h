@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vp {
 
@@ -18,6 +19,8 @@ struct GameProfile {
 // Fills the profile from the file: a key without a value gives the empty text, a missing section
 // leaves its fields as they were. Returns false, filling nothing, when the file cannot be read.
 bool LoadGameProfile(GameProfile& profile, const std::string& path);
+// The same over the file's text already in memory.
+void LoadGameProfileText(GameProfile& profile, std::string_view text);
 // LoadGameProfile of MakeAppPath("Game.ini").
 bool LoadGameProfile(GameProfile& profile);
 

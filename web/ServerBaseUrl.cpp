@@ -13,11 +13,11 @@ const char* DefaultServerUrl() {
     return VP_DEFAULT_SERVER_URL;
 }
 
-std::string LoadServerBaseUrl(const std::string& configPath) {
+namespace {
+std::string serverBaseUrl(IniFile* config) {
     std::string address = DefaultServerUrl();
-    IniFile config;
-    if (config.load(configPath) != 0 && config.hasValue("domain") != 0)
-        address = config.getString("domain");
+    if (config != nullptr && config->hasValue("domain") != 0)
+        address = config->getString("domain");
     if (address.empty())
         return address; // no server at all: nothing to put a scheme in front of
     // An https address is kept as it is: prefixing it would make a broken address, and https is
@@ -25,6 +25,18 @@ std::string LoadServerBaseUrl(const std::string& configPath) {
     if (address.compare(0, 7, "http://") != 0 && address.compare(0, 8, "https://") != 0)
         address.insert(0, "http://");
     return address;
+}
+} // namespace
+
+std::string LoadServerBaseUrl(const std::string& configPath) {
+    IniFile config;
+    return serverBaseUrl(config.load(configPath) != 0 ? &config : nullptr);
+}
+
+std::string ServerBaseUrlFromText(std::string_view configText) {
+    IniFile config;
+    config.loadText(configText);
+    return serverBaseUrl(&config);
 }
 
 const std::string& ServerBaseUrl() {

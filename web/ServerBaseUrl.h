@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vp {
 
@@ -15,6 +16,8 @@ const char* DefaultServerUrl();
 // "http://" is put in front of a value that starts with neither "http://" nor "https://". The
 // empty text when neither the file nor the build names a server.
 std::string LoadServerBaseUrl(const std::string& configPath);
+// The same over the file's text already in memory.
+std::string ServerBaseUrlFromText(std::string_view configText);
 
 // LoadServerBaseUrl of MakeAppPath("Config.ini"), read on the first call and kept for the run.
 const std::string& ServerBaseUrl();

@@ -10,6 +10,7 @@ namespace vp {
 namespace {
 
 using testing::TempDir;
+using testing::WriteFile;
 
 TEST(MakeAppPath, JoinsRelativeNamesAndKeepsAbsoluteOnes) {
     TempDir dir;
@@ -38,6 +39,17 @@ TEST(CreateWorkingFolders, MakesTheThreeFoldersAndToleratesExistingOnes) {
     CreateWorkingFolders();
     for (const char* folder : {"movies", "gif", "temp"})
         EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_EQ(CreateWorkingFolders(), "");
+}
+
+TEST(CreateWorkingFolders, SaysWhichFolderCannotBeUsed) {
+    TempDir dir;
+    ASSERT_TRUE(InitStartupDirectory());
+    WriteFile("gif", "a file where the works belong");
+    const std::string problem = CreateWorkingFolders();
+    EXPECT_EQ(problem, "Vorplex cannot keep its work in " + StartupDirectory() +
+                           ": \"gif\" is not a folder. New recordings and GIFs will not be saved.");
+    EXPECT_TRUE(std::filesystem::is_directory("movies"));
 }
 
 } // namespace

@@ -279,6 +279,17 @@ TEST(ClipFile, TinyFramesPackIntoValidRecords) {
     EXPECT_TRUE(pixels.empty());
 }
 
+TEST(ClipFile, DecodingIntoAnEmptyBufferWritesNothing) {
+    TempDir dir;
+    // A 32-bit record with data but no size, as a damaged clip's first frame: the conversion's
+    // buffer for it is empty, without an address.
+    ASSERT_TRUE(appendFrame("a.clip", 0, 0, bgraPixels({1, 2}), ClipPixelFormat::Bgra32));
+    ClipFile clip;
+    ASSERT_TRUE(LoadClip("a.clip", clip));
+    std::vector<uint8_t> scratch;
+    EXPECT_EQ(DecodeFrameInto(clip, 0, nullptr, 0, scratch), 0);
+}
+
 TEST(ClipFile, AFailedWriteIsReported) {
     std::FILE* readOnly = std::fopen("/dev/null", "rb");
     ASSERT_NE(readOnly, nullptr);

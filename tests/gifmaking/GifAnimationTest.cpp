@@ -217,6 +217,26 @@ TEST(LoadGif, RefusesWhatIsNoGif) {
     EXPECT_TRUE(animation.path.empty());
     writeHandGif("empty.gif", 4, 4, {});
     EXPECT_FALSE(LoadGif("empty.gif", 0, 0, 0, 0, animation)) << "no frames";
+    // A file of no bytes has no data to read from at all (the sanitizers watch the copy).
+    testing::WriteFile("zero.gif", "");
+    EXPECT_FALSE(LoadGif("zero.gif", 0, 0, 0, 0, animation));
+    EXPECT_FALSE(LoadGifBytes({}, 0, 0, 0, 0, animation));
+}
+
+TEST(LoadGif, ACanvasLargerThanA4kScreenIsRefused) {
+    TempDir dir;
+    // One pixel drawn on a huge logical screen: tiny files that would cost gigabytes to play.
+    const HandFrame dot{0, 0, 1, 1, {1}};
+    writeHandGif("4k.gif", 3840, 2160, {dot});
+    writeHandGif("wider.gif", 3841, 2160, {dot});
+    writeHandGif("huge.gif", 65535, 65535, {dot});
+    GifAnimation animation;
+    EXPECT_FALSE(LoadGif("wider.gif", 0, 0, 200, 120, animation));
+    EXPECT_FALSE(LoadGif("huge.gif", 0, 0, 200, 120, animation));
+    ASSERT_TRUE(LoadGif("4k.gif", 0, 0, 200, 120, animation));
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(RenderGifFrame(animation, 0, pixels));
+    EXPECT_EQ(pixels.size(), size_t(3840) * 2160 * 4);
 }
 
 TEST(LoadGif, CutFileKeepsItsWholeFrames) {

@@ -131,6 +131,22 @@ TEST(IniFile, LongLinesAreReadInPiecesAndTokensStopAt32) {
     EXPECT_EQ(ini.currentSection()->keys.find("list")->tokens.size(), IniFile::kMaxTokens);
 }
 
+TEST(IniFile, TextInMemoryReadsAsTheFileWithAZeroByteEndingItsLine) {
+    // Bytes after a zero byte are lost up to the line's end, as a line read with fgets loses them.
+    using namespace std::string_literals;
+    const std::string text = "[main]\nfps=7\0sign=lost\ntime=9"s;
+    TempDir dir;
+    WriteFile("zero.ini", text);
+    IniFile fromFile, fromText;
+    ASSERT_EQ(fromFile.load("zero.ini"), 1);
+    ASSERT_EQ(fromText.loadText(text), 1);
+    for (const IniFile* ini : {&fromFile, &fromText}) {
+        EXPECT_EQ(ini->getInt("fps"), 7);
+        EXPECT_EQ(ini->getString("sign"), "");
+        EXPECT_EQ(ini->getInt("time"), 9);
+    }
+}
+
 TEST(IniFile, HeaderIsJudgedOnItsFirst255Bytes) {
     TempDir dir;
     std::string longName(300, 'n');

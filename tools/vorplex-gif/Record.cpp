@@ -148,5 +148,12 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
         return 1;
     }
     std::printf("%d frames, %llu bytes\n", frames, static_cast<unsigned long long>(bytes));
+    if (store.writeFailed.load(std::memory_order_acquire) == 1) {
+        std::fprintf(stderr,
+                     "vorplex-gif: %s could not take every frame (disk full?); it keeps the "
+                     "frames written before\n",
+                     out.c_str());
+        return 1;
+    }
     return 0;
 }

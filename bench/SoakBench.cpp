@@ -1,0 +1,167 @@
+// vp_bench_soak [--runs N] [--seconds S] [--fps F] DIR: records the whole X screen N times (default
+// 50) for S seconds (6) at F frames per second (12) and converts each clip to a GIF below 1 MB,
+// back to back in this one process, as the program does over a long session. After every run it
+// prints the frames captured and written, the conversion's runs and the process's resident
+// memory, open file descriptors and threads; at the end it compares the last run with the first.
+// Exit status 0 when memory, descriptors and threads stay within 5 % and no frame was lost.
+#include "gifmaking/ClipFile.h"
+#include "gifmaking/SizeTargeting.h"
+#include "recording/CaptureThread.h"
+#include "recording/Watermark.h"
+
+#include <QGuiApplication>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Usage {
+    long rssKb = 0;
+    long fds = 0;
+    long threads = 0;
+};
+
+Usage measure() {
+    Usage usage;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:")
+            status >> usage.rssKb;
+        else if (key == "Threads:")
+            status >> usage.threads;
+        status.ignore(1 << 20, '\n');
+    }
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++usage.fds;
+    return usage;
+}
+
+bool within(long first, long last, double share) {
+    return std::abs(double(last - first)) <= share * double(first);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 50, seconds = 6, fps = 12;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (arg == "--seconds" && i + 1 < argc)
+            seconds = std::atoi(argv[++i]);
+        else if (arg == "--fps" && i + 1 < argc)
+            fps = std::atoi(argv[++i]);
+        else
+            folder = arg;
+    }
+    if (folder.empty() || runs < 1 || seconds < 1 || fps < 1 || fps > 12) {
+        std::fprintf(stderr, "usage: vp_bench_soak [--runs N] [--seconds S] [--fps F] DIR\n");
+        return 2;
+    }
+    fs::create_directories(folder);
+    // The watermark's text needs Qt's fonts, not a window.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    char qtName[] = "vp_bench_soak";
+    char* qtArgv[] = {qtName, nullptr};
+    QGuiApplication application(qtArgc, qtArgv);
+
+    Usage first, last;
+    long firstTrimmedKb = 0, lastTrimmedKb = 0;
+    bool lost = false;
+    std::printf("run captured written convert-runs gif-bytes rss-kB rss-trimmed-kB fds threads\n");
+    for (int run = 1; run <= runs; ++run) {
+        const std::string clipPath = folder + "/work.clip", gifPath = folder + "/work.gif";
+        fs::remove(clipPath);
+        vp::FrameStore store;
+        store.clipPath = clipPath;
+        std::atomic<uint8_t> finished{1}, stop{0};
+        auto job = std::make_unique<vp::CaptureJob>();
+        job->store = &store;
+        job->fps = fps;
+        job->sign = "Vorplex soak";
+        job->right = 1920;
+        job->bottom = 1080;
+        job->finished = &finished;
+        job->stop = &stop;
+        job->decorate = vp::MakeWatermark(job->sign);
+        std::thread capture(vp::CaptureThread, std::move(job));
+        while (finished.load(std::memory_order_acquire) == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        stop.store(1, std::memory_order_release);
+        capture.join();
+
+        vp::ClipFile clip;
+        vp::LoadClip(clipPath, clip);
+        const int captured = store.count.load();
+        const int written = int(clip.frames.size());
+        // The capture waits 1000 / fps + 1 ms between frames.
+        const int expected = seconds * 1000 / (1000 / fps + 1);
+        lost = lost || written != captured || captured < expected || store.writeFailed == 1;
+
+        std::atomic<uint8_t> done{0}, cancel{0}, gifWritten{0};
+        std::atomic<float> progress{0};
+        std::atomic<vp::ConversionStage> stage{vp::ConversionStage::None};
+        vp::ConversionJob conversion;
+        conversion.clip = &clip;
+        conversion.outputPath = gifPath;
+        conversion.done = &done;
+        conversion.cancel = &cancel;
+        conversion.written = &gifWritten;
+        conversion.runProgress = &progress;
+        conversion.runStage = &stage;
+        int conversionRuns = 0;
+        uint64_t gifBytes = 0;
+        // The conversion runs on its own thread, as a tile runs it.
+        std::thread converter([&] {
+            vp::ConvertToSize(conversion, vp::SizeLimitBytes(1), true, [&](const vp::SizeRun& r) {
+                conversionRuns = r.index;
+                gifBytes = r.fileBytes;
+            });
+        });
+        converter.join();
+        lost = lost || gifBytes == 0;
+        fs::remove(gifPath);
+
+        const Usage now = measure();
+        // What the allocator keeps for later is not held by the program: the second figure gives
+        // it back first, so that growth there means memory still in use.
+        ::malloc_trim(0);
+        const long trimmedKb = measure().rssKb;
+        if (run == 1) {
+            first = now;
+            firstTrimmedKb = trimmedKb;
+        }
+        last = now;
+        lastTrimmedKb = trimmedKb;
+        std::printf("%d %d %d %d %llu %ld %ld %ld %ld\n", run, captured, written, conversionRuns,
+                    static_cast<unsigned long long>(gifBytes), now.rssKb, trimmedKb, now.fds,
+                    now.threads);
+        std::fflush(stdout);
+    }
+    const bool steady = within(first.rssKb, last.rssKb, 0.05) &&
+                        within(first.fds, last.fds, 0.05) &&
+                        within(first.threads, last.threads, 0.05);
+    std::printf("first: rss %ld kB (trimmed %ld kB), %ld fds, %ld threads; last: rss %ld kB "
+                "(%+.1f %%, trimmed %ld kB, %+.1f %%), %ld fds, %ld threads; frames lost: %s\n",
+                first.rssKb, firstTrimmedKb, first.fds, first.threads, last.rssKb,
+                100.0 * double(last.rssKb - first.rssKb) / double(first.rssKb), lastTrimmedKb,
+                100.0 * double(lastTrimmedKb - firstTrimmedKb) / double(firstTrimmedKb), last.fds,
+                last.threads, lost ? "yes" : "none");
+    return steady && !lost ? 0 : 1;
+}

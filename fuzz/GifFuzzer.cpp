@@ -1,0 +1,33 @@
+// A GIF of any content, as a tile plays a work of "gif/": loaded with a tile's box, every frame
+// rendered in order, the first and the last again, and the total duration taken.
+#include "fuzz/FuzzCheck.h"
+#include "gifmaking/GifAnimation.h"
+
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vp::GifAnimation animation;
+    if (!vp::LoadGifBytes(std::vector<uint8_t>(data, data + size), 0, 0, 200, 120, animation))
+        return 0;
+    VP_FUZZ_CHECK(animation.frameCount > 0);
+    VP_FUZZ_CHECK(animation.width > 0 && animation.height > 0);
+    VP_FUZZ_CHECK(animation.delays.empty() ||
+                  animation.delays.size() == size_t(animation.frameCount));
+    VP_FUZZ_CHECK(animation.fittedWidth <= 200.5f && animation.fittedHeight <= 120.5f);
+
+    const size_t canvasBytes = size_t(animation.width) * size_t(animation.height) * 4;
+    std::vector<uint8_t> pixels;
+    auto render = [&](int32_t index) {
+        if (vp::RenderGifFrame(animation, index, pixels))
+            VP_FUZZ_CHECK(pixels.size() == canvasBytes);
+    };
+    for (int32_t i = 0; i < animation.frameCount; ++i)
+        render(i);
+    render(0);
+    render(animation.frameCount - 1);
+    VP_FUZZ_CHECK(!vp::RenderGifFrame(animation, animation.frameCount, pixels));
+    VP_FUZZ_CHECK(vp::TotalDuration(animation) >= 0);
+    vp::FrameDelayMs(animation, animation.frameCount - 1);
+    return 0;
+}
