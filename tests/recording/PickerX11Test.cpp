@@ -219,9 +219,12 @@ TEST(PickerOnScaledDisplay, PicksExactlyTheXPixelsInsideTheSelection) {
 // On the X display, scaled as a desktop at 144 dots per inch is. QT_SCALE_FACTOR=1 with Xft.dpi 144
 // in the display's resources scales the same way through the screen's own ratio.
 int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS(); // listing the cases at build time needs no display
+    }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("QT_SCALE_FACTOR", "1.5", 0);
     QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
