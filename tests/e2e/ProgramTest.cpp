@@ -56,7 +56,9 @@ protected:
     // Starts the program and waits for its panel.
     void start() {
         process = program.start();
-        ASSERT_TRUE(WaitFor([&] { return panel().has_value(); })) << "no panel appeared";
+        ASSERT_TRUE(WaitFor([&] { return panel().has_value() || !process.running(); }));
+        ASSERT_TRUE(process.running()) << "the program ended at start: " << *process.wait();
+        ASSERT_TRUE(panel().has_value()) << "no panel appeared";
     }
     std::optional<WindowState> panel() {
         for (const WindowState& w : x.windowsOf(process.pid()))
