@@ -56,7 +56,9 @@ protected:
     // Starts the program and waits for its panel.
     void start() {
         process = program.start();
-        ASSERT_TRUE(WaitFor([&] { return panel().has_value(); })) << "no panel appeared";
+        ASSERT_TRUE(WaitFor([&] { return panel().has_value() || !process.running(); }));
+        ASSERT_TRUE(process.running()) << "the program ended at start: " << *process.wait();
+        ASSERT_TRUE(panel().has_value()) << "no panel appeared";
     }
     std::optional<WindowState> panel() {
         for (const WindowState& w : x.windowsOf(process.pid()))
@@ -217,9 +219,9 @@ TEST_F(ProgramTest, AFullScreenActiveWindowIsRecordedWhole) {
     pickRegion(Rect{300, 300, 700, 600}, frame->id);
 
     // A full-screen program takes the focus, then the hotkey starts the recording.
-    Process fullScreen(
-        {std::filesystem::read_symlink("/proc/self/exe").string(), "--full-screen-window"},
-        {{"QT_QPA_PLATFORM", "xcb"}}, "/");
+    // This test program itself, by the link that stays valid even when its file is rebuilt.
+    Process fullScreen({"/proc/self/exe", "--full-screen-window"}, {{"QT_QPA_PLATFORM", "xcb"}},
+                       "/");
     ASSERT_TRUE(WaitFor([&] {
         for (const WindowState& w : x.windowsOf(fullScreen.pid()))
             if (w.viewable && w.rect == kScreen)
