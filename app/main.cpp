@@ -6,6 +6,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CVorplexApp.h"
 #include "gifmaking/ThumbnailIndex.h"
+#include "platform/DesktopServices.h"
 #include "platform/Messages.h"
 #include "recording/ui/SetUpRecorder.h"
 #include "update/ProgramRestart.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     };
     parts.saveSettings = [] { SaveRecorderSettings(); };
     parts.stopWork = [] { StopRecorderWork(); };
+    parts.reportProblem = [](const std::string& problem) {
+        desktopServices().showError(nullptr, "Vorplex", problem);
+    };
 
     CVorplexApp app(programPath, std::move(parts));
     appObject = &app;

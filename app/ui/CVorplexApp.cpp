@@ -32,7 +32,11 @@ bool CVorplexApp::InitInstance() {
     // From here on a signal ends the program the way "退出" does (during the update dialog too).
     m_signals = std::make_unique<ExitSignals>([this](int) { Quit(); });
 
-    CreateWorkingFolders();
+    // Nothing on the recording road shows a dialog, so a folder that cannot be used is said here,
+    // once, or every recording would be lost without a word.
+    if (const std::string problem = CreateWorkingFolders();
+        !problem.empty() && m_parts.reportProblem)
+        m_parts.reportProblem(problem);
 
     // A fresh installation has no profile yet; windows must never be titled with an empty name.
     EnsureGameProfile(MakeAppPath("Game.ini"));

@@ -34,6 +34,8 @@ struct AppParts {
     std::function<void()> saveSettings;
     // Stops what runs in the background (conversions) before the windows go away at exit.
     std::function<void()> stopWork;
+    // Tells the user, once, what keeps the program from working in its data folder.
+    std::function<void(const std::string& problem)> reportProblem;
 };
 
 class CVorplexApp {
