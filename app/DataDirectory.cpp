@@ -11,7 +11,7 @@
 namespace vp {
 
 std::string DataDirectoryPath() {
-    // The base directory specification ignores relative values.
+    // A relative XDG_DATA_HOME is ignored, as freedesktop programs do.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && dataHome[0] == '/')
         return std::string(dataHome) + "/Vorplex";
