@@ -65,14 +65,8 @@ protected:
     }
     // The one work's GIF once its conversion has finished (its clip gone).
     fs::path waitForGif() {
-        fs::path gif;
-        EXPECT_TRUE(WaitFor([&] {
-            const auto gifs = FilesIn(data() / "gif", ".gif");
-            if (gifs.size() != 1 || !FilesIn(data() / "movies", ".clip").empty())
-                return false;
-            gif = gifs.front();
-            return GifSize(gif).has_value();
-        })) << "no finished GIF";
+        fs::path gif = WaitForOneFinishedGif(data());
+        EXPECT_FALSE(gif.empty()) << "no finished GIF";
         return gif;
     }
 

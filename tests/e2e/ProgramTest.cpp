@@ -112,14 +112,8 @@ protected:
     }
     // Waits for one finished work: its GIF in gif/ and its clip gone.
     std::filesystem::path waitForGif() {
-        std::filesystem::path gif;
-        EXPECT_TRUE(WaitFor([&] {
-            const auto gifs = FilesIn(data() / "gif", ".gif");
-            if (gifs.size() != 1 || !FilesIn(data() / "movies", ".clip").empty())
-                return false;
-            gif = gifs.front();
-            return GifSize(gif).has_value();
-        })) << "no finished GIF";
+        std::filesystem::path gif = WaitForOneFinishedGif(data());
+        EXPECT_FALSE(gif.empty()) << "no finished GIF";
         return gif;
     }
     void expectThumbnailOf(const std::filesystem::path& gif) {

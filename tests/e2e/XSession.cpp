@@ -314,4 +314,16 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder,
     return files;
 }
 
+std::filesystem::path WaitForOneFinishedGif(const std::filesystem::path& data) {
+    std::filesystem::path gif;
+    const bool finished = WaitFor([&] {
+        const auto gifs = FilesIn(data / "gif", ".gif");
+        if (gifs.size() != 1 || !FilesIn(data / "movies", ".clip").empty())
+            return false;
+        gif = gifs.front();
+        return GifSize(gif).has_value();
+    });
+    return finished ? gif : std::filesystem::path();
+}
+
 } // namespace vp::e2e

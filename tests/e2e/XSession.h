@@ -100,5 +100,8 @@ private:
 std::optional<std::pair<int, int>> GifSize(const std::filesystem::path& path);
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder,
                                            const std::string& extension);
+// Waits for the data folder's one finished work: a single GIF in gif/ and no clip left in movies/.
+// The GIF's path, or the empty path when none finished in time.
+std::filesystem::path WaitForOneFinishedGif(const std::filesystem::path& data);
 
 } // namespace vp::e2e
