@@ -2,16 +2,16 @@
 // database is read, then the application object starts the program, the event loop runs it, and
 // the exit ends it in order: background work stopped, transfers shut down, windows destroyed (the
 // toolbar writes the settings once on its way).
-#include "app/DataDirectory.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CVorplexApp.h"
+#include "app/ui/SetUpRecorder.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "platform/DesktopServices.h"
 #include "platform/Messages.h"
-#include "recording/ui/SetUpRecorder.h"
+#include "settings/DataDirectory.h"
+#include "settings/ServerBaseUrl.h"
 #include "update/ProgramRestart.h"
 #include "update/ui/CUpdateDlg.h"
-#include "web/ServerBaseUrl.h"
 
 #include <QApplication>
 

@@ -2,13 +2,13 @@
 // peak memory), the time from the pointer resting on a 3 MB work to its first frame, and the CPU
 // that playing a 200 x 120 work costs. Runs on Qt's offscreen platform unless told otherwise;
 // prints one line per figure.
-#include "app/AppPaths.h"
-#include "app/RecorderSettings.h"
 #include "gifmaking/ConvertClip.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "library/GifSharer.h"
 #include "library/ui/CMovieLibraryDlg.h"
 #include "library/ui/CMovieThumbnail.h"
+#include "settings/AppPaths.h"
+#include "settings/RecorderSettings.h"
 #include "tests/gifmaking/TestFrames.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // clipboard, and the memory of the process (and of the engine's helper processes) before and
 // after the first share. Prints one table; run it on a display of its own:
 //   build/bench/vp_bench_share   (with $DISPLAY set; scripts/lib/display.sh can start Xvfb)
-#include "app/AppPaths.h"
 #include "gifmaking/GifWriter.h"
+#include "settings/AppPaths.h"
 #include "web/SharePage.h"
 #include "web/ui/CShareDlg.h"
 #include "web/ui/GifClipboard.h"

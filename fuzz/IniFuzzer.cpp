@@ -1,12 +1,12 @@
 // Text of any content read as each of the program's INI files: the reader itself walked through
 // every section and key, then the settings of "Vorplex.ini", the profile of "Game.ini" and the
 // server address of "Config.ini".
-#include "app/HotkeySpec.h"
-#include "app/RecorderSettings.h"
 #include "fuzz/FuzzCheck.h"
+#include "settings/GameProfile.h"
+#include "settings/HotkeySpec.h"
+#include "settings/RecorderSettings.h"
+#include "settings/ServerBaseUrl.h"
 #include "toolkit/IniFile.h"
-#include "web/GameProfile.h"
-#include "web/ServerBaseUrl.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // program's own writers: clips and a thumbnail database with the clip writer, GIFs with the
 // conversion, "Vorplex.ini" with the settings writer, and the other INI files and file lists as
 // the program's server and installers give them.
-#include "app/RecorderSettings.h"
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/ConvertClip.h"
 #include "gifmaking/ThumbnailIndex.h"
+#include "settings/RecorderSettings.h"
 
 #include <algorithm>
 #include <atomic>

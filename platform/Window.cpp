@@ -13,16 +13,11 @@ namespace {
 
 const QEvent::Type kQueuedType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// A posted command or numbered message.
-class QueuedEvent : public QEvent {
+// A posted command.
+class QueuedCommand : public QEvent {
 public:
-    QueuedEvent(bool isCommand, int number, intptr_t wParam, intptr_t lParam)
-        : QEvent(kQueuedType), isCommand(isCommand), number(number), wParam(wParam),
-          lParam(lParam) {}
-    bool isCommand;
-    int number;
-    intptr_t wParam;
-    intptr_t lParam;
+    explicit QueuedCommand(int id) : QEvent(kQueuedType), id(id) {}
+    int id;
 };
 
 } // namespace
@@ -47,17 +42,7 @@ bool Window::isTimerRunning(int id) const {
 
 void Window::postCommand(int id) {
     // Qt drops events still queued for an object when it is destroyed.
-    QCoreApplication::postEvent(this, new QueuedEvent(true, id, 0, 0));
-}
-
-intptr_t Window::sendMessage(Window* to, int message, intptr_t wParam, intptr_t lParam) {
-    return to ? to->onMessage(message, wParam, lParam) : 0;
-}
-
-void Window::postMessage(Window* to, int message, intptr_t wParam, intptr_t lParam) {
-    if (to) {
-        QCoreApplication::postEvent(to, new QueuedEvent(false, message, wParam, lParam));
-    }
+    QCoreApplication::postEvent(this, new QueuedCommand(id));
 }
 
 void Window::setMouseTransparent(bool on) {
@@ -103,12 +88,7 @@ void Window::setText(const std::string& textUtf8) {
 
 bool Window::event(QEvent* event) {
     if (event->type() == kQueuedType) {
-        auto* queued = static_cast<QueuedEvent*>(event);
-        if (queued->isCommand) {
-            onCommand(queued->number);
-        } else {
-            onMessage(queued->number, queued->wParam, queued->lParam);
-        }
+        onCommand(static_cast<QueuedCommand*>(event)->id);
         return true;
     }
     return QWidget::event(event);

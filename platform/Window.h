@@ -1,7 +1,7 @@
 // The base of every window of the program: numbered timers on the process clock, commands by id,
-// numbered messages sent and posted between our windows, and the window behaviours the dark look
-// needs (drag by any free spot, click-through, shapes, topmost tool windows, dark erase).
-// Owned by its parent widget or its creator; user-interface thread only.
+// and the window behaviours the dark look needs (drag by any free spot, click-through, shapes,
+// topmost tool windows, dark erase). Owned by its parent widget or its creator; user-interface
+// thread only.
 #pragma once
 
 #include "platform/ProcessClock.h"
@@ -35,14 +35,6 @@ public:
 
     // A press of a global hotkey registered on this window (see WindowHotkeys.h), by its id.
     virtual void onHotkey(int /*id*/) {}
-
-    // Numbered messages between our windows: send calls the handler at once and returns its
-    // answer, post queues it; a null receiver gets nothing (send answers 0).
-    virtual intptr_t onMessage(int /*message*/, intptr_t /*wParam*/, intptr_t /*lParam*/) {
-        return 0;
-    }
-    static intptr_t sendMessage(Window* to, int message, intptr_t wParam = 0, intptr_t lParam = 0);
-    static void postMessage(Window* to, int message, intptr_t wParam = 0, intptr_t lParam = 0);
 
     // A press on a spot of the client area that no child takes drags the whole window: through the
     // window manager's move where one answers, else by moving the window with the pointer.

@@ -63,8 +63,11 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
     done.store(1, std::memory_order_release);
     writer.join();
     std::atomic<uint8_t>* finished = job->finished;
+    const std::function<void()> onFinished = std::move(job->onFinished);
     job.reset();
     finished->store(1, std::memory_order_release);
+    if (onFinished)
+        onFinished();
 }
 
 } // namespace vp

@@ -14,6 +14,9 @@ scripts/install-deps.sh
 echo "== formatting"
 scripts/check-format.sh
 
+echo "== folders include only the folders below them"
+scripts/check-layers.sh
+
 echo "== windowless tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build build-asan

@@ -1,6 +1,6 @@
 #include "web/SharePage.h"
 
-#include "app/AppPaths.h"
+#include "settings/AppPaths.h"
 
 #include <fstream>
 

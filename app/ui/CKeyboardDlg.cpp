@@ -1,9 +1,9 @@
 #include "app/ui/CKeyboardDlg.h"
 
-#include "app/SettingsTexts.h"
 #include "app/ui/SettingsDialogHost.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
+#include "settings/SettingsTexts.h"
 
 namespace vp {
 

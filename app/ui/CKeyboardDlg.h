@@ -4,8 +4,8 @@
 // dialog, which reads `accepted` and `hotkey` afterwards; user-interface thread only.
 #pragma once
 
-#include "app/HotkeySpec.h"
 #include "platform/Dialog.h"
+#include "settings/HotkeySpec.h"
 #include "toolkit/ui/CNanoWnd.h"
 
 #include <array>

@@ -35,25 +35,17 @@ void CMainFrame::Create() {
     m_tray = std::make_unique<QSystemTrayIcon>(loadIconResource(kTrayIconResource));
     m_tray->setToolTip(QString::fromStdString(CutUtf8(m_displayName, kTipMaxBytes)));
     QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, this,
-                     [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger)
-                             sendMessage(this, kTrayNotify, kTrayIconId, kLeftButtonDown);
-                         else if (reason == QSystemTrayIcon::Context)
-                             sendMessage(this, kTrayNotify, kTrayIconId, kRightButtonUp);
-                     });
+                     [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(reason); });
     m_tray->show();
 }
 
-intptr_t CMainFrame::onMessage(int message, intptr_t /*wParam*/, intptr_t lParam) {
-    if (message != kTrayNotify)
-        return 0;
-    if (lParam == kLeftButtonDown) {
+void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) {
         if (showPanel)
             showPanel();
-    } else if (lParam == kRightButtonUp) {
+    } else if (reason == QSystemTrayIcon::Context) {
         trackTrayMenu();
     }
-    return 0;
 }
 
 QMenu* CMainFrame::openMenu() const {

@@ -6,13 +6,13 @@
 #include "platform/Window.h"
 
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class QMenu;
-class QSystemTrayIcon;
 
 namespace vp {
 
@@ -20,14 +20,10 @@ class CWorkspace;
 
 class CMainFrame : public Window {
 public:
-    static constexpr int kTrayIconId = 156;
-    static constexpr int kTrayNotify = 1026; // wParam the icon id, lParam the mouse message
     static constexpr int kTrayIconResource = 128;
     static constexpr int kMenuId = 156;
     static constexpr int kCmdShowPanel = 32780; // "弹出"
     static constexpr int kCmdQuit = 32781;      // "退出"
-    static constexpr int kLeftButtonDown = 513;
-    static constexpr int kRightButtonUp = 517;
     static constexpr size_t kTipMaxBytes = 127;
 
     explicit CMainFrame(std::string displayName);
@@ -44,7 +40,9 @@ public:
     // Called once when the frame closes: the program ends.
     std::function<void()> onClosed;
 
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
+    // A click on the tray icon: the primary click shows the panel, the context click opens the
+    // menu; other activations do nothing.
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void onCommand(int id) override;
 
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }

@@ -24,7 +24,14 @@ bool CSelectButton::attach(Dialog& parent, int id, const QImage& sheet,
     bar.spriteLoaded = true;
     bar.fillColour = kDarkBackground; // shows around the rounded corners
     bar.tooltip = tooltip;
-    bar.notifyWindow = this;
+    // The bar goes back to its normal frame when the pointer leaves; a selected button keeps the
+    // hovered one.
+    bar.onPointerLeave = [this] {
+        if (m_selected) {
+            bar.frameIndex = 1;
+            bar.update();
+        }
+    };
     return true;
 }
 
@@ -33,16 +40,6 @@ void CSelectButton::setSelected(bool on) {
     bar.frameIndex = on || bar.hover ? 1 : 0;
     bar.textColour = on ? kSelectedTextColour : 0xFFFFFF;
     bar.update();
-}
-
-intptr_t CSelectButton::onMessage(int message, intptr_t wParam, intptr_t lParam) {
-    // The bar goes back to its normal frame when the pointer leaves; a selected button keeps the
-    // hovered one.
-    if (message == CStaticBar::kNotifyLeave && m_selected) {
-        bar.frameIndex = 1;
-        bar.update();
-    }
-    return CNanoWnd::onMessage(message, wParam, lParam);
 }
 
 QImage StretchFrames(const QImage& sheet, int columns, int width, int height, int corner) {

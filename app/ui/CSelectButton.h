@@ -23,9 +23,6 @@ public:
     void setSelected(bool on);
     bool selected() const { return m_selected; }
 
-protected:
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
-
 private:
     bool m_selected = false;
 };

@@ -3,9 +3,9 @@
 // settings dialog; user-interface thread only.
 #pragma once
 
-#include "app/HotkeySpec.h"
-#include "app/SettingsTexts.h"
 #include "app/ui/CSelectButton.h"
+#include "settings/HotkeySpec.h"
+#include "settings/SettingsTexts.h"
 
 namespace vp {
 

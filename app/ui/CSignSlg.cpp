@@ -1,11 +1,11 @@
 #include "app/ui/CSignSlg.h"
 
-#include "app/SettingsTexts.h"
 #include "app/ui/CKeyboardDlg.h"
 #include "app/ui/SettingsDialogHost.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "settings/SettingsTexts.h"
 
 #include <QLineEdit>
 

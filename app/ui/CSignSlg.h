@@ -4,10 +4,10 @@
 // the recorder panel's settings command, on its stack; user-interface thread only.
 #pragma once
 
-#include "app/HotkeySpec.h"
 #include "app/ui/CSelectButton.h"
 #include "app/ui/CShortcutSettingWnd.h"
 #include "platform/Dialog.h"
+#include "settings/HotkeySpec.h"
 #include "toolkit/ui/CNanoWnd.h"
 
 #include <array>

@@ -1,13 +1,13 @@
 #include "app/ui/CVorplexApp.h"
 
-#include "app/AppPaths.h"
-#include "app/DefaultProfile.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CNullDoc.h"
 #include "app/ui/CWorkspace.h"
 #include "app/ui/ExitSignals.h"
 #include "app/ui/SingleInstance.h"
 #include "platform/Desktop.h"
+#include "settings/AppPaths.h"
+#include "settings/DefaultProfile.h"
 #include "web/CUrlAgentManager.h"
 
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/OverlayHolder.h"
-#include "web/GameProfile.h"
+#include "settings/GameProfile.h"
 
 #include <functional>
 #include <memory>

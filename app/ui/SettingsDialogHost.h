@@ -4,7 +4,7 @@
 // panel; tests stand a double in its place. User-interface thread only.
 #pragma once
 
-#include "app/RecorderSettings.h"
+#include "settings/RecorderSettings.h"
 
 #include <cstdint>
 #include <string>

@@ -1,12 +1,12 @@
 #include "library/ui/CMovieLibraryDlg.h"
 
-#include "app/AppPaths.h"
 #include "library/WorkFiles.h"
 #include "library/ui/CMovieThumbnail.h"
 #include "platform/DesktopServices.h"
 #include "platform/Messages.h"
+#include "settings/AppPaths.h"
+#include "settings/GameProfile.h"
 #include "toolkit/ui/CDlgView.h"
-#include "web/GameProfile.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -148,6 +148,7 @@ bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
     for (const std::string& path : {clipPath, gifPath})
         if (ReadableFileExists(path))
             moveToTrashOrDelete(MakeAppPath(path));
+    Layout();
     return true;
 }
 
@@ -169,15 +170,6 @@ void CMovieLibraryDlg::AddRecordedWork(const std::string& clipPath) {
     tile->DrawThumbnail();
     m_view->verticalScrollBar()->setValue(0);
     Layout();
-}
-
-intptr_t CMovieLibraryDlg::onMessage(int message, intptr_t wParam, intptr_t lParam) {
-    if (message == CMovieThumbnail::kMsgDeleteWork) {
-        const bool deleted = DeleteWork(reinterpret_cast<CMovieThumbnail*>(wParam));
-        Layout();
-        return deleted ? 1 : 0;
-    }
-    return Dialog::onMessage(message, wParam, lParam);
 }
 
 void CMovieLibraryDlg::onCommand(int id) {

@@ -50,8 +50,9 @@ public:
     void Layout();
     // The number of tiles whose conversion runs.
     int CountConverting() const;
-    // Stops the tile's conversion, removes it and moves its clip and GIF to the trash (deletes
-    // them where there is none). False when the tile is not one of this page's.
+    // A tile's 删除: stops the tile's conversion, removes it, moves its clip and GIF to the trash
+    // (deletes them where there is none) and lays out the rest. False when the tile is not one of
+    // this page's.
     bool DeleteWork(CMovieThumbnail* tile);
     // The panel's close: stops every running conversion (waiting for each thread) and destroys
     // all tiles.
@@ -69,7 +70,6 @@ public:
     const ThumbnailIndex* thumbnails() const { return m_thumbnails; }
 
     void onCommand(int id) override;
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
 
 protected:
     void onInitDialog() override;

@@ -1,7 +1,5 @@
 #include "library/ui/CMovieThumbnail.h"
 
-#include "app/AppPaths.h"
-#include "app/RecorderSettings.h"
 #include "gifmaking/ClipPicture.h"
 #include "gifmaking/SizeTargeting.h"
 #include "gifmaking/ThumbnailIndex.h"
@@ -10,7 +8,8 @@
 #include "library/ui/CMovieLibraryDlg.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopServices.h"
-#include "platform/Messages.h"
+#include "settings/AppPaths.h"
+#include "settings/RecorderSettings.h"
 
 #include <QMouseEvent>
 #include <QStandardPaths>
@@ -100,14 +99,18 @@ void CMovieThumbnail::onInitDialog() {
     picture.spriteRows = 1;
     picture.fitSprite = true;
     picture.fillColour = kPictureFill;
-    picture.mouseMoveTarget = this;
-    picture.notifyWindow = this;
+    picture.onPointerMove = [this](QPoint, Qt::MouseButtons) { pointerOver(); };
+    picture.onLeftDown = [this] {
+        if (m_gif)
+            share();
+    };
+    picture.onRightUp = [this] { showMenu(); };
 
     m_statusBar.attachAsLabel(*this, kStatusBarId, kFirstCaption);
     CStaticBar& status = m_statusBar.bar;
     status.textStyle.size = 12;
     status.progressColour = kAccent;
-    status.mouseMoveTarget = this;
+    status.onPointerMove = [this](QPoint, Qt::MouseButtons) { pointerOver(); };
 
     DrawThumbnail();
     Layout();
@@ -400,23 +403,6 @@ bool CMovieThumbnail::DrawThumbnail() {
 
 // Commands.
 
-intptr_t CMovieThumbnail::onMessage(int message, intptr_t wParam, intptr_t lParam) {
-    switch (message) {
-    case kMsgMouseMove:
-        pointerOver();
-        return 0;
-    case CStaticBar::kNotifyLeftDown:
-        if (m_gif)
-            share();
-        return 0;
-    case CStaticBar::kNotifyRightUp:
-        showMenu();
-        return 0;
-    default:
-        return Dialog::onMessage(message, wParam, lParam);
-    }
-}
-
 void CMovieThumbnail::showMenu() {
     static const std::vector<MenuItem> kItems = {{kCmdShare, "分享"},
                                                  {kCmdOpenFolder, "打开文件夹"},
@@ -431,7 +417,7 @@ void CMovieThumbnail::showMenu() {
 void CMovieThumbnail::onCommand(int id) {
     switch (id) {
     case kCmdDelete:
-        sendMessage(&m_library, kMsgDeleteWork, reinterpret_cast<intptr_t>(this));
+        m_library.DeleteWork(this);
         return; // the tile may be on its way out now
     case kCmdShare:
         share();

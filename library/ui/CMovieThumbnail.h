@@ -45,9 +45,6 @@ public:
     static constexpr int kCmdOpenFolder = 32785;
     static constexpr int kCmdSaveAs = 32794;
 
-    // Sent to the library with the tile as wParam: delete this work.
-    static constexpr int kMsgDeleteWork = 1026;
-
     static constexpr char kFirstCaption[] = "为QQ、微博和贴吧进行优化";
 
     // A tile for the work `name` inside `parent` (the library's scrolled area). Nothing is
@@ -84,7 +81,6 @@ public:
     const QImage& picture() const;
 
     void onCommand(int id) override;
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
 
 protected:
     void onInitDialog() override;

@@ -1,11 +1,10 @@
 #include "recording/ui/CCapListDlg.h"
 
-#include "app/SettingsTexts.h"
 #include "platform/Desktop.h"
-#include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
 #include "recording/ui/CapListHost.h"
+#include "settings/SettingsTexts.h"
 #include "toolkit/ui/CStaticBar.h"
 #include "toolkit/ui/CTabDlg.h"
 #include "toolkit/ui/TextRenderer.h"
@@ -91,7 +90,8 @@ void CCapListDlg::onInitDialog() {
     for (int id : {kCmdClose, kCmdMinimise, kCmdSettings, kCmdRegion, kCmdWholeScreen, kCmdStart}) {
         CNanoWnd& overlay = button(id);
         overlay.attachAsButton(*this, id, "");
-        overlay.bar.notifyWindow = this;
+        overlay.bar.onPointerMove = [this](QPoint, Qt::MouseButtons) { onButtonPointerMove(); };
+        overlay.bar.onPointerLeave = [this] { onButtonPointerLeave(); };
     }
     setUpIconButton(m_close, 166, "退出");
     setUpIconButton(m_minimise, 167,
@@ -222,14 +222,14 @@ void CCapListDlg::onTimer(int id) {
     }
 }
 
-intptr_t CCapListDlg::onMessage(int message, intptr_t, intptr_t) {
-    if (!armed)
-        return 0;
-    if (message == CStaticBar::kNotifyMove && !m_host.FrameVisible())
+void CCapListDlg::onButtonPointerMove() {
+    if (armed && !m_host.FrameVisible())
         m_host.ShowFrame();
-    else if (message == CStaticBar::kNotifyLeave && m_host.FrameVisible() && !m_host.Recording())
+}
+
+void CCapListDlg::onButtonPointerLeave() {
+    if (armed && m_host.FrameVisible() && !m_host.Recording())
         m_host.HideFrame();
-    return 0;
 }
 
 void CCapListDlg::onMinimise() {

@@ -44,7 +44,6 @@ public:
 
     void onCommand(int id) override;
     void onTimer(int id) override;
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
 
     // RecorderPanelLink
     void HidePanel() override;
@@ -68,6 +67,10 @@ protected:
     void onPaint(QPainter& painter) override;
 
 private:
+    // The pointer over one of the panel's buttons previews the frame; leaving hides it again
+    // unless a recording runs.
+    void onButtonPointerMove();
+    void onButtonPointerLeave();
     void startBlinking();
     void onStart();
     void onWholeScreen();

@@ -1,7 +1,6 @@
 #include "recording/ui/CRecorderDlg.h"
 
 #include "platform/ForegroundWindow.h"
-#include "platform/Messages.h"
 #include "platform/WindowHotkeys.h"
 #include "recording/CaptureThread.h"
 #include "recording/FrameGeometry.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 
 namespace vp {
 
@@ -154,6 +152,16 @@ void CRecorderDlg::start() {
     job->sign = settings.sign;
     job->finished = &captureFinished;
     job->stop = &stopRequested;
+    // Runs on the capture thread, which the toolbar joins before it is destroyed.
+    job->onFinished = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_captureWait && captureFinished.load(std::memory_order_acquire) == 1)
+                    m_captureWait->quit();
+            },
+            Qt::QueuedConnection);
+    };
     const Rect region = m_frame.RecordingRegion();
     job->left = region.left;
     job->top = region.top;
@@ -203,17 +211,12 @@ void CRecorderDlg::waitForCapture() {
     if (captureFinished.load(std::memory_order_acquire) == 1) {
         return;
     }
-    // Keep painting and answering while the writer drains the store.
+    // Keep painting and answering while the writer drains the store; the capture thread's last
+    // act queues the wake-up, which this loop is the first to run.
     QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (captureFinished.load(std::memory_order_acquire) == 1) {
-            loop.quit();
-        }
-    });
-    poll.start();
+    m_captureWait = &loop;
     loop.exec();
+    m_captureWait = nullptr;
 }
 
 void CRecorderDlg::finish() {

@@ -5,10 +5,10 @@
 // (the capture threads share only the flags below with it).
 #pragma once
 
-#include "app/RecorderSettings.h"
 #include "gifmaking/FrameStore.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "platform/Dialog.h"
+#include "settings/RecorderSettings.h"
 #include "toolkit/ui/CNanoWnd.h"
 
 #include <atomic>
@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+class QEventLoop;
 
 namespace vp {
 
@@ -86,6 +88,7 @@ private:
     ThumbnailIndex m_ownThumbnails;
     std::unique_ptr<FrameStore> m_store;
     std::thread m_capture;
+    QEventLoop* m_captureWait = nullptr; // the finishing wait while it runs
     bool m_finishing = false;
     bool m_settingsSaved = false;
 };

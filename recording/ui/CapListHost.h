@@ -4,8 +4,8 @@
 // windows; tests stand a double in its place. User-interface thread only.
 #pragma once
 
-#include "app/RecorderSettings.h"
 #include "platform/Geometry.h"
+#include "settings/RecorderSettings.h"
 
 #include <optional>
 #include <string>

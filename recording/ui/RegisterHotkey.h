@@ -2,7 +2,7 @@
 // live HotkeySpec held and keeps its registered and failed flags. User-interface thread only.
 #pragma once
 
-#include "app/HotkeySpec.h"
+#include "settings/HotkeySpec.h"
 
 namespace vp {
 

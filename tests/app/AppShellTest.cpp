@@ -1,8 +1,8 @@
-#include "app/AppPaths.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CNullDoc.h"
 #include "app/ui/CVorplexApp.h"
 #include "app/ui/SingleInstance.h"
+#include "settings/AppPaths.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowHarness.h"
 
@@ -78,8 +78,7 @@ TEST(CVorplexApp, StartsHiddenWithItsFoldersProfileAndOneRecorderSetUp) {
     EXPECT_TRUE(app.instance()->isListening());
 
     // The tray's left click shows the panel again; the overlay thread has learnt there is none.
-    Window::sendMessage(frame, CMainFrame::kTrayNotify, CMainFrame::kTrayIconId,
-                        CMainFrame::kLeftButtonDown);
+    frame->onTrayActivated(QSystemTrayIcon::Trigger);
     EXPECT_EQ(calls.setUp, 2);
     EXPECT_TRUE(waitFor([&] { return !app.overlay().threadRunning(); }));
     EXPECT_FALSE(app.overlay().holdsOverlay());
@@ -181,10 +180,9 @@ TEST(CMainFrame, TheTrayMenuOffersShowAndQuit) {
     frame.showPanel = [&shows] { ++shows; };
     frame.onClosed = [&closed] { closed = true; };
 
-    Window::sendMessage(&frame, CMainFrame::kTrayNotify, CMainFrame::kTrayIconId, 512); // a move
+    frame.onTrayActivated(QSystemTrayIcon::MiddleClick); // another button
     EXPECT_EQ(frame.openMenu(), nullptr);
-    Window::sendMessage(&frame, CMainFrame::kTrayNotify, CMainFrame::kTrayIconId,
-                        CMainFrame::kRightButtonUp);
+    frame.onTrayActivated(QSystemTrayIcon::Context);
     QMenu* menu = frame.openMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 2);

@@ -1,10 +1,10 @@
 // The settings dialog and the hotkey picker on the offscreen platform, driven by clicks on their
 // owner-drawn buttons, with the recorder's windows and the hotkey registration faked.
-#include "app/SettingsTexts.h"
 #include "app/ui/CKeyboardDlg.h"
 #include "app/ui/CSignSlg.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
+#include "settings/SettingsTexts.h"
 #include "tests/app/FakeSettingsHost.h"
 #include "tests/support/WindowHarness.h"
 

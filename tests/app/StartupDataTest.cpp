@@ -1,8 +1,8 @@
-#include "app/DataDirectory.h"
-#include "app/DefaultProfile.h"
 #include "app/OverlayHolder.h"
+#include "settings/DataDirectory.h"
+#include "settings/DefaultProfile.h"
+#include "settings/GameProfile.h"
 #include "tests/support/TempDir.h"
-#include "web/GameProfile.h"
 
 #include <gtest/gtest.h>
 

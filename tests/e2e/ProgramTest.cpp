@@ -2,9 +2,9 @@
 // with real X input, its results read from its data folder.
 #include "tests/e2e/XSession.h"
 
-#include "app/AppPaths.h"
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/ThumbnailIndex.h"
+#include "settings/AppPaths.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

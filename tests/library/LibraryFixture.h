@@ -2,18 +2,18 @@
 // records what the page asks of the desktop, a share double, and small generated works.
 #pragma once
 
-#include "app/AppPaths.h"
-#include "app/RecorderSettings.h"
 #include "gifmaking/ConvertClip.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "library/GifSharer.h"
 #include "library/ui/CMovieLibraryDlg.h"
 #include "library/ui/CMovieThumbnail.h"
 #include "platform/DesktopServices.h"
+#include "settings/AppPaths.h"
+#include "settings/GameProfile.h"
+#include "settings/RecorderSettings.h"
 #include "tests/gifmaking/TestFrames.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowHarness.h"
-#include "web/GameProfile.h"
 
 #include <gtest/gtest.h>
 

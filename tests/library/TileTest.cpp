@@ -149,9 +149,7 @@ TEST_F(LibraryTest, DeletingWithoutATrashDeletesTheFiles) {
     ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));
     testing::WriteFile(dir.file("data"), "a file where the trash would go");
     open();
-    EXPECT_EQ(Window::sendMessage(library.get(), CMovieThumbnail::kMsgDeleteWork,
-                                  reinterpret_cast<intptr_t>(tile(0))),
-              1);
+    EXPECT_TRUE(library->DeleteWork(tile(0)));
     EXPECT_EQ(filesIn("gif"), std::vector<std::string>{});
     EXPECT_TRUE(library->tiles().empty());
     // Nothing was left in a make-shift trash of the start-up directory either.

@@ -1,5 +1,4 @@
 #include "platform/Window.h"
-#include "platform/Messages.h"
 #include "tests/support/WindowHarness.h"
 
 #include <QApplication>
@@ -21,16 +20,11 @@ class Probe : public Window {
 public:
     using Window::Window;
     std::vector<int> commands;
-    std::vector<std::tuple<int, intptr_t, intptr_t>> messages;
     int presses = 0, enters = 0, leaves = 0, wheelDelta = 0;
     bool takeWheel = true;
     bool takePress = false;
 
     void onCommand(int id) override { commands.push_back(id); }
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override {
-        messages.emplace_back(message, wParam, lParam);
-        return message + 1;
-    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -53,32 +47,18 @@ struct WindowFixture : ::testing::Test {
     WindowHarness harness;
 };
 
-TEST_F(WindowFixture, CommandsAndPostedMessagesAreQueuedSentMessagesAreNot) {
+TEST_F(WindowFixture, CommandsAreQueued) {
     Probe window;
     window.postCommand(1006);
-    Window::postMessage(&window, 1124, 5, 6);
     EXPECT_TRUE(window.commands.empty());
-    EXPECT_TRUE(window.messages.empty());
-    EXPECT_EQ(Window::sendMessage(&window, 1026, 1, 2), 1027);
-    ASSERT_EQ(window.messages.size(), 1u);
     harness.processEvents();
     EXPECT_EQ(window.commands, std::vector<int>{1006});
-    ASSERT_EQ(window.messages.size(), 2u);
-    EXPECT_EQ(window.messages[1], std::make_tuple(1124, intptr_t{5}, intptr_t{6}));
-    EXPECT_EQ(Window::sendMessage(nullptr, 1026), 0);
-    Window::postMessage(nullptr, 1026);
 
-    // A message posted to a window destroyed before delivery is dropped.
+    // A command posted to a window destroyed before delivery is dropped.
     auto* doomed = new Probe;
-    Window::postMessage(doomed, 1125);
+    doomed->postCommand(1125);
     delete doomed;
     harness.processEvents();
-}
-
-TEST_F(WindowFixture, PackedPointsKeepNegativeCoordinates) {
-    const intptr_t packed = packPoint(-3, 700);
-    EXPECT_EQ(pointX(packed), -3);
-    EXPECT_EQ(pointY(packed), 700);
 }
 
 TEST_F(WindowFixture, DragByAFreeSpotMovesTheWindowButNotByAChildThatTakesThePress) {

@@ -165,7 +165,7 @@ TEST_F(CapListTest, RestingOnAButtonPreviewsTheFrameAndLeavingHidesItUnlessRecor
 
     host.frameVisible = true;
     host.recording = true;
-    Window::sendMessage(panel.get(), CStaticBar::kNotifyLeave, 0, 0);
+    startBar.onPointerLeave();
     EXPECT_TRUE(host.frameVisible);
 }
 

@@ -1,7 +1,6 @@
 // The region frame and the recording toolbar on the offscreen platform, timed by the manual clock:
 // the frame's corners, click-through state and minimum size, and one recording's road from start
 // to the hand-over of the clip.
-#include "app/RecorderSettings.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -9,6 +8,7 @@
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CRecorderDlg.h"
 #include "recording/ui/RecorderPanelLink.h"
+#include "settings/RecorderSettings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowHarness.h"
 

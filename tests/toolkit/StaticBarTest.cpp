@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace vp {
@@ -178,18 +179,33 @@ class Host : public Dialog {
 public:
     Host() : Dialog(kHostTemplate) {}
     std::vector<int> commands;
-    std::vector<std::tuple<int, intptr_t, intptr_t>> messages;
     void onCommand(int id) override { commands.push_back(id); }
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override {
-        messages.emplace_back(message, wParam, lParam);
-        return 0;
+};
+
+// What bars told their owner, in order, with the bar that told it.
+struct BarEvents {
+    struct Event {
+        std::string name; // "move", "leave", "left down", "right up"
+        const CStaticBar* bar;
+        QPoint at;
+        Qt::MouseButtons buttons;
+    };
+    std::vector<Event> events;
+
+    void listenTo(CStaticBar& bar) {
+        bar.onPointerMove = [this, &bar](QPoint at, Qt::MouseButtons buttons) {
+            events.push_back({"move", &bar, at, buttons});
+        };
+        bar.onPointerLeave = [this, &bar] { events.push_back({"leave", &bar, {}, {}}); };
+        bar.onLeftDown = [this, &bar] { events.push_back({"left down", &bar, {}, {}}); };
+        bar.onRightUp = [this, &bar] { events.push_back({"right up", &bar, {}, {}}); };
     }
-    std::vector<int> messageNumbers() const {
-        std::vector<int> numbers;
-        for (const auto& m : messages) {
-            numbers.push_back(std::get<0>(m));
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        for (const Event& event : events) {
+            result.push_back(event.name);
         }
-        return numbers;
+        return result;
     }
 };
 
@@ -198,6 +214,7 @@ struct BarPointer : ::testing::Test {
     Host host;
     CNanoWnd button;
     CNanoWnd label;
+    BarEvents told;
 
     void SetUp() override {
         host.create();
@@ -205,7 +222,7 @@ struct BarPointer : ::testing::Test {
         ASSERT_TRUE(button.attachAsButton(host, 1068, ""));
         ASSERT_TRUE(label.attachAsLabel(host, 1013, "标签"));
         for (CNanoWnd* nano : {&button, &label}) {
-            nano->bar.notifyWindow = &host;
+            told.listenTo(nano->bar);
         }
         ASSERT_TRUE(WindowHarness::showAndExpose(&host));
     }
@@ -255,14 +272,14 @@ TEST_F(BarPointer, AnInteractiveBarHoversAndItsClickIsTheControlsCommand) {
     EXPECT_EQ(button.bar.frameIndex, 0);
     image = WindowHarness::grab(&button.bar);
     EXPECT_EQ(WindowHarness::pixel(image, 0, 0), 0x000000u);
-    const std::vector<int> numbers = host.messageNumbers();
-    EXPECT_EQ(numbers.front(), CStaticBar::kNotifyMove);
-    EXPECT_EQ(numbers.back(), CStaticBar::kNotifyLeave);
-    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), CStaticBar::kNotifyLeftDown), 1);
+    const std::vector<std::string> names = told.names();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "move");
+    EXPECT_EQ(names.back(), "leave");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "left down"), 1);
 }
 
 TEST_F(BarPointer, APassiveBarNeverHoversOrCommandsButStillNotifies) {
-    label.bar.mouseMoveTarget = &host;
     harness.move(&label.bar, QPoint(30, 5));
     harness.click(&label.bar, QPoint(30, 5));
     harness.click(&label.bar, QPoint(31, 5), Qt::RightButton);
@@ -273,16 +290,18 @@ TEST_F(BarPointer, APassiveBarNeverHoversOrCommandsButStillNotifies) {
     const QImage image = WindowHarness::grab(&label.bar);
     EXPECT_EQ(WindowHarness::pixel(image, 0, 0), 0x4E4E4Eu);
 
-    // The copy of the move carries the point in the bar's coordinates; the notifications carry
-    // the bar; a passive bar never asked to hear of the pointer leaving.
-    ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages[0], std::make_tuple(kMsgMouseMove, intptr_t{0}, packPoint(30, 5)));
-    const auto barParam = reinterpret_cast<intptr_t>(&label.bar);
+    // The move carries the point in the bar's coordinates and the pressed buttons; every event
+    // comes from the bar; a passive bar never asked to hear of the pointer leaving.
+    ASSERT_FALSE(told.events.empty());
+    EXPECT_EQ(told.events[0].name, "move");
+    EXPECT_EQ(told.events[0].at, QPoint(30, 5));
+    EXPECT_EQ(told.events[0].buttons, Qt::NoButton);
     bool leftDown = false, rightUp = false;
-    for (const auto& [message, wParam, lParam] : host.messages) {
-        EXPECT_NE(message, CStaticBar::kNotifyLeave);
-        leftDown |= message == CStaticBar::kNotifyLeftDown && wParam == barParam;
-        rightUp |= message == CStaticBar::kNotifyRightUp && wParam == barParam;
+    for (const BarEvents::Event& event : told.events) {
+        EXPECT_NE(event.name, "leave");
+        EXPECT_EQ(event.bar, &label.bar);
+        leftDown |= event.name == "left down";
+        rightUp |= event.name == "right up";
     }
     EXPECT_TRUE(leftDown);
     EXPECT_TRUE(rightUp);

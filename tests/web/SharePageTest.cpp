@@ -1,5 +1,5 @@
 #include "web/SharePage.h"
-#include "app/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "toolkit/ui/CStaticBar.h"
 
 #include "platform/Desktop.h"
-#include "platform/Messages.h"
 #include "toolkit/ui/CNanoWnd.h"
 #include "toolkit/ui/CTipDlg.h"
 #include "toolkit/ui/ControlLayout.h"
@@ -137,15 +136,10 @@ void CStaticBar::onPaint(QPainter& painter) {
     painter.drawImage(0, 0, image);
 }
 
-void CStaticBar::notify(int message, intptr_t lParam) {
-    sendMessage(notifyWindow.data(), message, reinterpret_cast<intptr_t>(this), lParam);
-}
-
 void CStaticBar::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    sendMessage(mouseMoveTarget.data(), vp::kMsgMouseMove, static_cast<intptr_t>(event->buttons()),
-                packPoint(p.x(), p.y()));
-    notify(kNotifyMove, packPoint(p.x(), p.y()));
+    if (onPointerMove) {
+        onPointerMove(event->position().toPoint(), event->buttons());
+    }
     if (!hover && interactive) {
         hover = true;
         frameIndex = 1;
@@ -172,7 +166,9 @@ void CStaticBar::leaveEvent(QEvent* event) {
         frameIndex = 0;
     }
     update();
-    notify(kNotifyLeave);
+    if (onPointerLeave) {
+        onPointerLeave();
+    }
     closeTooltip();
 }
 
@@ -182,7 +178,9 @@ void CStaticBar::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QPointer<CStaticBar> self(this);
-    notify(kNotifyLeftDown);
+    if (onLeftDown) {
+        onLeftDown();
+    }
     if (!self) {
         return; // the window told of the press destroyed the bar (a tile deleting its work)
     }
@@ -202,7 +200,9 @@ void CStaticBar::mousePressEvent(QMouseEvent* event) {
 void CStaticBar::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() == Qt::RightButton) {
-        notify(kNotifyRightUp);
+        if (onRightUp) {
+            onRightUp();
+        }
     }
 }
 

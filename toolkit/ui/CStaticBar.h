@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vp {
@@ -19,11 +20,6 @@ class CTipDlg;
 
 class CStaticBar : public Window {
 public:
-    // Notifications sent to notifyWindow, each with the bar as wParam.
-    static constexpr int kNotifyMove = 1124;  // every mouse move over the bar
-    static constexpr int kNotifyLeave = 1125; // the pointer left a hovered bar
-    static constexpr int kNotifyLeftDown = 1126;
-    static constexpr int kNotifyRightUp = 1127;
     static constexpr int kTooltipTimer = 300;
     static constexpr int kTooltipPeriodMs = 50;
     static constexpr uint64_t kTooltipDelayMs = 499; // opened once more than this has passed
@@ -54,9 +50,15 @@ public:
     uint32_t textColour = 0xFFFFFF;
     uint32_t hoverColour = 0x83C02E;
     uint32_t progressColour = 0xB1C4E6;
-    std::string tooltip;              // UTF-8; empty: no tooltip
-    QPointer<Window> mouseMoveTarget; // gets a copy of every mouse move (kMsgMouseMove of platform)
-    QPointer<Window> notifyWindow;    // gets the bar's notifications
+    std::string tooltip; // UTF-8; empty: no tooltip
+
+    // What the bar tells its owner, each optional and called at once: every mouse move over the
+    // bar (the point in the bar's coordinates, the pressed buttons), the pointer leaving a bar that
+    // hovered, a left press and a right release.
+    std::function<void(QPoint at, Qt::MouseButtons buttons)> onPointerMove;
+    std::function<void()> onPointerLeave;
+    std::function<void()> onLeftDown;
+    std::function<void()> onRightUp;
 
     // The pointer goes to the window under the bar instead.
     void setTransparentHit(bool on);
@@ -81,7 +83,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void notify(int message, intptr_t lParam = 0);
     void closeTooltip();
     void openTooltip();
 

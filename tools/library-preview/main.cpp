@@ -2,15 +2,15 @@
 // a few generated works and one fresh recording that converts, shows the page at the top-left of
 // the screen and prints "ready X Y" with the screen point of the middle of the second tile, where
 // a script can rest the pointer to play that work. Ends after --quit-after-ms N.
-#include "app/AppPaths.h"
-#include "app/RecorderSettings.h"
 #include "gifmaking/ConvertClip.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "library/GifSharer.h"
 #include "library/ui/CMovieLibraryDlg.h"
 #include "library/ui/CMovieThumbnail.h"
+#include "settings/AppPaths.h"
+#include "settings/GameProfile.h"
+#include "settings/RecorderSettings.h"
 #include "tests/gifmaking/TestFrames.h"
-#include "web/GameProfile.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,12 +1,12 @@
 // Shows the settings dialog, or with --picker the hotkey picker with CTRL+SHIFT+A composed, on
 // settings of its own, with the hotkey registered for real on a hidden window; for looking at the
 // dialogs and taking screenshots. With --quit-after-ms N it ends by itself.
-#include "app/SettingsTexts.h"
 #include "app/ui/CKeyboardDlg.h"
 #include "app/ui/CSignSlg.h"
 #include "app/ui/SettingsDialogHost.h"
 #include "platform/Window.h"
 #include "recording/ui/RegisterHotkey.h"
+#include "settings/SettingsTexts.h"
 
 #include <QApplication>
 #include <QTimer>

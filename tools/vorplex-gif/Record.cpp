@@ -1,8 +1,8 @@
 #include "tools/vorplex-gif/Record.h"
 
-#include "app/RecorderSettings.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "recording/CaptureThread.h"
+#include "settings/RecorderSettings.h"
 #ifdef VP_RECORD_WATERMARK
 #include "recording/Watermark.h"
 

@@ -3,8 +3,8 @@
 // scripts/web-screenshots.sh for the pictures in docs/.
 //   vp_web_preview share OUT.png [GIF]
 //   vp_web_preview update OUT.png
-#include "app/AppPaths.h"
 #include "gifmaking/GifWriter.h"
+#include "settings/AppPaths.h"
 #include "update/ui/CUpdateDlg.h"
 #include "web/SharePage.h"
 #include "web/ui/CHtmlCtrl.h"

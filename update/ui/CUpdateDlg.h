@@ -5,11 +5,11 @@
 #pragma once
 
 #include "platform/Dialog.h"
+#include "settings/GameProfile.h"
 #include "toolkit/ui/CNanoWnd.h"
 #include "update/EndUpdateRun.h"
 #include "update/ProgramRestart.h"
 #include "update/UpdateRun.h"
-#include "web/GameProfile.h"
 
 #include <memory>
 #include <string>

@@ -100,8 +100,8 @@ void CHtmlCtrl::ensureBrowser() {
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     QObject::connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
         m_title = title.toStdString();
-        sendMessage(owner.data(), kMsgTitleChange, reinterpret_cast<intptr_t>(this),
-                    reinterpret_cast<intptr_t>(&m_title));
+        if (owner)
+            owner->browserTitleChanged(*this, m_title);
     });
     QObject::connect(m_page, &QWebEnginePage::linkHovered, this,
                      [this](const QString& url) { m_statusText = url.toStdString(); });
@@ -124,14 +124,8 @@ void CHtmlCtrl::layoutBrowser() {
 }
 
 QWebEnginePage* CHtmlCtrl::newWindowPage() {
-    if (!owner)
-        return nullptr;
-    NewWindowRequest request;
-    sendMessage(owner.data(), kMsgNewWindow, reinterpret_cast<intptr_t>(this),
-                reinterpret_cast<intptr_t>(&request));
-    if (request.cancel || request.browser == nullptr)
-        return nullptr;
-    return request.browser->page();
+    CHtmlCtrl* browser = owner ? owner->browserForNewWindow(*this) : nullptr;
+    return browser ? browser->page() : nullptr;
 }
 
 void CHtmlCtrl::navigationBegan(const std::string& address) {

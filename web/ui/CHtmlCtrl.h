@@ -1,8 +1,8 @@
 // The program's embedded web browser: a child control that opens addresses, remembers the last
-// navigation that began and the last title, tells its owner window about new-window requests
-// (1025) and title changes (1026), swallows the scripts errors of every page it loads and never
-// shows a context menu. The browser engine is started only when the control first needs it.
-// Owned by its parent window; user-interface thread only.
+// navigation that began and the last title, tells its owner about new-window requests and title
+// changes, swallows the scripts errors of every page it loads and never shows a context menu. The
+// browser engine is started only when the control first needs it. Owned by its parent window;
+// user-interface thread only.
 #pragma once
 
 #include "platform/Geometry.h"
@@ -19,21 +19,25 @@ class QWebEngineView;
 
 namespace vp {
 
+class CHtmlCtrl;
+
+// The window that owns browsers and hears what their pages do.
+class BrowserOwner {
+public:
+    // A page of `from` opens a new window: the browser that is to show it, or null to refuse.
+    virtual CHtmlCtrl* browserForNewWindow(CHtmlCtrl& from) = 0;
+    // The title of the page in `from` changed.
+    virtual void browserTitleChanged(CHtmlCtrl& from, const std::string& title) = 0;
+
+protected:
+    ~BrowserOwner() = default;
+};
+
 class CHtmlCtrl : public Window {
 public:
-    // Sent to the owner: wParam the control, lParam a NewWindowRequest*. The owner puts the
-    // browser that is to show the new window into the request, or sets cancel.
-    static constexpr int kMsgNewWindow = 1025;
-    // Sent to the owner: wParam the control, lParam a const std::string* with the new title.
-    static constexpr int kMsgTitleChange = 1026;
     // Runs after every load so that script errors of the page are swallowed silently.
     static constexpr const char* kSwallowErrorsScript =
         "function fnOnError(){return true;}window.onerror=fnOnError;";
-
-    struct NewWindowRequest {
-        CHtmlCtrl* browser = nullptr;
-        bool cancel = false;
-    };
 
     explicit CHtmlCtrl(QWidget* parent = nullptr);
     ~CHtmlCtrl() override;
@@ -49,8 +53,9 @@ public:
     const std::string& title() const { return m_title; }
     const std::string& statusText() const { return m_statusText; }
 
-    // Reports go to this window; without one nothing is sent and new windows are refused.
-    QPointer<Window> owner;
+    // Reports go to the owner, which outlives the control (it is usually its parent); without one
+    // nothing is told and new windows are refused.
+    BrowserOwner* owner = nullptr;
     // A bordered control draws a sunken rim and lets the page show scroll bars; without the
     // border the page fills the control and shows no scroll bars.
     void setBordered(bool on);

@@ -1,10 +1,10 @@
 #include "web/ui/CShareDlg.h"
 
-#include "app/AppPaths.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/ProcessClock.h"
 #include "platform/Resources.h"
+#include "settings/AppPaths.h"
 #include "toolkit/ui/TextRenderer.h"
 #include "web/SharePage.h"
 
@@ -140,24 +140,20 @@ void CShareDlg::copyAsEmoticon() {
         page->browser->onCommand(CShareHtmlCtrl::kCopyCommand);
 }
 
-intptr_t CShareDlg::onMessage(int message, intptr_t wParam, intptr_t lParam) {
-    auto* from = reinterpret_cast<CHtmlCtrl*>(wParam);
-    if (message == CHtmlCtrl::kMsgNewWindow && lParam != 0) {
-        // The new window opens inside a tab of its own.
-        HTML_PAGE* page = addPage("");
-        page->browser->setText(kNewWindowText);
-        reinterpret_cast<CHtmlCtrl::NewWindowRequest*>(lParam)->browser = page->browser;
-        return 0;
+CHtmlCtrl* CShareDlg::browserForNewWindow(CHtmlCtrl& /*from*/) {
+    HTML_PAGE* page = addPage("");
+    page->browser->setText(kNewWindowText);
+    return page->browser;
+}
+
+void CShareDlg::browserTitleChanged(CHtmlCtrl& from, const std::string& title) {
+    if (!m_tabs)
+        return;
+    int index = m_tabs->tab.findPageByWindow(&from);
+    if (index >= 0) {
+        m_tabs->tab.page(index)->title = title;
+        m_tabs->tab.update();
     }
-    if (message == CHtmlCtrl::kMsgTitleChange && lParam != 0 && m_tabs) {
-        int index = m_tabs->tab.findPageByWindow(from);
-        if (index >= 0) {
-            m_tabs->tab.page(index)->title = *reinterpret_cast<const std::string*>(lParam);
-            m_tabs->tab.update();
-        }
-        return 0;
-    }
-    return Dialog::onMessage(message, wParam, lParam);
 }
 
 void CShareDlg::onPaint(QPainter& painter) {

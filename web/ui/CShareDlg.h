@@ -8,13 +8,14 @@
 #include "platform/Dialog.h"
 #include "toolkit/ui/CNanoWnd.h"
 #include "toolkit/ui/CTabDlg.h"
+#include "web/ui/CHtmlCtrl.h"
 #include "web/ui/HTML_PAGE.h"
 
 #include <string>
 
 namespace vp {
 
-class CShareDlg : public Dialog, public GifSharer {
+class CShareDlg : public Dialog, public GifSharer, private BrowserOwner {
 public:
     static constexpr int kTemplateId = 155;
     static constexpr int kCloseButton = 1006;
@@ -39,7 +40,6 @@ public:
     CStaticBar& bar(int id); // the bar of button 1006, 2 or 1009
 
     void onCommand(int id) override;
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override;
 
 protected:
     void onInitDialog() override;
@@ -48,6 +48,9 @@ protected:
 private:
     HTML_PAGE* addPage(const std::string& name);
     void copyAsEmoticon();
+    // A new window of a page opens inside a tab of its own; a page's title names its tab.
+    CHtmlCtrl* browserForNewWindow(CHtmlCtrl& from) override;
+    void browserTitleChanged(CHtmlCtrl& from, const std::string& title) override;
 
     std::string m_displayName;
     std::string m_gifPath;

@@ -1,11 +1,11 @@
 // The frame on a scaled desktop (Xft.dpi 144, a device pixel ratio of 1.5): a whole-screen frame
 // records every device pixel of the screen's inside, not the smaller logical screen.
-#include "app/RecorderSettings.h"
 #include "gifmaking/ClipFile.h"
 #include "platform/ProcessClock.h"
 #include "platform/ScreenPixels.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CRecorderDlg.h"
+#include "settings/RecorderSettings.h"
 #include "tests/recording/XWindows.h"
 #include "tests/recording/x11/RecorderX11.h"
 #include "tests/support/TempDir.h"

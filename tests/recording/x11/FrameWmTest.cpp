@@ -1,10 +1,10 @@
 // The frame and the toolbar under a window manager (openbox): the frame stays where it was put,
 // a corner drag resizes it down to the minimum, and a full-screen program in the foreground is
 // recognised (another program's only; ours never counts).
-#include "app/RecorderSettings.h"
 #include "platform/ForegroundWindow.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CRecorderDlg.h"
+#include "settings/RecorderSettings.h"
 #include "tests/recording/x11/RecorderX11.h"
 #include "tests/support/TempDir.h"
 

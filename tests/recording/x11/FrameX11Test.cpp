@@ -1,12 +1,12 @@
 // The red frame and the toolbar on a bare X server (no window manager): the ring lets clicks
 // through except at its corners, a corner drag resizes it down to its minimum with the toolbar
 // following, and the toolbar records exactly the inside of the frame.
-#include "app/RecorderSettings.h"
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "platform/ProcessClock.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CRecorderDlg.h"
+#include "settings/RecorderSettings.h"
 #include "tests/recording/x11/RecorderX11.h"
 #include "tests/support/TempDir.h"
 

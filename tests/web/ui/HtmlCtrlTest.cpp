@@ -21,22 +21,20 @@ using testing::WriteFile;
 
 // A window that owns browsers and records their reports; new windows open in a browser of its
 // own when it has one ready.
-class Owner : public Window {
+class Owner : public Window, public BrowserOwner {
 public:
     std::vector<std::string> titles;
     std::vector<CHtmlCtrl*> titleSenders;
     int newWindows = 0;
     CHtmlCtrl* nextBrowser = nullptr;
 
-    intptr_t onMessage(int message, intptr_t wParam, intptr_t lParam) override {
-        if (message == CHtmlCtrl::kMsgTitleChange) {
-            titleSenders.push_back(reinterpret_cast<CHtmlCtrl*>(wParam));
-            titles.push_back(*reinterpret_cast<const std::string*>(lParam));
-        } else if (message == CHtmlCtrl::kMsgNewWindow) {
-            ++newWindows;
-            reinterpret_cast<CHtmlCtrl::NewWindowRequest*>(lParam)->browser = nextBrowser;
-        }
-        return 0;
+    void browserTitleChanged(CHtmlCtrl& from, const std::string& title) override {
+        titleSenders.push_back(&from);
+        titles.push_back(title);
+    }
+    CHtmlCtrl* browserForNewWindow(CHtmlCtrl& /*from*/) override {
+        ++newWindows;
+        return nextBrowser;
     }
 };
 

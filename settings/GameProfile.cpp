@@ -1,6 +1,6 @@
-#include "web/GameProfile.h"
+#include "settings/GameProfile.h"
 
-#include "app/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "toolkit/IniFile.h"
 
 namespace vp {

@@ -1,4 +1,4 @@
-#include "app/RecorderSettings.h"
+#include "settings/RecorderSettings.h"
 
 #include "toolkit/IniFile.h"
 

@@ -1,7 +1,7 @@
-#include "app/AppPaths.h"
+#include "settings/AppPaths.h"
+#include "settings/GameProfile.h"
+#include "settings/ServerBaseUrl.h"
 #include "tests/support/TempDir.h"
-#include "web/GameProfile.h"
-#include "web/ServerBaseUrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/SettingsTexts.h"
+#include "settings/SettingsTexts.h"
 
 namespace vp {
 

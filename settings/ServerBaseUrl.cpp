@@ -1,6 +1,6 @@
-#include "web/ServerBaseUrl.h"
+#include "settings/ServerBaseUrl.h"
 
-#include "app/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "toolkit/IniFile.h"
 
 #ifndef VP_DEFAULT_SERVER_URL

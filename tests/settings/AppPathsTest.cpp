@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "settings/AppPaths.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/RecorderSettings.h"
+#include "settings/RecorderSettings.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "settings/AppPaths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // used on the user-interface thread.
 #pragma once
 
-#include "app/HotkeySpec.h"
+#include "settings/HotkeySpec.h"
 
 #include <cstdint>
 #include <string>

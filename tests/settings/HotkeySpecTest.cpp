@@ -1,4 +1,4 @@
-#include "app/HotkeySpec.h"
+#include "settings/HotkeySpec.h"
 
 #include <gtest/gtest.h>
 

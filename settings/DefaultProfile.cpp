@@ -1,4 +1,4 @@
-#include "app/DefaultProfile.h"
+#include "settings/DefaultProfile.h"
 
 #include <cerrno>
 #include <cstdio>

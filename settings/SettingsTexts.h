@@ -3,7 +3,7 @@
 // Pure functions; any thread.
 #pragma once
 
-#include "app/HotkeySpec.h"
+#include "settings/HotkeySpec.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,5 @@
-#include "recording/ui/SetUpRecorder.h"
+#include "app/ui/SetUpRecorder.h"
 
-#include "app/SettingsTexts.h"
 #include "app/ui/CSignSlg.h"
 #include "app/ui/SettingsDialogHost.h"
 #include "library/ui/CMovieLibraryDlg.h"
@@ -12,6 +11,7 @@
 #include "recording/ui/CRecorderDlg.h"
 #include "recording/ui/CapListHost.h"
 #include "recording/ui/RegisterHotkey.h"
+#include "settings/SettingsTexts.h"
 #include "web/ui/CShareDlg.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // are shown and hidden, never recreated, and go away only at exit. User-interface thread only.
 #pragma once
 
-#include "web/GameProfile.h"
+#include "settings/GameProfile.h"
 
 #include <functional>
 #include <string>
