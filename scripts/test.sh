@@ -11,6 +11,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/display.sh
 
 scripts/install-deps.sh
+# The X11 tests record their Xvfb display even when started from a Wayland session; the Wayland
+# test names its backend itself.
+export VORPLEX_CAPTURE=x11
 
 echo "== formatting"
 scripts/check-format.sh

@@ -105,10 +105,19 @@ bool CopyStreamRegion(const StreamBuffer& buffer, const Rect& region, std::vecto
             const uint8_t* row =
                 buffer.data + size_t(crop.top + y) * stride + size_t(crop.left + inside.left) * 4;
             const int32_t n = inside.width();
-            for (int32_t i = 0; i < n; ++i) {
-                uint32_t v;
-                std::memcpy(&v, row + size_t(i) * 4, 4);
-                to[i] = toBgrx(v, swap);
+            // Two plain loops, so the compiler turns each into vector code.
+            if (swap) {
+                for (int32_t i = 0; i < n; ++i) {
+                    uint32_t v;
+                    std::memcpy(&v, row + size_t(i) * 4, 4);
+                    to[i] = toBgrx(v, true);
+                }
+            } else {
+                for (int32_t i = 0; i < n; ++i) {
+                    uint32_t v;
+                    std::memcpy(&v, row + size_t(i) * 4, 4);
+                    to[i] = v | kOpaque;
+                }
             }
             continue;
         }
