@@ -4,10 +4,12 @@
 #pragma once
 
 #include "gifmaking/FrameStore.h"
+#include "platform/CaptureSource.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vp {
@@ -32,6 +34,9 @@ struct CaptureJob {
     // The watermark painter; none draws nothing (windowless builds and tests).
     FrameDecorator decorate;
     std::string display; // the X display to grab; empty for $DISPLAY
+    // An opened source to record the region from (a screen-cast stream); the thread closes it
+    // when the recording ends. None: the thread opens the X display above itself.
+    std::unique_ptr<CaptureSource> source;
 };
 
 } // namespace vp

@@ -1,6 +1,6 @@
 #include "recording/CaptureThread.h"
 
-#include "platform/x11/ScreenGrabber.h"
+#include "platform/x11/X11CaptureSource.h"
 #include "recording/FrameWriterThread.h"
 
 #include <chrono>
@@ -22,8 +22,13 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
     // that arrives before this thread runs, and the recording would never end.
     FrameStore& store = *job->store;
 
-    ScreenGrabber grabber;
-    const bool haveScreen = grabber.open(job->display);
+    const Rect region{job->left, job->top, job->right, job->bottom};
+    std::unique_ptr<CaptureSource> source = std::move(job->source);
+    bool haveScreen = source != nullptr;
+    if (!haveScreen) {
+        source = std::make_unique<X11CaptureSource>(job->display);
+        haveScreen = !region.isEmpty() && source->open({region, job->fps}, nullptr);
+    }
 
     std::atomic<uint8_t> done{0};
     std::thread writer(FrameWriterThread, std::ref(store), std::cref(job->decorate),
@@ -55,11 +60,15 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
         record.capturedHeight = job->bottom - job->top;
         record.capturedAtUs =
             std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
-        if (!CopyScreenRect(grabber, job->left, job->top, job->right, job->bottom, record.screen))
-            continue; // an empty region or a lost display: nothing to publish
+        if (!source->grab(record.screen)) {
+            if (source->ended())
+                break; // the stream changed size or stopped: keep the frames taken so far
+            continue;  // a lost display: nothing to publish
+        }
         store.count.store(count + 1, std::memory_order_release);
     }
 
+    source.reset(); // closes a screen-cast session before the writer's drain, which can take long
     done.store(1, std::memory_order_release);
     writer.join();
     std::atomic<uint8_t>* finished = job->finished;

@@ -4,12 +4,16 @@
 # short run of every fuzz target, the threaded tests of the GIF engine, the library's conversion
 # thread, the capture, the HTTP agent and the update under
 # ThreadSanitizer, then the whole suite
-# (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none).
+# (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none,
+# the screen-cast recording on a private headless Wayland desktop).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/display.sh
 
 scripts/install-deps.sh
+# The X11 tests record their Xvfb display even when started from a Wayland session; the Wayland
+# test names its backend itself.
+export VORPLEX_CAPTURE=x11
 
 echo "== formatting"
 scripts/check-format.sh
@@ -57,5 +61,10 @@ cmake --build build
 echo "== installation"
 scripts/check-install.sh build
 
+echo "== recording through the screen-cast portal on a headless Wayland desktop"
+# Its own desktop (mutter, PipeWire, the GNOME portal) is started around the test; where it
+# cannot start, CTest reports the test as skipped with the reason.
+ctest --test-dir build -L wayland --no-tests=error --output-on-failure
+
 echo "== all tests"
-ctest --test-dir build --no-tests=error --output-on-failure -j2
+ctest --test-dir build -LE wayland --no-tests=error --output-on-failure -j2

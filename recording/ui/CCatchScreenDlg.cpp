@@ -1,9 +1,9 @@
 #include "recording/ui/CCatchScreenDlg.h"
 
+#include "platform/CaptureSources.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
-#include "platform/x11/ScreenGrabber.h"
 #include "recording/PickerInfoBox.h"
 #include "recording/ui/CCapScreenEdit.h"
 #include "toolkit/ui/TextRenderer.h"
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace vp {
@@ -53,21 +54,38 @@ DialogTemplate pickerTemplate() {
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
-// The part of the primary screen that lies on the root window, top row first, as a picture over
-// `pixels`. Its rows are turned over in place: fresh memory is what a grab of the whole screen
-// costs most, so no second copy is made. A grab that fails (no X display) leaves a null picture,
-// shown as black.
+// The part of the primary screen that lies on the recorded screen, top row first, as a picture
+// over `pixels`. Its rows are turned over in place: fresh memory is what a grab of the whole screen
+// costs most, so no second copy is made. A grab that fails (no X display, a refused screen-cast)
+// leaves a null picture, shown as black. The source is closed again at once, so a screen-cast
+// session is not left open while the user picks.
 QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels) {
-    ScreenGrabber grabber;
-    if (screen.isEmpty() || !grabber.open()) {
-        return {};
-    }
-    const Rect r{std::max(screen.left, 0), std::max(screen.top, 0),
-                 std::min(screen.right, grabber.screenWidth()),
-                 std::min(screen.bottom, grabber.screenHeight())};
-    if (r.isEmpty() || !grabber.grab(r.left, r.top, r.right, r.bottom, pixels)) {
+    CaptureSourceOptions options;
+    options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
+    std::unique_ptr<CaptureSource> source =
+        MakeCaptureSource(ChooseCaptureBackend(), options, nullptr);
+    if (screen.isEmpty() || source == nullptr || !source->open({screen, 1}, nullptr) ||
+        !source->grab(pixels)) {
         pixels.clear();
         return {};
+    }
+    const Rect all = source->screen();
+    source.reset();
+    const Rect r{std::max(screen.left, all.left), std::max(screen.top, all.top),
+                 std::min(screen.right, all.right), std::min(screen.bottom, all.bottom)};
+    if (r.isEmpty()) {
+        pixels.clear();
+        return {};
+    }
+    if (r != screen) {
+        // Only what lies on the recorded screen is shown: keep those rows and columns, in place.
+        const size_t from = size_t(screen.width()) * 4, to = size_t(r.width()) * 4;
+        const size_t left = size_t(r.left - screen.left) * 4;
+        for (int y = 0; y < r.height(); ++y) {
+            const size_t row = size_t(screen.bottom - r.bottom + y); // bottom-up rows
+            std::memmove(pixels.data() + size_t(y) * to, pixels.data() + row * from + left, to);
+        }
+        pixels.resize(to * size_t(r.height()));
     }
     // The grabber's rows come bottom-up in blue, green, red, 255 order: Format_RGB32's own bytes.
     const size_t rowBytes = size_t(r.width()) * 4;

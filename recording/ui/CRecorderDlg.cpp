@@ -1,5 +1,6 @@
 #include "recording/ui/CRecorderDlg.h"
 
+#include "platform/CaptureSources.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/WindowHotkeys.h"
 #include "recording/CaptureThread.h"
@@ -141,6 +142,24 @@ void CRecorderDlg::OnHotKey(int id) {
 }
 
 void CRecorderDlg::start() {
+    const Rect region = m_frame.RecordingRegion();
+    // On a Wayland session the pixels come through the desktop's screen-cast portal, opened here
+    // so its dialog (shown only while no restore token holds) belongs to this start; the X
+    // display is opened by the capture thread itself.
+    std::unique_ptr<CaptureSource> source;
+    if (ChooseCaptureBackend() == CaptureBackend::Portal) {
+        std::string error;
+        CaptureSourceOptions options;
+        options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
+        source = MakeCaptureSource(CaptureBackend::Portal, options, &error);
+        m_finishing = true; // the dialog's wait lets events through: no second start meanwhile
+        const bool opened = source != nullptr && source->open({region, settings.fps}, &error);
+        m_finishing = false;
+        if (!opened) {
+            SetLabel(error);
+            return;
+        }
+    }
     recording = 1;
     m_store = std::make_unique<FrameStore>();
     m_store->name = RecordingNameNow();
@@ -162,7 +181,7 @@ void CRecorderDlg::start() {
             },
             Qt::QueuedConnection);
     };
-    const Rect region = m_frame.RecordingRegion();
+    job->source = std::move(source);
     job->left = region.left;
     job->top = region.top;
     job->right = region.right;

@@ -1,6 +1,7 @@
 #include "tools/vorplex-gif/Record.h"
 
-#include "platform/x11/ScreenGrabber.h"
+#include "settings/DataDirectory.h"
+#include "platform/CaptureSources.h"
 #include "recording/CaptureThread.h"
 #include "settings/RecorderSettings.h"
 #ifdef VP_RECORD_WATERMARK
@@ -54,6 +55,7 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     bool wholeScreen = true;
     double widthMax = defaults.widthMax, heightMax = defaults.heightMax;
     std::string sign = defaults.sign, out;
+    vp::CaptureBackend backend = vp::ChooseCaptureBackend();
     for (size_t at = 0; at < args.size(); ++at) {
         const std::string& arg = args[at];
         const bool hasValue = at + 1 < args.size();
@@ -73,6 +75,11 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
                 return usage("--max takes WxH with a positive width and height");
             widthMax = size[0];
             heightMax = size[1];
+        } else if (arg == "--backend" && hasValue) {
+            const auto named = vp::CaptureBackendNamed(args[++at]);
+            if (!named)
+                return usage("--backend takes x11 or portal");
+            backend = *named;
         } else if (arg == "--sign" && hasValue) {
             sign = args[++at];
         } else if (!arg.empty() && arg[0] == '-') {
@@ -86,25 +93,28 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     if (out.empty())
         return usage("record needs an output clip");
 
-    vp::ScreenGrabber probe;
-    std::string error;
-    if (!probe.open({}, &error)) {
-        std::fprintf(stderr, "vorplex-gif: %s\n", error.c_str());
-        return 1;
-    }
-    if (wholeScreen) {
-        region[2] = probe.screenWidth();
-        region[3] = probe.screenHeight();
-    }
-
 #ifdef VP_RECORD_WATERMARK
     // The watermark's text needs Qt's font machinery, not a window: the offscreen platform does.
+    // The portal's D-Bus calls run on the same application object.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     char qtName[] = "vorplex-gif";
     char* qtArgv[] = {qtName, nullptr};
     QGuiApplication application(qtArgc, qtArgv);
 #endif
+
+    // The restore token is the program's own: a grant given to one is good for the other.
+    vp::CaptureSourceOptions options;
+    options.tokenPath = vp::DataDirectoryPath() + "/" + vp::kScreenCastTokenFile;
+    std::string error;
+    std::unique_ptr<vp::CaptureSource> source = vp::MakeCaptureSource(backend, options, &error);
+    const vp::Rect wanted =
+        wholeScreen ? vp::Rect{} : vp::Rect::fromSize(region[0], region[1], region[2], region[3]);
+    if (source == nullptr || !source->open({wanted, fps}, &error)) {
+        std::fprintf(stderr, "vorplex-gif: %s\n", error.c_str());
+        return 1;
+    }
+    const vp::Rect recorded = source->region();
 
     std::error_code ignored;
     std::filesystem::remove(out, ignored); // the clip is appended to: start from nothing
@@ -115,10 +125,11 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     job->store = &store;
     job->fps = fps;
     job->sign = sign;
-    job->left = region[0];
-    job->top = region[1];
-    job->right = region[0] + region[2];
-    job->bottom = region[1] + region[3];
+    job->left = recorded.left;
+    job->top = recorded.top;
+    job->right = recorded.right;
+    job->bottom = recorded.bottom;
+    job->source = std::move(source);
     job->finished = &finished;
     job->stop = &stop;
     job->widthMax = widthMax;
@@ -134,7 +145,9 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     while (finished.load(std::memory_order_acquire) == 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (g_interrupted == 0 && std::chrono::steady_clock::now() < end)
+    // The thread ends early by itself when the screen-cast stream stops or changes size.
+    while (g_interrupted == 0 && std::chrono::steady_clock::now() < end &&
+           finished.load(std::memory_order_acquire) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stop.store(1, std::memory_order_release);
     capture.join();

@@ -32,7 +32,7 @@ const char kUsage[] =
     "       vorplex-gif convert [--mega 1|2|3] [--dither] [--delete-clip] CLIP OUT.gif\n"
     "       vorplex-gif info FILE\n"
     "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
-    "                          [--sign TEXT] OUT.clip\n"
+    "                          [--sign TEXT] [--backend x11|portal] OUT.clip\n"
     "\n"
     "pack     writes one 15-bit record per picture, in argument order, each lasting 1000 / N ms\n"
     "         (N from 1 to 12, default 8); all pictures must have the size of the first.\n"
@@ -42,10 +42,13 @@ const char kUsage[] =
     "info     for a clip or a thumbnail database: one line per record, 'index name WxH duration\n"
     "         format rawLength packedLength' (an empty name shows as -); for a GIF: 'frames N\n"
     "         WxH total_ms' and one line per frame with its delay in ms.\n"
-    "record   records the region (default: the whole screen) of the X display for S seconds\n"
-    "         (default 6) or until Ctrl+C, N frames per second (default 8), each scaled to at\n"
-    "         most WxH (default 480x320) and signed with TEXT; every frame taken is written.\n"
-    "         Prints 'N frames, B bytes'.\n";
+    "record   records the region (default: the whole screen) for S seconds (default 6) or until\n"
+    "         Ctrl+C, N frames per second (default 8), each scaled to at most WxH (default\n"
+    "         480x320) and signed with TEXT; every frame taken is written. Prints 'N frames,\n"
+    "         B bytes'. The screen is the X display, or on a Wayland session the monitor shared\n"
+    "         through the desktop's screen-cast portal (its pixels); --backend or the\n"
+    "         VORPLEX_CAPTURE variable chooses. The portal's restore token is kept in the data\n"
+    "         folder, so the desktop asks only once.\n";
 
 int usage(const char* problem) {
     if (problem != nullptr)

@@ -1,0 +1,54 @@
+// Where a recording's pixels come from: the X server's screen or a desktop's screen-cast stream.
+// Every source hands out today's frames: 32-bit blue, green, red, 255 pixels, bottom row first,
+// black where the region leaves the screen. A source belongs to the one thread that opens it (the
+// capture thread, or the picker's user-interface thread for its one frozen picture).
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vp {
+
+struct CaptureRequest {
+    // In the source's own pixels (X pixels, or the stream's pixels); empty for the whole screen.
+    Rect region;
+    int fps = 8; // how often the caller will ask for a frame
+};
+
+class CaptureSource {
+public:
+    virtual ~CaptureSource() = default;
+
+    // False with a reason the user can act on (no display, the sharing dialog cancelled, a
+    // missing package). The region is fixed from here on.
+    virtual bool open(const CaptureRequest& request, std::string* error) = 0;
+    // The whole screen this source records, in its pixels; empty before open.
+    virtual Rect screen() const = 0;
+    // The region being recorded: the request's, or the whole screen for an empty one.
+    virtual Rect region() const = 0;
+    // The newest picture of the region (width x height x 4 bytes). False when none can be had:
+    // a lost display, or a stream that stopped or changed size (see ended()).
+    virtual bool grab(std::vector<uint8_t>& pixels) = 0;
+    // True once the source can give no more frames of this region; the recording ends then with
+    // the frames it has.
+    virtual bool ended() const = 0;
+};
+
+enum class CaptureBackend { X11, Portal };
+
+// The backend by name ("x11", "portal"); none for anything else.
+std::optional<CaptureBackend> CaptureBackendNamed(const std::string& name);
+
+// The backend for this session: `override` when it names one, the portal on a Wayland session
+// (XDG_SESSION_TYPE=wayland or WAYLAND_DISPLAY set), X11 otherwise. DISPLAY decides nothing: it
+// is set under XWayland too, whose root window shows only X11 programs.
+CaptureBackend ChooseCaptureBackend(const char* sessionType, const char* waylandDisplay,
+                                    const char* override);
+// The same from the process environment, VORPLEX_CAPTURE being the override.
+CaptureBackend ChooseCaptureBackend();
+
+} // namespace vp

@@ -1,0 +1,94 @@
+#include "platform/wayland/PortalCaptureSource.h"
+
+#include "platform/stream/RestoreToken.h"
+#include "platform/wayland/PipeWireStream.h"
+#include "platform/wayland/PortalSession.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace vp {
+
+namespace {
+
+// The compositor's first picture follows the connection within a few hundred milliseconds on an
+// idle machine; a loaded one gets more.
+constexpr auto kFirstPictureLimit = std::chrono::seconds(10);
+
+} // namespace
+
+PortalCaptureSource::PortalCaptureSource(std::string tokenPath, const std::atomic<uint8_t>* cancel)
+    : m_tokenPath(std::move(tokenPath)), m_cancel(cancel) {}
+
+PortalCaptureSource::~PortalCaptureSource() {
+    m_stream.reset();
+    m_session.reset();
+}
+
+bool PortalCaptureSource::open(const CaptureRequest& request, std::string* error) {
+    const std::string token = ReadRestoreToken(m_tokenPath);
+    std::string why;
+    if (openOnce(token, request, &why))
+        return true;
+    // A token that no longer holds is normally met with the dialog; a portal that fails on it
+    // instead gets one more try without it.
+    const bool refused =
+        why == PortalResponseMessage(2, kSelectStep) || why == PortalResponseMessage(2, kStartStep);
+    if (!token.empty() && refused) {
+        WriteRestoreToken(m_tokenPath, {});
+        m_stream.reset();
+        m_session.reset();
+        if (openOnce({}, request, &why))
+            return true;
+    }
+    if (error != nullptr)
+        *error = why;
+    return false;
+}
+
+bool PortalCaptureSource::openOnce(const std::string& token, const CaptureRequest& request,
+                                   std::string* error) {
+    m_session = std::make_unique<PortalSession>();
+    PortalStartResult answer;
+    int fd = -1;
+    if (!m_session->start(token, m_cancel, answer, fd, error))
+        return false;
+    // Tokens are single-use: the new one replaces the old whatever happens next.
+    WriteRestoreToken(m_tokenPath, TokenToKeep(answer));
+    const std::optional<PortalStream> stream = ChooseStream(answer.streams);
+    if (!stream) {
+        ::close(fd);
+        *error = "the desktop's screen-cast portal shared no monitor";
+        return false;
+    }
+    m_stream = std::make_unique<PipeWireStream>(m_slot);
+    const int maxFps = std::clamp(request.fps * 2, 1, 60);
+    const bool started = m_stream->start(fd, stream->nodeId, request.region, maxFps, error);
+    ::close(fd);
+    if (!started)
+        return false;
+    if (!m_slot.waitForFirst(kFirstPictureLimit)) {
+        const std::string reason = m_slot.endReason();
+        *error = reason.empty() ? "the screen-cast stream sent no picture" : reason;
+        return false;
+    }
+    m_screen = Rect{0, 0, m_slot.screenWidth(), m_slot.screenHeight()};
+    m_region = request.region.isEmpty() ? m_screen : request.region;
+    return true;
+}
+
+bool PortalCaptureSource::grab(std::vector<uint8_t>& pixels) {
+    switch (m_slot.take(pixels)) {
+    case LatestFrame::Take::Frame:
+        return true;
+    case LatestFrame::Take::Ended:
+        m_ended.store(true, std::memory_order_release);
+        return false;
+    case LatestFrame::Take::NotYet:
+        return false;
+    }
+    return false;
+}
+
+} // namespace vp

@@ -1,0 +1,145 @@
+# Sourced by the scripts and tests that need a Wayland desktop with screen sharing.
+# start_headless_wayland [SIZE]: starts, in a private runtime folder and on a private session bus,
+# a headless GNOME compositor (mutter) with one virtual monitor of SIZE (default 1280x720),
+# PipeWire with WirePlumber, and the desktop portal with its GNOME backend. The portal's
+# permission store is seeded with a screen-cast grant, so no sharing dialog is shown to a client
+# that passes the restore token in VP_SCREENCAST_TOKEN. Exports XDG_RUNTIME_DIR,
+# DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, XDG_SESSION_TYPE and VP_SCREENCAST_TOKEN; everything
+# is stopped when the calling shell exits. Returns 1 with the reason in VP_WAYLAND_PROBLEM when
+# the desktop cannot start on this machine. No GPU is needed: mutter's surfaceless renderer hands
+# out shared-memory pictures.
+VP_WAYLAND_PIDS=()
+
+stop_headless_wayland() {
+    local pid
+    for ((i = ${#VP_WAYLAND_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${VP_WAYLAND_PIDS[i]}
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${VP_WAYLAND_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    VP_WAYLAND_PIDS=()
+    if [[ -n ${VP_WAYLAND_DIR:-} && -d $VP_WAYLAND_DIR ]]; then
+        rm -rf "$VP_WAYLAND_DIR"
+    fi
+}
+
+# _vp_wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+_vp_wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        if ((SECONDS >= deadline)); then
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+_vp_bus_has() {
+    [[ $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null) == "(true,)" ]]
+}
+
+_vp_wayland_fail() {
+    VP_WAYLAND_PROBLEM=$1
+    echo "headless Wayland desktop: $1" >&2
+    if [[ -n ${VP_WAYLAND_DIR:-} ]]; then
+        tail -n 5 "$VP_WAYLAND_DIR"/*.log 2>/dev/null >&2 || true
+    fi
+    stop_headless_wayland
+    return 1
+}
+
+start_headless_wayland() {
+    local size=${1:-1280x720} tool libexec=/usr/libexec
+    VP_WAYLAND_PROBLEM=
+    for tool in dbus-daemon gdbus mutter pipewire wireplumber wpctl \
+        $libexec/xdg-permission-store $libexec/xdg-desktop-portal $libexec/xdg-desktop-portal-gnome; do
+        if ! command -v "$tool" >/dev/null; then
+            VP_WAYLAND_PROBLEM="$tool is not installed (scripts/install-deps.sh installs it)"
+            echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
+            return 1
+        fi
+    done
+    VP_WAYLAND_DIR=$(mktemp -d /tmp/vorplex-wayland.XXXXXX)
+    chmod 700 "$VP_WAYLAND_DIR"
+    trap stop_headless_wayland EXIT
+    export XDG_RUNTIME_DIR=$VP_WAYLAND_DIR
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$VP_WAYLAND_DIR/bus
+    export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+    export WAYLAND_DISPLAY=vorplex-wayland-0
+    unset DISPLAY
+    # The portals and PipeWire keep their state below these; nothing of the user's is touched.
+    export XDG_CONFIG_HOME=$VP_WAYLAND_DIR/config XDG_STATE_HOME=$VP_WAYLAND_DIR/state
+    export XDG_DATA_HOME=$VP_WAYLAND_DIR/data
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME"
+
+    dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" \
+        >"$VP_WAYLAND_DIR/dbus.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has org.freedesktop.DBus || {
+        _vp_wayland_fail "the session bus did not start"
+        return 1
+    }
+
+    mutter --headless --virtual-monitor "$size" --wayland --no-x11 \
+        --wayland-display "$WAYLAND_DISPLAY" >"$VP_WAYLAND_DIR/mutter.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 20 _vp_bus_has org.gnome.Mutter.ScreenCast || {
+        _vp_wayland_fail "mutter did not start as a headless compositor"
+        return 1
+    }
+    [[ -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]] || {
+        _vp_wayland_fail "mutter opened no Wayland socket"
+        return 1
+    }
+
+    pipewire >"$VP_WAYLAND_DIR/pipewire.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || {
+        _vp_wayland_fail "PipeWire did not start"
+        return 1
+    }
+    wireplumber >"$VP_WAYLAND_DIR/wireplumber.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 bash -c 'wpctl status | grep -q WirePlumber' || {
+        _vp_wayland_fail "WirePlumber did not start"
+        return 1
+    }
+
+    $libexec/xdg-permission-store >"$VP_WAYLAND_DIR/permission-store.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has org.freedesktop.impl.portal.PermissionStore || {
+        _vp_wayland_fail "the permission store did not start"
+        return 1
+    }
+    $libexec/xdg-desktop-portal-gnome >"$VP_WAYLAND_DIR/portal-gnome.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has org.freedesktop.impl.portal.desktop.gnome || {
+        _vp_wayland_fail "the GNOME portal backend did not start"
+        return 1
+    }
+    $libexec/xdg-desktop-portal >"$VP_WAYLAND_DIR/portal.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has org.freedesktop.portal.Desktop || {
+        _vp_wayland_fail "the desktop portal did not start"
+        return 1
+    }
+
+    # A grant for unsandboxed programs (app id "") with a restore token, as the GNOME backend
+    # stores one after its dialog: the virtual monitor, the pointer hidden. The token must be a
+    # UUID.
+    VP_SCREENCAST_TOKEN=$(cat /proc/sys/kernel/random/uuid)
+    export VP_SCREENCAST_TOKEN
+    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+        --object-path /org/freedesktop/impl/portal/PermissionStore \
+        --method org.freedesktop.impl.portal.PermissionStore.Set screencast true \
+        "$VP_SCREENCAST_TOKEN" "{'': ['yes']}" \
+        "<('GNOME', uint32 1, <(int64 0, int64 0, [(uint32 0, uint32 1, <'MetaVendor:MetaVirtualMonitor:0x00'>)])>)>" \
+        >/dev/null || {
+        _vp_wayland_fail "the screen-cast grant could not be stored"
+        return 1
+    }
+}

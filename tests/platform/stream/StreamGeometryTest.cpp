@@ -1,0 +1,82 @@
+// Desktop rectangles in a monitor's stream pixels, and which capture backend a session gets.
+#include "platform/stream/StreamGeometry.h"
+#include "platform/CaptureSource.h"
+
+#include <gtest/gtest.h>
+
+namespace vp {
+namespace {
+
+TEST(DesktopToStreamPixels, ScalesByTheMonitorWidensOutwardAndClamps) {
+    struct Case {
+        const char* what;
+        Rect monitor;
+        int pixelW, pixelH;
+        Rect desktop, want;
+    };
+    const Case cases[] = {
+        {"scale 1", {0, 0, 1280, 720}, 1280, 720, {100, 100, 300, 250}, {100, 100, 300, 250}},
+        {"scale 2", {0, 0, 960, 540}, 1920, 1080, {10, 20, 110, 70}, {20, 40, 220, 140}},
+        // 7 * 1.5 = 10.5 and 13 * 1.5 = 19.5: every pixel the rectangle touches is kept.
+        {"scale 1.5, half pixels", {0, 0, 1280, 720}, 1920, 1080, {7, 7, 13, 13}, {10, 10, 20, 20}},
+        {"scale 1.5, whole pixels", {0, 0, 1280, 720}, 1920, 1080, {2, 4, 10, 8}, {3, 6, 15, 12}},
+        {"monitor right of another",
+         {1920, 0, 3200, 720},
+         1280,
+         720,
+         {2000, 100, 2100, 200},
+         {80, 100, 180, 200}},
+        {"monitor left of the origin, scale 2",
+         {-960, 0, 0, 540},
+         1920,
+         1080,
+         {-900, 10, -800, 60},
+         {120, 20, 320, 120}},
+        {"clamped to the monitor",
+         {0, 0, 1280, 720},
+         1280,
+         720,
+         {1200, 600, 1400, 800},
+         {1200, 600, 1280, 720}},
+        {"clamped on a neighbour's side",
+         {1920, 0, 3200, 720},
+         1280,
+         720,
+         {1800, -50, 2000, 50},
+         {0, 0, 80, 50}},
+        {"wholly on another monitor", {1920, 0, 3200, 720}, 1280, 720, {0, 0, 500, 500}, {}},
+        {"placement unknown", {}, 1280, 720, {0, 0, 10, 10}, {}},
+        {"empty rectangle", {0, 0, 1280, 720}, 1280, 720, {50, 50, 50, 80}, {}},
+    };
+    for (const Case& c : cases) {
+        const Rect got = DesktopToStreamPixels(c.desktop, {c.monitor, c.pixelW, c.pixelH});
+        EXPECT_EQ(got, c.want) << c.what << ": got " << got.left << "," << got.top << ","
+                               << got.right << "," << got.bottom;
+    }
+}
+
+TEST(ChooseCaptureBackend, WaylandSessionsGetThePortalAndTheOverrideWins) {
+    struct Case {
+        const char *sessionType, *waylandDisplay, *override;
+        CaptureBackend want;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, CaptureBackend::X11},
+        {"x11", nullptr, nullptr, CaptureBackend::X11},
+        {"wayland", nullptr, nullptr, CaptureBackend::Portal},
+        {nullptr, "wayland-0", nullptr, CaptureBackend::Portal}, // session type not exported
+        {"x11", "", nullptr, CaptureBackend::X11},               // set but empty
+        {"wayland", "wayland-0", "x11", CaptureBackend::X11},
+        {"x11", nullptr, "portal", CaptureBackend::Portal},
+        {"wayland", nullptr, "xorg", CaptureBackend::Portal}, // not a backend: ignored
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseCaptureBackend(c.sessionType, c.waylandDisplay, c.override), c.want)
+            << (c.sessionType ? c.sessionType : "-") << " "
+            << (c.waylandDisplay ? c.waylandDisplay : "-") << " "
+            << (c.override ? c.override : "-");
+    }
+}
+
+} // namespace
+} // namespace vp
