@@ -140,9 +140,11 @@ void RestoreInterruptedInstalls(const std::function<void(const std::string&)>& r
     namespace fs = std::filesystem;
     std::error_code error;
     // Links inside "temp/" are not followed: only downloads the update wrote there count.
-    fs::recursive_directory_iterator it(kTempFolder, error);
+    fs::recursive_directory_iterator it(kTempFolder, fs::directory_options::skip_permission_denied,
+                                        error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file(error) || it->is_symlink(error))
+        std::error_code entryError; // an odd entry is passed over; the walk goes on
+        if (it->symlink_status(entryError).type() != fs::file_type::regular)
             continue;
         std::string file = it->path().lexically_relative(kTempFolder).generic_string();
         // The settings file was never the update's, but what an earlier version replaced of the
