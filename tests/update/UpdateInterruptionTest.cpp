@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vp {
@@ -76,16 +77,22 @@ TEST(UpdateInterruption, EveryFileIsWholeWhileTheNewContentIsWritten) {
     });
     ASSERT_EQ(runToEnd(run), Installed);
     ASSERT_EQ(seen.size(), 2u);
-    // The program is installed first (byte-wise order); the read-me still had its old content.
-    EXPECT_EQ(seen[0].program, "old program");
-    EXPECT_EQ(seen[0].readme, "old readme");
-    EXPECT_EQ(seen[1].program, program);
-    EXPECT_EQ(seen[1].readme, "old readme");
+    // Downloads are installed in the order they completed, which the network decides.
+    if (seen[0].to.rfind("bin/", 0) != 0)
+        std::swap(seen[0], seen[1]);
+    const Seen& programCopy = seen[0];
+    const Seen& readmeCopy = seen[1];
+    // While its new content was written, each file still had its old content whole, and the
+    // other was either not yet replaced or replaced whole.
+    EXPECT_EQ(programCopy.program, "old program");
+    EXPECT_TRUE(programCopy.readme == "old readme" || programCopy.readme == "new readme");
+    EXPECT_EQ(readmeCopy.readme, "old readme");
+    EXPECT_TRUE(readmeCopy.program == "old program" || readmeCopy.program == program);
     // The new content went into a file of its own beside the one it replaces.
-    EXPECT_EQ(fs::path(seen[0].to).parent_path(), "bin");
-    EXPECT_NE(seen[0].to, "bin/vorplex");
-    EXPECT_EQ(fs::path(seen[1].to).parent_path(), "");
-    EXPECT_NE(seen[1].to, "readme.txt");
+    EXPECT_EQ(fs::path(programCopy.to).parent_path(), "bin");
+    EXPECT_NE(programCopy.to, "bin/vorplex");
+    EXPECT_EQ(fs::path(readmeCopy.to).parent_path(), "");
+    EXPECT_NE(readmeCopy.to, "readme.txt");
 
     EXPECT_EQ(ReadFile("bin/vorplex"), program);
     EXPECT_EQ(ReadFile("readme.txt"), "new readme");
