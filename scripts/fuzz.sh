@@ -3,7 +3,7 @@
 # Builds the fuzz targets (preset "fuzz": clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer), writes their seed corpora with the program's own writers and runs
 # each target SECONDS seconds (default 60), one after the other, at the lowest CPU priority.
-# Targets: clip thumbnails ini gif convert filelist (default: all). The corpus grows in
+# Targets: clip thumbnails ini gif convert filelist signedlist (default: all). The corpus grows in
 # build-fuzz/corpus/TARGET across runs; with --fresh each target starts from its seeds and the
 # inputs of fuzz/regressions/TARGET only (the test command's short run). A finding is kept in
 # build-fuzz/findings/TARGET/ and makes the command fail once every target has run.
@@ -18,7 +18,7 @@ fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]} > 0)) || targets=(clip thumbnails ini gif convert filelist)
+((${#targets[@]} > 0)) || targets=(clip thumbnails ini gif convert filelist signedlist)
 
 cmake --preset fuzz >/dev/null
 cmake --build build-fuzz --target vp_fuzzers

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # bash scripts/make-fuzz-seeds.sh OUT: writes the seed corpora of the fuzz targets into OUT/<target>/
 # with the program's own writers (vp_fuzz_seeds of the "fuzz" build) and adds the update file
-# lists, which only the server writes. Builds vp_fuzz_seeds when it is missing.
+# lists and their signatures, which only the server writes. Builds vp_fuzz_seeds when it is missing.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 out=${1:?usage: make-fuzz-seeds.sh OUT}
@@ -23,3 +23,14 @@ printf '%s\n' '[' '  {"FILE": "Game.ini", "MD5": "d41d8cd98f00b204e9800998ecf842
     '  {"FILE": "Game.ini", "MD5": null},' '  {"MD5": "4a8a08f09d37b73795649038408b5f33"}' ']' \
     >"$out/filelist/repeated.json"
 printf '%s' '{"FILE":"vorplex"}' >"$out/filelist/object.json"
+printf '%s' '[{"FILE":"Config.ini","MD5":"1"},{"FILE":"gif/a.gif","MD5":"2"},{"FILE":"GIF./b","MD5":"3"},{"FILE":"Vorplex.ini","MD5":"4"},{"FILE":"a/../temp/x","MD5":"5"},{"FILE":"bin/vorplex","MD5":"6"}]' \
+    >"$out/filelist/refused.json"
+
+# The same lists with their signature: a first byte that is odd has the fuzz target sign the list
+# with its own key; an even one is followed by the 64 bytes of a signature as served.
+mkdir -p "$out/signedlist"
+for list in "$out"/filelist/*.json; do
+    name=$(basename "$list" .json)
+    { printf '\001'; cat "$list"; } >"$out/signedlist/$name-signed.bin"
+    { printf '\000'; head -c 64 /dev/zero; cat "$list"; } >"$out/signedlist/$name-forged.bin"
+done

@@ -1,9 +1,12 @@
 #include "settings/RecorderSettings.h"
 
 #include "toolkit/IniFile.h"
+#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 namespace vp {
 
@@ -79,32 +82,66 @@ std::string signForFile(const std::string& sign) {
 
 } // namespace
 
-bool SaveSettings(const std::string& path, const RecorderSettings& settings) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr)
-        return false;
+std::string SettingsFileText(const RecorderSettings& settings) {
     const HotkeySpec& hotkey = settings.hotkey;
-    // The comments are lines the reader keeps as keys without values; nothing asks for them.
-    std::fprintf(file,
-                 "[main]\n"
-                 "//帧率，必须是1到12之间的整数\nfps=%ld\n"
-                 "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30其中之一\ntime=%ld\n"
-                 "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=%ld\n"
-                 "//生成的动图最大宽度，最大800，越大保存速度越慢，动图文件越大\nwidthMax=%ld\n"
-                 "//生成的动图最大高度\nheightMax=%ld\n"
-                 "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有"
-                 "噪声感\ndither=%ld\n"
-                 "//标题水印\nsign=%s\n"
-                 "[hotkey]\n"
-                 "ctrl=%ld\nshift=%ld\nalt=%ld\n"
-                 "char=%s",
-                 long{settings.fps}, long{settings.time}, long{settings.fileMega},
-                 static_cast<long>(settings.widthMax), static_cast<long>(settings.heightMax),
-                 settings.dither ? 1L : 0L, signForFile(settings.sign).c_str(),
-                 hotkey.ctrl ? 1L : 0L, hotkey.shift ? 1L : 0L, hotkey.alt ? 1L : 0L,
-                 KeyNameOf(hotkey.key).c_str());
-    bool written = std::ferror(file) == 0;
-    return std::fclose(file) == 0 && written;
+    const std::string sign = signForFile(settings.sign);
+    const std::string key = KeyNameOf(hotkey.key);
+    auto print = [&](char* out, size_t size) {
+        // The comments are lines the reader keeps as keys without values; nothing asks for them.
+        return std::snprintf(
+            out, size,
+            "[main]\n"
+            "//帧率，必须是1到12之间的整数\nfps=%ld\n"
+            "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30其中之一\ntime=%ld\n"
+            "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=%ld\n"
+            "//生成的动图最大宽度，最大800，越大保存速度越慢，动图文件越大\nwidthMax=%ld\n"
+            "//生成的动图最大高度\nheightMax=%ld\n"
+            "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有"
+            "噪声感\ndither=%ld\n"
+            "//标题水印\nsign=%s\n"
+            "[hotkey]\n"
+            "ctrl=%ld\nshift=%ld\nalt=%ld\n"
+            "char=%s",
+            long{settings.fps}, long{settings.time}, long{settings.fileMega},
+            static_cast<long>(settings.widthMax), static_cast<long>(settings.heightMax),
+            settings.dither ? 1L : 0L, sign.c_str(), hotkey.ctrl ? 1L : 0L, hotkey.shift ? 1L : 0L,
+            hotkey.alt ? 1L : 0L, key.c_str());
+    };
+    std::string text(static_cast<size_t>(std::max(print(nullptr, 0), 0)), '\0');
+    print(text.data(), text.size() + 1);
+    return text;
+}
+
+namespace {
+
+void reportToStandardError(const std::string& message) {
+    std::fprintf(stderr, "vorplex: %s\n", message.c_str());
+}
+
+std::mutex reportMutex;
+SettingsFailureReport failureReport = &reportToStandardError;
+bool failureReported = false;
+
+} // namespace
+
+void SetSettingsFailureReport(SettingsFailureReport report) {
+    std::lock_guard lock(reportMutex);
+    failureReport = report ? std::move(report) : &reportToStandardError;
+    failureReported = false;
+}
+
+bool SaveSettings(const std::string& path, const RecorderSettings& settings) {
+    // Written whole or not at all: a crash or a full disk keeps the settings saved last time.
+    std::string failure = ReplaceFileContents(path, SettingsFileText(settings));
+    if (failure.empty())
+        return true;
+    std::lock_guard lock(reportMutex);
+    if (!failureReported) {
+        failureReported = true;
+        failureReport("the settings could not be saved to " + path + " (" + failure +
+                      "); the settings saved before are kept");
+    }
+    return false;
 }
 
 } // namespace vp

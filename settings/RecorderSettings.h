@@ -6,6 +6,7 @@
 #include "settings/HotkeySpec.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,16 @@ RecorderSettings ZeroedSettings();
 bool LoadSettings(const std::string& path, RecorderSettings& settings);
 // The same over the file's text already in memory.
 void LoadSettingsText(std::string_view text, RecorderSettings& settings);
-// False when the file cannot be created; otherwise writes the whole file.
+// The exact text of the settings file.
+std::string SettingsFileText(const RecorderSettings& settings);
+// Writes the whole file through a new file renamed over the old one, so the file on disk is
+// always one whole save. False when that fails (the old file is then as it was); the first
+// failure of the process is reported (see SetSettingsFailureReport), later ones are not.
 bool SaveSettings(const std::string& path, const RecorderSettings& settings);
+// Where the failure to save is told: standard error unless replaced (null puts it back);
+// replacing it lets the next failure be reported again. Any thread.
+using SettingsFailureReport = std::function<void(const std::string& message)>;
+void SetSettingsFailureReport(SettingsFailureReport report);
 void ValidateSettings(RecorderSettings& settings);
 
 } // namespace vp

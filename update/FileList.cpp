@@ -1,5 +1,7 @@
 #include "update/FileList.h"
 
+#include "update/FileListSignature.h"
+
 #include <json/json.h>
 
 #include <memory>
@@ -49,6 +51,39 @@ std::optional<FileList> ParseFileList(std::string_view body) noexcept {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+CheckedFileList ReadUpdateFileList(std::string_view body, std::string_view signature,
+                                   std::string_view publicKey) noexcept {
+    CheckedFileList checked;
+    if (!publicKey.empty()) {
+        if (!VerifyFileListSignature(body, signature, publicKey)) {
+            checked.problem = CheckedFileList::BadSignature;
+            return checked;
+        }
+        checked.listSigned = true;
+    }
+    std::optional<FileList> files = ParseFileList(body);
+    if (!files) {
+        checked.problem = CheckedFileList::NotAList;
+        return checked;
+    }
+    try {
+        for (auto& [file, md5] : *files) {
+            if (file.empty() && md5.empty())
+                continue;
+            UpdatePathVerdict verdict = CheckUpdatePath(file, checked.listSigned);
+            if (verdict == UpdatePathVerdict::Installable)
+                checked.files.emplace(file, md5);
+            else
+                checked.refused.emplace_back(file, verdict);
+        }
+    } catch (...) { // out of memory while sorting the entries: no list
+        checked.files.clear();
+        checked.refused.clear();
+        checked.problem = CheckedFileList::NotAList;
+    }
+    return checked;
 }
 
 } // namespace vp

@@ -8,6 +8,26 @@
 
 namespace vp {
 
+namespace {
+
+// A name as a case-blind file system that drops trailing dots and blanks would match it.
+bool sameName(std::string_view name, std::string_view reserved) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        name.remove_suffix(1);
+    if (name.size() != reserved.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != reserved[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool IsSafeUpdatePath(std::string_view file) {
     if (file.empty() || file.front() == '/')
         return false;
@@ -21,12 +41,40 @@ bool IsSafeUpdatePath(std::string_view file) {
         if (component.empty() || component == "." || component == "..")
             return false;
         // The downloads are kept in "temp/": a listed file there would be its own download.
-        if (start == 0 && component == "temp")
+        if (start == 0 && sameName(component, "temp"))
             return false;
         if (end == std::string_view::npos)
             return true;
         start = end + 1;
     }
+}
+
+UpdatePathVerdict CheckUpdatePath(std::string_view file, bool listSigned) {
+    if (!IsSafeUpdatePath(file))
+        return UpdatePathVerdict::Unsafe;
+    std::string_view first = file.substr(0, file.find('/'));
+    bool inFolder = first.size() < file.size();
+    if (inFolder
+            ? sameName(first, "gif") || sameName(first, "movies")
+            : sameName(file, "gif") || sameName(file, "movies") || sameName(file, "vorplex.ini"))
+        return UpdatePathVerdict::UsersOwn;
+    if (!inFolder && sameName(file, "config.ini") && !listSigned)
+        return UpdatePathVerdict::NeedsSignature;
+    return UpdatePathVerdict::Installable;
+}
+
+const char* UpdatePathVerdictText(UpdatePathVerdict verdict) {
+    switch (verdict) {
+    case UpdatePathVerdict::Installable:
+        return "installable";
+    case UpdatePathVerdict::Unsafe:
+        return "not a plain path inside the program's folder";
+    case UpdatePathVerdict::UsersOwn:
+        return "the user's own file, never replaced by an update";
+    case UpdatePathVerdict::NeedsSignature:
+        return "names the server, replaced only by a signed list";
+    }
+    return "refused";
 }
 
 bool FoldersAreReal(const std::string& path) {

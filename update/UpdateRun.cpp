@@ -1,6 +1,7 @@
 #include "update/UpdateRun.h"
 
 #include "update/FileList.h"
+#include "update/FileListSignature.h"
 #include "update/Md5.h"
 #include "update/UpdatePath.h"
 #include "web/CUrlAgentManager.h"
@@ -19,54 +20,17 @@ namespace {
 constexpr const char* kTempFolder = "temp/";
 constexpr unsigned kNewFileMode = 0644;
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
-// Opens a file without following links and without blocking (a FIFO without its other end
-// would otherwise hold the user-interface thread); -1 unless it is a regular file.
-int openRegular(const std::string& path, int flags, unsigned mode = 0) {
-    int file = OpenWithoutLinks(path, flags | O_NONBLOCK, mode);
-    if (file < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(file);
-        return -1;
-    }
-    return file;
-}
-
 bool appendToFile(const std::string& path, const std::string& bytes) {
-    int file = openRegular(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
+    int file = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
     if (file < 0)
         return false;
-    bool written = writeAll(file, bytes.data(), bytes.size());
+    bool written = WriteAll(file, bytes.data(), bytes.size());
     return ::close(file) == 0 && written;
-}
-
-// The digest of a file reached without following links; empty as FileMd5 gives it otherwise.
-std::string md5WithoutLinks(const std::string& path) {
-    int file = openRegular(path, O_RDONLY);
-    if (file < 0)
-        return {};
-    std::string digest = DescriptorMd5(file);
-    ::close(file);
-    return digest;
 }
 
 // A listed file may be written when neither it nor its download in "temp/" lies behind a link,
 // and when it is a regular file or does not exist yet: a folder or a link of that name is the
-// user's, and is never moved aside nor replaced.
+// user's, and is never replaced.
 bool isReplaceable(const std::string& file) {
     if (!FoldersAreReal(file) || !FoldersAreReal(kTempFolder + file))
         return false;
@@ -76,10 +40,16 @@ bool isReplaceable(const std::string& file) {
     return S_ISREG(info.st_mode);
 }
 
+void reportToStandardError(const std::string& message) {
+    std::fprintf(stderr, "vorplex: update: %s\n", message.c_str());
+}
+
 } // namespace
 
 UpdateRun::UpdateRun(std::string baseUrl, const std::string& programPath)
-    : m_baseUrl(std::move(baseUrl)), m_programPath(programPath) {
+    : m_baseUrl(std::move(baseUrl)), m_programPath(programPath),
+      m_publicKey(BuiltInUpdatePublicKey()), m_report(&reportToStandardError) {
+    RestoreInterruptedInstalls(m_report);
     size_t slash = programPath.rfind('/');
     m_exeName = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
     // The copy of the program that the last update moved aside while it was running.
@@ -90,12 +60,18 @@ UpdateRun::UpdateRun(std::string baseUrl, const std::string& programPath)
 UpdateRun::~UpdateRun() {
     clearDownloads();
     CUrlAgentManager::Instance().Cancel(&m_listAgent);
+    CUrlAgentManager::Instance().Cancel(&m_signatureAgent);
 }
 
 void UpdateRun::Start() {
     m_listAgent.setLimits(m_limits.maxListBytes, m_limits.stallSeconds);
     if (m_listAgent.SetUrl(m_baseUrl + "filelist.json"))
         m_listAgent.Start();
+    if (!m_publicKey.empty()) {
+        m_signatureAgent.setLimits(m_limits.maxSignatureBytes, m_limits.stallSeconds);
+        if (m_signatureAgent.SetUrl(m_baseUrl + kFileListSignatureName))
+            m_signatureAgent.Start();
+    }
     m_state = FetchingList;
 }
 
@@ -121,31 +97,45 @@ void UpdateRun::Tick() {
 }
 
 void UpdateRun::checkList() {
+    bool signatureWanted = !m_publicKey.empty();
     TransferState transfer = m_listAgent.state();
-    if (transfer == Running)
+    TransferState signature = m_signatureAgent.state();
+    if (transfer == Running || (signatureWanted && signature == Running))
         return;
+    // Idle: the request could not even be prepared, and would otherwise be waited for ever.
     if (transfer == Idle || m_listAgent.result() != 0) {
-        // Idle: the request could not even be prepared, and would otherwise be waited for ever.
+        m_state = ListFailed;
+        return;
+    }
+    if (signatureWanted && (signature == Idle || m_signatureAgent.result() != 0)) {
+        m_report("the file list's signature could not be fetched; nothing is installed");
         m_state = ListFailed;
         return;
     }
     // Any failure to read the list, however deep or broken the body, ends the run here.
-    std::optional<FileList> files = ParseFileList(m_listAgent.body());
-    if (!files) {
+    CheckedFileList list =
+        ReadUpdateFileList(m_listAgent.body(), m_signatureAgent.body(), m_publicKey);
+    if (list.problem == CheckedFileList::BadSignature)
+        m_report("the file list's signature does not verify with this program's update key; "
+                 "nothing is installed");
+    if (list.problem != CheckedFileList::None) {
         m_state = ListFailed;
         return;
     }
-    m_serverFiles = std::move(*files);
+    // A refused entry is left alone, and the rest of the list still installs.
+    for (const auto& [file, verdict] : list.refused)
+        m_report("the file list names \"" + file + "\", which is " +
+                 UpdatePathVerdictText(verdict) + "; it is left alone");
+    m_refused = std::move(list.refused);
+    m_serverFiles = std::move(list.files);
     m_state = m_serverFiles.empty() ? UpToDate : ListReady;
 }
 
 void UpdateRun::compareFiles() {
     std::vector<std::pair<std::string, std::string>> changed;
+    // Every FILE here passed CheckUpdatePath: a plain relative path to one of the program's files.
     for (const auto& [file, md5] : m_serverFiles) {
-        // A name that could reach outside the working directory is never read nor written: it
-        // names no file here, so its digest is the empty text like a missing file's, and an
-        // element without FILE and MD5 is thus up to date.
-        std::string local = IsSafeUpdatePath(file) ? md5WithoutLinks(file) : std::string();
+        std::string local = Md5WithoutLinks(file);
         if (local != md5)
             changed.emplace_back(file, md5);
     }
@@ -155,12 +145,12 @@ void UpdateRun::compareFiles() {
     }
     clearDownloads();
     for (const auto& [file, md5] : changed) {
-        if (!IsSafeUpdatePath(file) || !isReplaceable(file)) {
+        if (!isReplaceable(file)) {
             m_failed.push_back(file);
             continue;
         }
         std::string temp = kTempFolder + file;
-        if (md5WithoutLinks(temp) == md5) {
+        if (Md5WithoutLinks(temp) == md5) {
             m_ready.push_back(file); // downloaded and verified by an earlier run
             continue;
         }
@@ -241,7 +231,7 @@ void UpdateRun::pollDownloads() {
         return;
     }
     for (const std::string& file : m_failed)
-        if (IsSafeUpdatePath(file) && FoldersAreReal(kTempFolder + file))
+        if (FoldersAreReal(kTempFolder + file))
             std::remove((kTempFolder + file).c_str());
     m_state = DownloadFailed;
 }
@@ -249,13 +239,12 @@ void UpdateRun::pollDownloads() {
 void UpdateRun::installFiles() {
     bool allCopied = true;
     for (const std::string& file : m_ready) {
-        std::string old = file + ".old";
         std::string temp = kTempFolder + file;
         // Looked at again right before the copy: the folders may have changed since the
         // download, and what is installed must be exactly the verified content.
         auto listed = m_serverFiles.find(file);
         if (!isReplaceable(file) || listed == m_serverFiles.end() ||
-            md5WithoutLinks(temp) != listed->second) {
+            Md5WithoutLinks(temp) != listed->second) {
             allCopied = false;
             continue;
         }
@@ -264,21 +253,13 @@ void UpdateRun::installFiles() {
         // The replaced file's permissions, but never setuid, setgid or sticky: a downloaded
         // program must not gain privileges from the file it replaces.
         unsigned mode = exists ? (info.st_mode & 0777) : kNewFileMode;
-        std::remove(old.c_str());
-        if (exists && std::rename(file.c_str(), old.c_str()) != 0) {
-            // The only copy could not be moved aside: leave it alone rather than overwrite it.
+        // The file keeps its old content until the new one, whole and on the disk, is renamed
+        // over it; the running program keeps running from the old content it has open.
+        if (!InstallByRename(temp, file, mode, m_copy)) {
             allCopied = false;
             continue;
         }
-        if (m_copy(temp, file, mode)) {
-            std::remove(temp.c_str());
-            std::remove(old.c_str());
-            continue;
-        }
-        std::remove(file.c_str());
-        if (exists)
-            std::rename(old.c_str(), file.c_str());
-        allCopied = false;
+        std::remove(temp.c_str());
     }
     m_state = allCopied ? Installed : InstallFailed;
 }
@@ -287,36 +268,6 @@ void UpdateRun::clearDownloads() {
     for (const auto& download : m_downloads)
         CUrlAgentManager::Instance().Cancel(download.get());
     m_downloads.clear();
-}
-
-bool UpdateRun::CopyFileContents(const std::string& from, const std::string& to, unsigned mode) {
-    mode &= 0777;
-    int source = openRegular(from, O_RDONLY);
-    if (source < 0)
-        return false;
-    int target = openRegular(to, O_WRONLY | O_CREAT | O_TRUNC, mode);
-    if (target < 0) {
-        ::close(source);
-        return false;
-    }
-    // The umask must not take bits from a replaced file: the program itself stays executable.
-    bool ok = ::fchmod(target, mode) == 0;
-    char buffer[65536];
-    while (ok) {
-        ssize_t got = ::read(source, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = writeAll(target, buffer, static_cast<size_t>(got));
-    }
-    // The ".old" copy is removed right after this: the new content must be on the disk first,
-    // or a crash could leave neither.
-    ok = ok && ::fsync(target) == 0;
-    ::close(source);
-    return ::close(target) == 0 && ok;
 }
 
 } // namespace vp

@@ -1,10 +1,13 @@
-// One self-update: fetch the file list, compare digests, download what changed into "temp/",
-// verify and install it with ".old" copies kept until each replacement is in place. Owned by
-// the update dialog and driven by its 500 ms timer through Tick, all on the user-interface
-// thread; the transfers run on the HTTP worker.
+// One self-update: fetch the file list (and its signature when the build names an update key),
+// refuse the entries naming files that are not the program's, compare digests, download what
+// changed into "temp/", verify it and install each file by renaming a complete new copy over
+// it. Owned by the update dialog and driven by its 500 ms timer through Tick, all on the
+// user-interface thread; the transfers run on the HTTP worker.
 #pragma once
 
 #include "update/CDownloadFile.h"
+#include "update/InstallFile.h"
+#include "update/UpdatePath.h"
 #include "update/UpdateState.h"
 #include "web/CUrlAgent.h"
 
@@ -12,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vp {
@@ -21,6 +25,7 @@ namespace vp {
 // only so many downloads run at once while the rest wait their turn.
 struct UpdateLimits {
     size_t maxListBytes = size_t(4) << 20;
+    size_t maxSignatureBytes = 4096;
     size_t maxFileBytes = size_t(512) << 20;
     long stallSeconds = 60;
     size_t maxParallelDownloads = 4;
@@ -28,19 +33,22 @@ struct UpdateLimits {
 
 class UpdateRun {
 public:
-    // Copies an installed file's new content into place with the given permission bits.
-    using CopyFunction =
-        std::function<bool(const std::string& from, const std::string& to, unsigned mode)>;
+    // Writes an installed file's new content into a new file with the given permission bits.
+    using CopyFunction = InstallCopy;
+    // Tells what the run refused or mended, in words; standard error unless replaced.
+    using Reporter = std::function<void(const std::string& message)>;
 
     // baseUrl is the update folder's address ending in "/"; programPath the running program's
-    // file (its name is exeName). Deletes a stale exeName + ".old" in the working directory.
+    // file (its name is exeName). Puts back what an interrupted installation of an older version
+    // left incomplete, then deletes a stale exeName + ".old" in the working directory.
     UpdateRun(std::string baseUrl, const std::string& programPath);
     // Ends the run: every transfer still going is cancelled.
     ~UpdateRun();
     UpdateRun(const UpdateRun&) = delete;
     UpdateRun& operator=(const UpdateRun&) = delete;
 
-    // Asks for the file list; the state becomes FetchingList even when the request fails.
+    // Asks for the file list, and for its signature when there is an update key; the state
+    // becomes FetchingList even when the requests fail.
     void Start();
     // One step of the run, by state; nothing in NotStarted or an end state.
     void Tick();
@@ -58,21 +66,30 @@ public:
     const std::map<std::string, std::string>& serverFiles() const { return m_serverFiles; }
     const std::vector<std::string>& ready() const { return m_ready; }
     const std::vector<std::string>& failed() const { return m_failed; }
+    // The entries of the list naming files the update may not write; none of them is fetched.
+    const std::vector<std::pair<std::string, UpdatePathVerdict>>& refused() const {
+        return m_refused;
+    }
     size_t downloadCount() const { return m_downloads.size(); }
 
     // Before Start; tests use small limits.
     void setLimits(const UpdateLimits& limits) { m_limits = limits; }
     const UpdateLimits& limits() const { return m_limits; }
     const CUrlAgent& listAgent() const { return m_listAgent; }
+    // Before Start: the key the list's signature must verify with (BuiltInUpdatePublicKey unless
+    // a test sets another); empty: the list is used unsigned.
+    void setPublicKey(std::string key) { m_publicKey = std::move(key); }
+    void setReporter(Reporter report) { m_report = std::move(report); }
     // How many downloads are running now (the others wait in the queue or are done).
     size_t runningDownloads() const;
 
     // The copy used by the installation; tests put one in that fails on purpose.
     void setCopyFunction(CopyFunction copy) { m_copy = std::move(copy); }
-    // Both paths are relative to the working directory; no link is followed on the way, only
-    // regular files are read or written, the mode keeps no bits beyond 0777 and the new content
-    // is on the disk before the copy reports success.
-    static bool CopyFileContents(const std::string& from, const std::string& to, unsigned mode);
+    // CopyIntoNewFile: `to` is created, no link is followed, only regular files are read or
+    // written, the mode keeps no bits beyond 0777 and the content is on the disk when it returns.
+    static bool CopyFileContents(const std::string& from, const std::string& to, unsigned mode) {
+        return CopyIntoNewFile(from, to, mode);
+    }
 
 private:
     void checkList();
@@ -88,10 +105,14 @@ private:
     std::string m_exeName;
     bool m_restartWanted = false;
     CUrlAgent m_listAgent;
+    CUrlAgent m_signatureAgent;
+    std::string m_publicKey;
+    Reporter m_report;
     std::vector<std::unique_ptr<CDownloadFile>> m_downloads;
     std::map<std::string, std::string> m_serverFiles; // FILE -> MD5, byte-wise order
     std::vector<std::string> m_ready;
     std::vector<std::string> m_failed;
+    std::vector<std::pair<std::string, UpdatePathVerdict>> m_refused;
     double m_sumTotal = 0;
     double m_sumNow = 0;
     CopyFunction m_copy = &UpdateRun::CopyFileContents;

@@ -1,11 +1,20 @@
 #include "settings/RecorderSettings.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace vp {
 namespace {
 
+namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -53,6 +62,54 @@ TEST(SaveSettings, KeyWithoutNameLeavesCharEmptyAndUnwritableFileFails) {
     std::string text = ReadFile("Vorplex.ini");
     EXPECT_EQ(text.substr(text.size() - 26), "ctrl=0\nshift=0\nalt=1\nchar=");
     EXPECT_FALSE(SaveSettings("no-such-folder/Vorplex.ini", settings));
+}
+
+// The file is written at exit, the moment a full disk or a killed session strikes: the settings
+// saved last time must survive whole, and the user is told once, not at every try.
+TEST(SaveSettings, AFailedSaveKeepsTheLastFileWholeAndIsReportedOnce) {
+    TempDir dir;
+    std::vector<std::string> reports;
+    SetSettingsFailureReport([&](const std::string& message) { reports.push_back(message); });
+    RecorderSettings saved;
+    saved.fps = 5;
+    ASSERT_TRUE(SaveSettings("Vorplex.ini", saved));
+    const std::string before = ReadFile("Vorplex.ini");
+    ASSERT_EQ(::chmod("Vorplex.ini", 0640), 0);
+
+    RecorderSettings changed = saved;
+    changed.fps = 9;
+    {
+        const FileSizeLimit full(100); // the disk fills part-way through the file
+        EXPECT_FALSE(SaveSettings("Vorplex.ini", changed));
+        EXPECT_FALSE(SaveSettings("Vorplex.ini", changed));
+    }
+    EXPECT_EQ(ReadFile("Vorplex.ini"), before);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("Vorplex.ini"), std::string::npos) << reports[0];
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Vorplex.ini"}); // nothing half-written beside it
+
+    // With room again the new file replaces the old one whole and keeps its permissions.
+    ASSERT_TRUE(SaveSettings("Vorplex.ini", changed));
+    EXPECT_EQ(ReadFile("Vorplex.ini"), SettingsFileText(changed));
+    struct stat info {};
+    ASSERT_EQ(::stat("Vorplex.ini", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    SetSettingsFailureReport(nullptr);
+}
+
+// A settings file kept elsewhere and linked stays linked: its target gets the new text.
+TEST(SaveSettings, ALinkedFileStaysALink) {
+    TempDir dir;
+    fs::create_directory("dotfiles");
+    WriteFile("dotfiles/vorplex.ini", "old");
+    fs::create_symlink("dotfiles/vorplex.ini", "Vorplex.ini");
+    RecorderSettings settings;
+    ASSERT_TRUE(SaveSettings("Vorplex.ini", settings));
+    EXPECT_TRUE(fs::is_symlink("Vorplex.ini"));
+    EXPECT_EQ(ReadFile("dotfiles/vorplex.ini"), SettingsFileText(settings));
 }
 
 TEST(Settings, EveryValidRecordSurvivesSaveAndLoad) {

@@ -1,6 +1,7 @@
 // The update run on a full disk, both while downloading into "temp/" and while installing: the run
 // fails and the file it was to replace keeps its old content. A file size limit on this process
 // stands for the full disk (writes past it fail with EFBIG); it is lifted before any check.
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
 #include "update/Md5.h"
@@ -8,41 +9,23 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vp {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::HttpRoute;
 using testing::LoopbackHttpServer;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{bytes, m_saved.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_signal)(int) = nullptr;
-};
 
 UpdateState runToEnd(UpdateRun& run) {
     run.Start();
@@ -88,7 +71,12 @@ TEST_P(UpdateDiskFull, ReplacesNothing) {
     }
     EXPECT_EQ(end, GetParam().end);
     EXPECT_EQ(ReadFile("data.bin"), "old content");
-    EXPECT_FALSE(fs::exists("data.bin.old"));
+    // Nor is a torn new copy left beside it.
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data.bin", "temp"}));
     if (GetParam().downloadedBefore)
         EXPECT_EQ(ReadFile("temp/data.bin"), fresh) << "the verified download stays for next time";
     else

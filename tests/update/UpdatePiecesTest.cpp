@@ -1,5 +1,7 @@
 #include "tests/support/TempDir.h"
+#include "tests/update/TestSigningKey.h"
 #include "update/FileList.h"
+#include "update/FileListSignature.h"
 #include "update/Md5.h"
 #include "update/ProgramRestart.h"
 #include "update/UpdatePath.h"
@@ -20,6 +22,7 @@ namespace {
 
 using testing::ReadFile;
 using testing::TempDir;
+using testing::TestSigningKey;
 using testing::WriteFile;
 
 TEST(Md5, DigestsAreLowercaseHexAndOnlyMissingOrOddFilesHaveNone) {
@@ -70,6 +73,112 @@ TEST(UpdatePath, OnlyPlainRelativePathsPass) {
                             "\\a", ".", "./a", "a/./b", "a/.", "temp", "temp/a"})
         EXPECT_FALSE(IsSafeUpdatePath(bad)) << bad;
     EXPECT_FALSE(IsSafeUpdatePath(std::string_view("a\0/../../b", 10)));
+}
+
+TEST(UpdatePath, TheUsersFilesAreRefusedHoweverTheyAreSpelled) {
+    using enum UpdatePathVerdict;
+    struct Case {
+        const char* file;
+        UpdatePathVerdict unsigned_;
+        UpdatePathVerdict signed_;
+    };
+    const Case cases[] = {
+        {"gif/a.gif", UsersOwn, UsersOwn},
+        {"GIF/a.gif", UsersOwn, UsersOwn},
+        {"Gif. /a.gif", UsersOwn, UsersOwn}, // trailing dots and blanks vanish on some disks
+        {"gif", UsersOwn, UsersOwn},
+        {"movies/a.clip", UsersOwn, UsersOwn},
+        {"Movies/sub/thumbnail.db", UsersOwn, UsersOwn},
+        {"Vorplex.ini", UsersOwn, UsersOwn},
+        {"VORPLEX.INI", UsersOwn, UsersOwn},
+        {"Temp/x", Unsafe, Unsafe},
+        {"Config.ini", NeedsSignature, Installable},
+        {"config.INI.", NeedsSignature, Installable},
+        {"./gif/a.gif", Unsafe, Unsafe},
+        {"gif\\a.gif", Unsafe, Unsafe},
+        {"a/../gif/a.gif", Unsafe, Unsafe},
+        {"/gif/a.gif", Unsafe, Unsafe},
+        {"gif//a.gif", Unsafe, Unsafe},
+        // Only the folders and files of the working directory itself are the user's.
+        {"bin/gif/a.gif", Installable, Installable},
+        {"res/Vorplex.ini", Installable, Installable},
+        {"res/Config.ini", Installable, Installable},
+        {"gifs/a", Installable, Installable},
+        {"Vorplex.ini.sample", Installable, Installable},
+        {"Game.ini", Installable, Installable},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckUpdatePath(c.file, false), c.unsigned_) << c.file;
+        EXPECT_EQ(CheckUpdatePath(c.file, true), c.signed_) << c.file;
+    }
+}
+
+TEST(FileListSignature, OnlyTheExactListSignedWithTheKeyVerifies) {
+    TestSigningKey key;
+    TestSigningKey other;
+    const std::string list = R"([{"FILE":"vorplex","MD5":"0cc175b9c0f1b6a831c399e269772661"}])";
+    const std::string signature = key.sign(list);
+    ASSERT_EQ(signature.size(), kFileListSignatureBytes);
+    EXPECT_TRUE(IsUpdatePublicKey(key.publicKey()));
+    EXPECT_TRUE(VerifyFileListSignature(list, signature, key.publicKey()));
+    // A pasted key may keep its line break.
+    EXPECT_TRUE(VerifyFileListSignature(list, signature, key.publicKey() + "\n"));
+
+    std::string flipped = signature;
+    flipped[10] ^= 1;
+    std::string changed = list;
+    changed[changed.size() - 3] ^= 1;
+    EXPECT_FALSE(VerifyFileListSignature(changed, signature, key.publicKey()));
+    EXPECT_FALSE(VerifyFileListSignature(list + "\n", signature, key.publicKey()));
+    EXPECT_FALSE(VerifyFileListSignature(list, flipped, key.publicKey()));
+    EXPECT_FALSE(VerifyFileListSignature(list, signature.substr(0, 63), key.publicKey()));
+    EXPECT_FALSE(VerifyFileListSignature(list, signature + "x", key.publicKey()));
+    EXPECT_FALSE(VerifyFileListSignature(list, "", key.publicKey()));
+    EXPECT_FALSE(VerifyFileListSignature(list, signature, other.publicKey()));
+    for (const std::string& badKey :
+         {std::string(), std::string("not base64!"), key.publicKey().substr(4),
+          key.publicKey() + "AAAA", testing::OtherKindOfPublicKey()}) {
+        EXPECT_FALSE(IsUpdatePublicKey(badKey)) << badKey;
+        EXPECT_FALSE(VerifyFileListSignature(list, signature, badKey)) << badKey;
+    }
+}
+
+TEST(FileList, RefusedEntriesAreSetAsideAndOnlyASignedListMayNameTheServer) {
+    TestSigningKey key;
+    const std::string list = R"([{"FILE":"vorplex","MD5":"1"},{"FILE":"Config.ini","MD5":"2"},)"
+                             R"({"FILE":"gif/a.gif","MD5":"3"},{"FILE":"/etc/x","MD5":"4"},)"
+                             R"(null,{"FILE":"","MD5":"5"}])";
+    using enum UpdatePathVerdict;
+    // No key in the build: the list is used as it is and never counts as signed.
+    for (const std::string& signature : {std::string(), key.sign(list)}) {
+        CheckedFileList unsigned_ = ReadUpdateFileList(list, signature, "");
+        EXPECT_EQ(unsigned_.problem, CheckedFileList::None);
+        EXPECT_FALSE(unsigned_.listSigned);
+        EXPECT_EQ(unsigned_.files, (FileList{{"vorplex", "1"}}));
+        EXPECT_EQ(unsigned_.refused, (std::vector<std::pair<std::string, UpdatePathVerdict>>{
+                                         {"", Unsafe},
+                                         {"/etc/x", Unsafe},
+                                         {"Config.ini", NeedsSignature},
+                                         {"gif/a.gif", UsersOwn}}));
+    }
+
+    CheckedFileList signed_ = ReadUpdateFileList(list, key.sign(list), key.publicKey());
+    EXPECT_EQ(signed_.problem, CheckedFileList::None);
+    EXPECT_TRUE(signed_.listSigned);
+    EXPECT_EQ(signed_.files, (FileList{{"Config.ini", "2"}, {"vorplex", "1"}}));
+    EXPECT_EQ(signed_.refused.size(), 3u);
+
+    // With a key, a list without its signature gives nothing at all, not even its safe entries.
+    TestSigningKey other;
+    for (const std::string& signature : {std::string(), other.sign(list), key.sign(list + " ")}) {
+        CheckedFileList refused = ReadUpdateFileList(list, signature, key.publicKey());
+        EXPECT_EQ(refused.problem, CheckedFileList::BadSignature);
+        EXPECT_TRUE(refused.files.empty());
+        EXPECT_TRUE(refused.refused.empty());
+    }
+    const std::string noList = "<html>";
+    EXPECT_EQ(ReadUpdateFileList(noList, key.sign(noList), key.publicKey()).problem,
+              CheckedFileList::NotAList);
 }
 
 TEST(UpdateState, StatusTexts) {

@@ -225,8 +225,9 @@ class UpdateRunUnsafePathTest : public UpdateRunTest,
                                 public ::testing::WithParamInterface<const char*> {};
 
 // The server answers every one of these names with the listed content, so only the refusal
-// itself keeps the bytes from landing outside the working directory.
-TEST_P(UpdateRunUnsafePathTest, EndsInDownloadFailedAndWritesNothing) {
+// itself keeps the bytes from landing outside the working directory; the rest of the list is
+// the program's own and still installs.
+TEST_P(UpdateRunUnsafePathTest, IsRefusedAndTheRestInstalls) {
     std::string file = GetParam();
     std::string outside =
         (dir.path().parent_path() / ("vorplex-escape-" + dir.path().filename().string())).string();
@@ -237,11 +238,16 @@ TEST_P(UpdateRunUnsafePathTest, EndsInDownloadFailedAndWritesNothing) {
     else if (file == "DEEP")
         file = "temp/../../" + fs::path(outside).filename().string();
     fs::create_directory("sub");
-    serveList(ListJson({{file, Md5Hex("evil")}}));
+    serveList(ListJson({{file, Md5Hex("evil")}, {"good.txt", Md5Hex("good")}}));
     serveFile(file, "evil");
+    serveFile("good.txt", "good");
     UpdateRun run(base(), kProgram);
-    EXPECT_EQ(runToEnd(run), DownloadFailed);
-    EXPECT_EQ(run.failed(), std::vector<std::string>{file});
+    run.setReporter([](const std::string&) {});
+    EXPECT_EQ(runToEnd(run), Installed);
+    EXPECT_EQ(run.refused(), (std::vector<std::pair<std::string, UpdatePathVerdict>>{
+                                 {file, UpdatePathVerdict::Unsafe}}));
+    EXPECT_TRUE(run.failed().empty());
+    EXPECT_EQ(ReadFile("good.txt"), "good");
     EXPECT_EQ(fileRequests(file), 0);
     EXPECT_FALSE(fs::exists(outside));
     fs::remove(outside);
@@ -358,7 +364,7 @@ TEST_F(UpdateRunTest, FailedCopyPutsTheOldFileBackAndKeepsTheOthers) {
     serveList(ListJson({{"a.txt", Md5Hex("new a")}, {"b.txt", Md5Hex("new b")}}));
     UpdateRun run(base(), kProgram);
     run.setCopyFunction([](const std::string& from, const std::string& to, unsigned mode) {
-        if (to == "b.txt") {
+        if (to.rfind("b.txt", 0) == 0) {
             WriteFile(to, "partial"); // a copy that broke off half-way
             return false;
         }
@@ -368,8 +374,12 @@ TEST_F(UpdateRunTest, FailedCopyPutsTheOldFileBackAndKeepsTheOthers) {
     EXPECT_STREQ(run.statusText(), "安装失败.");
     EXPECT_EQ(ReadFile("a.txt"), "new a");
     EXPECT_EQ(ReadFile("b.txt"), "old b");
-    EXPECT_FALSE(fs::exists("b.txt.old"));
-    EXPECT_FALSE(fs::exists("a.txt.old"));
+    // Nothing is left beside them: no old copy, no broken-off new one.
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "temp"}));
 }
 
 TEST_F(UpdateRunTest, MissingFoldersFailTheDownloadOrTheInstallation) {
