@@ -16,6 +16,7 @@ extern "C" {
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -319,7 +320,10 @@ bool DropUnchangedPixels(GifImages& images, std::atomic<float>* progress,
 namespace {
 
 // One block for all prepared frames of a run, left uninitialised (every byte is written before it
-// is read) and backed by huge pages where the system allows, which saves most page faults.
+// is read) and backed by huge pages where the system allows, which saves most page faults. It is
+// a mapping of its own, never heap memory: the huge-page advice would stay on the heap's pages
+// after the run and make every later small block there cost a whole huge page, and the heap could
+// keep the block's pages after it is freed.
 class PixelArena {
 public:
     explicit PixelArena(size_t bytes) {
@@ -327,16 +331,29 @@ public:
             return;
         constexpr size_t kHugePage = size_t{2} << 20;
         m_bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        m_data = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, m_bytes));
-        if (m_data != nullptr)
-            madvise(m_data, m_bytes, MADV_HUGEPAGE);
+        // One huge page more than needed, so that the block can start on a huge-page boundary;
+        // the unused head and tail are given back at once.
+        const size_t mappedBytes = m_bytes + kHugePage;
+        void* mapped = ::mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        const auto start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+        if (aligned > start)
+            ::munmap(mapped, aligned - start);
+        if (const size_t tail = start + mappedBytes - (aligned + m_bytes); tail > 0)
+            ::munmap(reinterpret_cast<void*>(aligned + m_bytes), tail);
+        m_data = reinterpret_cast<uint8_t*>(aligned);
+        ::madvise(m_data, m_bytes, MADV_HUGEPAGE);
     }
     ~PixelArena() { release(); }
     PixelArena(const PixelArena&) = delete;
     PixelArena& operator=(const PixelArena&) = delete;
     uint8_t* data() const { return m_data; }
     void release() {
-        std::free(m_data);
+        if (m_data != nullptr)
+            ::munmap(m_data, m_bytes);
         m_data = nullptr;
     }
 

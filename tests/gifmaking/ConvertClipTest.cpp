@@ -11,7 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -454,6 +456,35 @@ TEST(ConvertClip, FileFollowsTheUmask) {
     struct stat info {};
     ASSERT_EQ(stat("out.gif", &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// The memory areas the process has advised to be backed by huge pages.
+int hugePageAreas() {
+    std::ifstream maps("/proc/self/smaps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        if (line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" hg ") != std::string::npos)
+            ++count;
+    return count;
+}
+
+// Keeps the compiler from leaving out an allocation whose block is never used.
+void* volatile g_keptBlock = nullptr;
+
+TEST(ConvertClip, RunLeavesNoHugePageAdviceOnTheHeap) {
+    TempDir dir;
+    std::vector<Frame> frames;
+    for (int32_t t = 0; t < 8; ++t)
+        frames.push_back(testing::screenFrame(480, 270, t));
+    ClipFile clip = clipOf(frames, 480, 270);
+    // Freeing a mapped 30 MB block raises the allocator's mapping threshold to 30 MB, as a long
+    // session's blocks do: the run's 4 MB of pixels would then come from the heap, whose pages
+    // would keep the advice (and cost a huge page per small block) long after the run.
+    g_keptBlock = std::malloc(size_t(30) << 20);
+    std::free(g_keptBlock);
+    const int before = hugePageAreas();
+    ASSERT_TRUE(convert(clip, "out.gif").written);
+    EXPECT_LE(hugePageAreas(), before);
 }
 
 TEST(ConvertClip, ShortFrameDataCountsAsBlack) {
