@@ -4,6 +4,7 @@
 #include "gifmaking/ClipPicture.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "tests/gifmaking/TestFrames.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 namespace vp {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -62,26 +64,6 @@ TEST(ThumbnailDamage, AnAbsurdSizeIsSkippedAndTheRecordsAroundItCount) {
     EXPECT_FALSE(RenderClipFrame(database, 1, picture));
     EXPECT_TRUE(RenderClipFrame(database, 2, picture));
 }
-
-// A full disk, made with the file-size limit: the write fails with EFBIG part-way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousSignal);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_previousSignal)(int) = nullptr;
-};
 
 TEST(ThumbnailDamage, AFailedAppendLeavesNoHalfRecordToHideLaterOnes) {
     TempDir dir;

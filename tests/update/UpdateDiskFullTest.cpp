@@ -4,6 +4,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/update/RunToEnd.h"
 #include "update/Md5.h"
 #include "update/UpdateRun.h"
 
@@ -24,18 +25,9 @@ using testing::FileSizeLimit;
 using testing::HttpRoute;
 using testing::LoopbackHttpServer;
 using testing::ReadFile;
+using testing::RunToEnd;
 using testing::TempDir;
 using testing::WriteFile;
-
-UpdateState runToEnd(UpdateRun& run) {
-    run.Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!run.ended() && std::chrono::steady_clock::now() < deadline) {
-        run.Tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return run.state();
-}
 
 struct DiskFullCase {
     const char* name;
@@ -67,7 +59,7 @@ TEST_P(UpdateDiskFull, ReplacesNothing) {
     {
         const FileSizeLimit full(10000);
         UpdateRun run(server.url("/static/update/"), "/opt/vorplex/vorplex");
-        end = runToEnd(run);
+        end = RunToEnd(run);
     }
     EXPECT_EQ(end, GetParam().end);
     EXPECT_EQ(ReadFile("data.bin"), "old content");

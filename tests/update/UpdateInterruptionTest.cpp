@@ -4,6 +4,7 @@
 // put back when the next run starts.
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/update/RunToEnd.h"
 #include "update/Md5.h"
 #include "update/UpdateRun.h"
 
@@ -25,18 +26,9 @@ namespace fs = std::filesystem;
 using testing::HttpRoute;
 using testing::LoopbackHttpServer;
 using testing::ReadFile;
+using testing::RunToEnd;
 using testing::TempDir;
 using testing::WriteFile;
-
-UpdateState runToEnd(UpdateRun& run) {
-    run.Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!run.ended() && std::chrono::steady_clock::now() < deadline) {
-        run.Tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return run.state();
-}
 
 std::vector<std::string> NamesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -75,7 +67,7 @@ TEST(UpdateInterruption, EveryFileIsWholeWhileTheNewContentIsWritten) {
         seen.push_back({to, ReadFile("bin/vorplex"), ReadFile("readme.txt")});
         return UpdateRun::CopyFileContents(from, to, mode);
     });
-    ASSERT_EQ(runToEnd(run), Installed);
+    ASSERT_EQ(RunToEnd(run), Installed);
     ASSERT_EQ(seen.size(), 2u);
     // Downloads are installed in the order they completed, which the network decides.
     if (seen[0].to.rfind("bin/", 0) != 0)

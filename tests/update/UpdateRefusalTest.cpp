@@ -4,6 +4,7 @@
 // verify installs nothing at all.
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/update/RunToEnd.h"
 #include "tests/update/TestSigningKey.h"
 #include "update/FileListSignature.h"
 #include "update/Md5.h"
@@ -70,13 +71,7 @@ protected:
 
     UpdateState runToEnd(UpdateRun& run) {
         run.setReporter([this](const std::string& message) { reports.push_back(message); });
-        run.Start();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!run.ended() && std::chrono::steady_clock::now() < deadline) {
-            run.Tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return run.state();
+        return testing::RunToEnd(run);
     }
 
     // The paths the run asked the server for, besides the list and its signature.
