@@ -5,6 +5,8 @@
 # thread, the capture, the HTTP agent and the update under
 # ThreadSanitizer, then the whole suite
 # (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none).
+# Between the two it installs the build into a scratch folder, and builds, installs, starts and
+# purges the Debian package.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/display.sh
@@ -56,6 +58,9 @@ cmake --build build
 
 echo "== installation"
 scripts/check-install.sh build
+
+echo "== Debian package: lintian, install, start, purge"
+scripts/check-package.sh build
 
 echo "== all tests"
 ctest --test-dir build --no-tests=error --output-on-failure -j2
