@@ -20,8 +20,9 @@ if ((EUID != 0)); then
     fi
     as_root=(sudo -n)
 fi
+# Waits for another apt or dpkg run to let go of the lock instead of failing at once.
 apt_get() {
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq "$@"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=300 "$@"
 }
 fail() {
     echo "check-package: $*" >&2
