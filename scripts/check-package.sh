@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build and checks it as a user meets it: lintian finds
-# no errors and no warning that scripts/lintian-expected.txt does not explain, apt-get installs
-# it, the installed programs print the package's version, vorplex-gif makes and reads a GIF, the
-# menu entry and icon are where desktops look for them, the program starts on a private display
-# until its panel shows and ends cleanly, and purging the package leaves nothing of it behind.
+# no errors and no warning or note that scripts/lintian-expected.txt does not explain, apt-get
+# installs it, the installed programs print the package's version, vorplex-gif makes and reads a
+# GIF, the menu entry and icon are where desktops look for them, the program starts on a private
+# display until its panel shows and ends cleanly, and purging the package leaves nothing behind.
 # Installs and removes the package, so it runs as root (or with sudo that asks no password).
 # Usage: scripts/check-package.sh [build directory]
 set -euo pipefail
