@@ -13,12 +13,23 @@
 #include "update/ProgramRestart.h"
 #include "update/ui/CUpdateDlg.h"
 
+#include "VorplexVersion.h"
+
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     using namespace vp;
+    // Answered before anything else, so it needs no display, no data folder and leaves a running
+    // instance alone.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("vorplex %s\n", VP_VERSION);
+            return 0;
+        }
+    }
     // Read before an update can move the program's file away.
     const std::string programPath = RunningProgramPath();
     std::string error;

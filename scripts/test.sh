@@ -6,6 +6,8 @@
 # ThreadSanitizer, then the whole suite
 # (windows on Qt's offscreen platform, X11 tests on a private Xvfb display when there is none,
 # the screen-cast recording on a private headless Wayland desktop).
+# Between the build and the whole suite it installs the build into a scratch folder, and builds,
+# installs, starts and purges the Debian package.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/display.sh
@@ -60,6 +62,9 @@ cmake --build build
 
 echo "== installation"
 scripts/check-install.sh build
+
+echo "== Debian package: lintian, install, start, purge"
+scripts/check-package.sh build
 
 echo "== recording through the screen-cast portal on a headless Wayland desktop"
 # Its own desktop (mutter, PipeWire, the GNOME portal) is started around the test; where it

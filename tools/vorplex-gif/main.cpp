@@ -9,6 +9,8 @@
 #include "tools/vorplex-gif/PngFrame.h"
 #include "tools/vorplex-gif/Record.h"
 
+#include "VorplexVersion.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -28,7 +30,8 @@ constexpr int kBadInput = 1;
 constexpr int kBadUsage = 2;
 
 const char kUsage[] =
-    "usage: vorplex-gif pack [--fps N] OUT.clip FRAME.png...\n"
+    "usage: vorplex-gif --version\n"
+    "       vorplex-gif pack [--fps N] OUT.clip FRAME.png...\n"
     "       vorplex-gif convert [--mega 1|2|3] [--dither] [--delete-clip] CLIP OUT.gif\n"
     "       vorplex-gif info FILE\n"
     "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
@@ -286,6 +289,10 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("vorplex-gif %s\n", VP_VERSION);
         return 0;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
