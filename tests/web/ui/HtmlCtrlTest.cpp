@@ -1,6 +1,5 @@
-#include "tests/support/TempDir.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/web/ui/BrowserTestSupport.h"
-#include "web/SharePage.h"
 #include "web/ui/CHtmlCtrl.h"
 
 #include <QApplication>
@@ -14,10 +13,8 @@ namespace vp {
 namespace {
 
 using testing::Evaluate;
-using testing::TempDir;
 using testing::WaitFor;
 using testing::WaitForScript;
-using testing::WriteFile;
 
 // A window that owns browsers and records their reports; new windows open in a browser of its
 // own when it has one ready.
@@ -50,15 +47,16 @@ protected:
         owner.show();
     }
 
+    // Served over loopback HTTP, as the launcher page is: local pages may not open one another.
     std::string page(const std::string& name, const std::string& html) {
-        WriteFile(name, html);
-        return FileUrl(dir.file(name));
+        server.setRoute("/" + name, {200, html, {"Content-Type: text/html; charset=utf-8"}});
+        return server.url("/" + name);
     }
     bool sawTitle(const std::string& title) const {
         return std::find(owner.titles.begin(), owner.titles.end(), title) != owner.titles.end();
     }
 
-    TempDir dir;
+    testing::LoopbackHttpServer server;
     Owner owner;
     CHtmlCtrl* browser = nullptr;
 };
