@@ -1,5 +1,7 @@
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDir.h"
 #include "tests/web/ui/BrowserTestSupport.h"
+#include "web/SharePage.h"
 #include "web/ui/CHtmlCtrl.h"
 
 #include <QApplication>
@@ -56,6 +58,7 @@ protected:
         return std::find(owner.titles.begin(), owner.titles.end(), title) != owner.titles.end();
     }
 
+    testing::TempDir dir;
     testing::LoopbackHttpServer server;
     Owner owner;
     CHtmlCtrl* browser = nullptr;
@@ -91,10 +94,12 @@ TEST_F(HtmlCtrlTest, AddressFollowsNavigationsThePageBegins) {
 // The page learns of the right click (its contextmenu event sets the title), and no menu of the
 // browser opens, now or once the engine has had time to answer.
 TEST_F(HtmlCtrlTest, RightClickShowsNoContextMenu) {
-    browser->Navigate(page("menu.htm", "<html><head><title>Ready</title></head>"
-                                       "<body style='height:100%'><script>"
-                                       "document.addEventListener('contextmenu', function() {"
-                                       "document.title = 'Clicked'; });</script></body></html>"));
+    // A local page: it opens nothing else, and it is ready for input as soon as it is loaded.
+    testing::WriteFile("menu.htm", "<html><head><title>Ready</title></head>"
+                                   "<body style='height:100%'><script>"
+                                   "document.addEventListener('contextmenu', function() {"
+                                   "document.title = 'Clicked'; });</script></body></html>");
+    browser->Navigate(FileUrl(dir.file("menu.htm")));
     ASSERT_TRUE(WaitFor([&] { return sawTitle("Ready"); }));
     QWidget* target = browser->browser()->focusProxy();
     ASSERT_NE(target, nullptr);
