@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> copyWhole;
     std::vector<double> copyOnly;
-    QString big = QString::fromStdString(vp::ShareGifFullPath("gif/big.gif"));
+    const std::string big = vp::ShareGifFullPath("gif/big.gif");
     dialog.ShowGif("gif/big.gif");
     (void)QTest::qWaitFor([&] { return painted(dialog, kColours[0]); }, 60000);
     for (int i = 0; i < 10; ++i) {

@@ -16,6 +16,8 @@ std::string SettingsLabel(int32_t timeSeconds);
 std::string RecordingLabel(int32_t remainingSeconds, const std::string& hotkeyText);
 inline constexpr char kStartingLabel[] = "启动录像机";
 inline constexpr char kFinishingLabel[] = "录像完成，请稍等";
+// When the system would not start the recording's thread; the toolbar stays ready.
+inline constexpr char kCannotStartLabel[] = "无法启动录像，请再试一次";
 
 // The share of the length that has passed, at most 1.
 double RecordingRatio(uint64_t elapsedMs, int32_t timeSeconds);

@@ -1,7 +1,15 @@
 #include "web/SharePage.h"
 
 #include "settings/AppPaths.h"
+#include "settings/WebAddress.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace vp {
@@ -34,11 +42,8 @@ bool isUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~' || c == '/';
 }
 
-} // namespace
-
-std::string FileUrl(const std::string& absolutePath) {
+std::string escapedUrl(std::string url, const std::string& absolutePath) {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
     for (unsigned char c : absolutePath) {
         if (isUnreserved(c)) {
             url += static_cast<char>(c);
@@ -51,6 +56,51 @@ std::string FileUrl(const std::string& absolutePath) {
     return url;
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view withoutFragment(std::string_view url) {
+    return url.substr(0, url.find('#'));
+}
+
+} // namespace
+
+std::string FileUrl(const std::string& absolutePath) {
+    return escapedUrl("file://", absolutePath);
+}
+
+std::string ShareSchemeUrl(const std::string& absolutePath) {
+    return escapedUrl(std::string(kShareScheme) + ":", absolutePath);
+}
+
+std::string ShareSchemePath(std::string_view url) {
+    const std::string prefix = std::string(kShareScheme) + ":";
+    if (url.substr(0, prefix.size()) != prefix)
+        return {};
+    url.remove_prefix(prefix.size());
+    url = withoutFragment(url.substr(0, url.find('?')));
+    std::string path;
+    for (size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size() && hexValue(url[i + 1]) >= 0 &&
+            hexValue(url[i + 2]) >= 0) {
+            path += static_cast<char>(hexValue(url[i + 1]) * 16 + hexValue(url[i + 2]));
+            i += 2;
+        } else {
+            path += url[i];
+        }
+    }
+    if (path.empty() || path[0] != '/')
+        return {};
+    return path;
+}
+
 std::string BuildViewerPage(const std::string& imageUrl) {
     std::string page = kViewerTemplate;
     size_t at = page.find(kPlaceholder);
@@ -59,15 +109,85 @@ std::string BuildViewerPage(const std::string& imageUrl) {
 }
 
 std::string ShareGifFullPath(const std::string& gifPath) {
-    return MakeAppPath(gifPath);
+    if (!gifPath.empty() && gifPath[0] == '/')
+        return gifPath;
+    std::string base = StartupDirectory();
+    if (base.empty()) {
+        char* current = ::getcwd(nullptr, 0);
+        if (current != nullptr) {
+            base = current;
+            std::free(current);
+        }
+    }
+    return base + "/" + gifPath;
 }
 
-bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath) {
-    std::string page = BuildViewerPage(FileUrl(gifFullPath));
-    std::ofstream file(pagePath, std::ios::binary | std::ios::trunc);
-    file.write(page.data(), static_cast<std::streamsize>(page.size()));
-    file.close();
-    return !file.fail();
+bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath,
+                     std::string* error) {
+    const std::string page = BuildViewerPage(ShareSchemeUrl(gifFullPath));
+    std::string temporary = pagePath + ".XXXXXX";
+    auto fail = [&](const char* what, int code) {
+        if (error)
+            *error = std::string(what) + " " + pagePath + ": " + std::strerror(code);
+        return false;
+    };
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return fail("cannot write", errno);
+    size_t done = 0;
+    while (done < page.size()) {
+        const ssize_t n = ::write(fd, page.data() + done, page.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return fail("cannot write", code);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        return fail("cannot write", code);
+    }
+    if (::rename(temporary.c_str(), pagePath.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        return fail("cannot replace", code);
+    }
+    return true;
+}
+
+bool ReadSharedGif(const std::string& path, std::string& bytes, size_t maxBytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<unsigned long long>(info.st_size) > maxBytes)
+        return false;
+    std::string content;
+    content.resize(static_cast<size_t>(info.st_size));
+    file.read(content.data(), static_cast<std::streamsize>(content.size()));
+    // A file that grew since is cut at the size it had; one that shrank is refused.
+    if (file.gcount() != static_cast<std::streamsize>(content.size()))
+        return false;
+    if (content.compare(0, 4, "GIF8") != 0)
+        return false;
+    bytes = std::move(content);
+    return true;
+}
+
+ViewerNavigation DecideViewerNavigation(std::string_view url, std::string_view viewerPageUrl,
+                                        bool mainFrame) {
+    if (mainFrame && !viewerPageUrl.empty() &&
+        withoutFragment(url) == withoutFragment(viewerPageUrl))
+        return ViewerNavigation::Show;
+    if (mainFrame && IsWebAddress(url))
+        return ViewerNavigation::OpenOutside;
+    return ViewerNavigation::Refuse;
 }
 
 } // namespace vp

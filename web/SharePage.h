@@ -1,25 +1,54 @@
 // The page the share dialog shows a GIF in: a small XHTML document written to "temp/Upload.htm"
-// with the GIF's file:// address in it. The address is escaped so that no file name can change
-// what the page says. Pure functions (and one file write), any thread.
+// with the GIF's address in it, and what the dialog's browser may do besides showing it. The
+// browser reads the page and the GIF through the program's own address scheme (local pages may
+// not read other files), so the page names the GIF by a "vorplex-share:" address of its absolute
+// path. Addresses are escaped so that no file name can change what the page says.
+// Pure functions (and a few file operations), any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vp {
+
+// The scheme the share browser reads its page and picture through.
+constexpr const char* kShareScheme = "vorplex-share";
+
+// A GIF larger than this is neither shown nor copied: it is read whole into memory.
+constexpr size_t kMaxSharedGifBytes = size_t{64} << 20;
 
 // The file:// address of an absolute path with every byte outside the unreserved characters
 // and "/" percent-encoded, so the result holds no quote, "<", "&", space, "#" or "?".
 std::string FileUrl(const std::string& absolutePath);
+// The same escaping under the share scheme: "vorplex-share:/..."
+std::string ShareSchemeUrl(const std::string& absolutePath);
+// The absolute path a share-scheme address names (escapes undone byte for byte, so names that
+// are not valid UTF-8 survive); empty when the address is not one.
+std::string ShareSchemePath(std::string_view url);
 
-// The viewer document with the GIF at `imageUrl` (already escaped, as FileUrl gives it).
+// The viewer document with the GIF at `imageUrl` (already escaped, as ShareSchemeUrl gives it).
 std::string BuildViewerPage(const std::string& imageUrl);
 
-// The GIF's full path: absolute paths stay, any other is made absolute against the start-up
-// directory.
+// The GIF's full path: a path starting with "/" stays, any other is put below the start-up
+// directory, whatever its length and whatever characters (":" too) its name holds.
 std::string ShareGifFullPath(const std::string& gifPath);
 
-// Writes BuildViewerPage of the GIF's address to `pagePath`, replacing the whole file. False when
-// the file cannot be written (the page then shows what it held before).
-bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath);
+// Writes BuildViewerPage of the GIF's share address to `pagePath`: into a new file beside it,
+// then renamed over it, so the page is either the new one or, after a failure, not replaced.
+// False with `error` in words when it cannot be written.
+bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath,
+                     std::string* error = nullptr);
+
+// Reads a GIF to show or copy: false when the file cannot be read, is larger than `maxBytes` or
+// does not start like a GIF. The path is used byte for byte.
+bool ReadSharedGif(const std::string& path, std::string& bytes,
+                   size_t maxBytes = kMaxSharedGifBytes);
+
+// What the share browser does with an address it is asked to open: the viewer page is shown;
+// a web address (http, https) goes to the user's browser; anything else is refused.
+enum class ViewerNavigation { Show, OpenOutside, Refuse };
+ViewerNavigation DecideViewerNavigation(std::string_view url, std::string_view viewerPageUrl,
+                                        bool mainFrame);
 
 } // namespace vp

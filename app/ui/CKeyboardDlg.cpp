@@ -219,7 +219,18 @@ void CKeyboardDlg::click(int index) {
     showSelection();
 }
 
+int CKeyboardDlg::doModal() {
+    m_finished = false;
+    const int result = Dialog::doModal();
+    if (!m_finished) {
+        m_host.registerHotkey(m_opening.ctrl, m_opening.alt, m_opening.shift, m_opening.key);
+        accepted = false;
+    }
+    return result;
+}
+
 void CKeyboardDlg::finish(bool confirmed) {
+    m_finished = true;
     m_host.registerHotkey(m_opening.ctrl, m_opening.alt, m_opening.shift, m_opening.key);
     if (!confirmed) {
         accepted = false;

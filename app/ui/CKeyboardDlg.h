@@ -37,6 +37,11 @@ public:
     CKeyboardDlg(const HotkeySpec& current, SettingsDialogHost& host);
     ~CKeyboardDlg() override;
 
+    // Runs the picker modally. A run that ends without either button (the program quits and
+    // every event loop ends) puts the opening hotkey back and accepts nothing, so the settings
+    // written on the way out hold the hotkey in force, not the last one tried.
+    int doModal();
+
     // True only when the last composition could be registered and the picker was confirmed.
     bool accepted = false;
     // The composition.
@@ -58,6 +63,7 @@ private:
 
     SettingsDialogHost& m_host;
     HotkeySpec m_opening;
+    bool m_finished = false;
     std::array<std::unique_ptr<CNanoWnd>, kButtonCount> m_buttons;
     std::unique_ptr<CNanoWnd> m_status;
 };

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "settings/AppPaths.h"
 #include "settings/DefaultProfile.h"
+#include "settings/WebAddress.h"
 #include "web/CUrlAgentManager.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,10 @@ bool CVorplexApp::InitInstance() {
     // A fresh installation has no profile yet; windows must never be titled with an empty name.
     EnsureGameProfile(MakeAppPath("Game.ini"));
     LoadGameProfile(m_profile);
+    // The profile's pages go to a browser: only web addresses are kept, and the user is told.
+    if (const std::string refused = RefuseUnsafeAddresses(m_profile);
+        !refused.empty() && m_parts.reportProblem)
+        m_parts.reportProblem(refused);
 
     if (m_parts.updateServerConfigured && m_parts.updateServerConfigured() &&
         m_parts.runUpdateDialog) {

@@ -2,12 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 
 #include <cstdlib>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vp {
@@ -16,6 +19,28 @@ namespace {
 constexpr char kShowRequest[] = "show\n";
 constexpr int kConnectWaitMs = 1000;
 constexpr int kLockWaitMs = 5000;
+
+bool hasRuntimeDirectory() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && runtime[0] == '/' && QDir(runtime).exists();
+}
+
+// The folder holds this user's socket outside the runtime directory, in a place every user
+// writes to: it must be a real folder of this user's that nobody else can enter or write into.
+bool makePrivateFolder(const std::string& folder) {
+    ::mkdir(folder.c_str(), 0700); // an existing one is checked like a new one
+    struct stat info = {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// Only a program of the same user is believed to be this program.
+bool peerIsThisUser(qintptr socket) {
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::getuid();
+}
 } // namespace
 
 std::string InstanceSocketPath(const std::string& dataDirectory) {
@@ -23,11 +48,11 @@ std::string InstanceSocketPath(const std::string& dataDirectory) {
                                                        QCryptographicHash::Sha256)
                                   .toHex()
                                   .left(16);
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && QDir(runtime).exists())
-        return std::string(runtime) + "/vorplex-" + digest.toStdString();
-    return QDir::tempPath().toStdString() + "/vorplex-" + std::to_string(::getuid()) + "-" +
-           digest.toStdString();
+    if (hasRuntimeDirectory())
+        return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/vorplex-" + digest.toStdString();
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string shared = temporary && temporary[0] == '/' ? temporary : "/tmp";
+    return shared + "/vorplex-" + std::to_string(::getuid()) + "/" + digest.toStdString();
 }
 
 SingleInstance::SingleInstance(const std::string& dataDirectory)
@@ -39,6 +64,8 @@ SingleInstance::~SingleInstance() {
 
 SingleInstance::Claim SingleInstance::claim() {
     const QString path = QString::fromStdString(m_socketPath);
+    if (!hasRuntimeDirectory() && !makePrivateFolder(QFileInfo(path).absolutePath().toStdString()))
+        return Claim::Failed;
     // Two starts at the same moment: the second waits until the first listens, then finds it.
     QLockFile lock(path + ".lock");
     lock.tryLock(kLockWaitMs);
@@ -46,6 +73,9 @@ SingleInstance::Claim SingleInstance::claim() {
     QLocalSocket peer;
     peer.connectToServer(path);
     if (peer.waitForConnected(kConnectWaitMs)) {
+        // Another user's socket in our place is no running copy of ours; it is left alone.
+        if (!peerIsThisUser(peer.socketDescriptor()))
+            return Claim::Failed;
         peer.write(kShowRequest);
         peer.waitForBytesWritten(kConnectWaitMs);
         peer.disconnectFromServer();
@@ -65,6 +95,11 @@ SingleInstance::Claim SingleInstance::claim() {
 
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* peer = m_server ? m_server->nextPendingConnection() : nullptr) {
+        if (!peerIsThisUser(peer->socketDescriptor())) {
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
         auto serve = [this, peer] {
             // Only the one request is understood; anything else is dropped with the connection.
             if (peer->bytesAvailable() < static_cast<qint64>(sizeof kShowRequest - 1))

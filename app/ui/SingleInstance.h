@@ -19,7 +19,8 @@ public:
     enum class Claim {
         First,       // this process is the running instance now
         AnotherRuns, // another one answered and was asked to show its panel
-        Failed,      // neither: the socket could not be made (the program runs unguarded)
+        Failed,      // neither: the socket could not be made, or its place is not this user's
+                     // alone (the program runs unguarded)
     };
 
     // `dataDirectory` names the instance: the same folder means the same running program.
@@ -42,8 +43,9 @@ private:
     std::unique_ptr<QLocalServer> m_server;
 };
 
-// The socket's path for a data folder: $XDG_RUNTIME_DIR (else the temporary folder, with the
-// user id in the name) and a digest of the folder, since socket paths are short.
+// The socket's path for a data folder: $XDG_RUNTIME_DIR (else a folder of the user's own in the
+// temporary folder, with the user id in its name) and a digest of the folder, since socket paths
+// are short.
 std::string InstanceSocketPath(const std::string& dataDirectory);
 
 } // namespace vp

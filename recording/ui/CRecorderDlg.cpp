@@ -16,6 +16,8 @@
 #include <QEventLoop>
 #include <QPointer>
 
+#include <system_error>
+
 namespace vp {
 
 namespace {
@@ -39,6 +41,9 @@ DialogTemplate toolbarTemplate() {
 
 CRecorderDlg::CRecorderDlg(CCapWnd& frame)
     : Dialog(toolbarTemplate(), nullptr, Qt::Tool), m_frame(frame) {
+    startCaptureThread = [](std::unique_ptr<CaptureJob> job) {
+        return std::thread(CaptureThread, std::move(job));
+    };
     makeTopmostToolWindow();
     setEraseColour(kDarkBackground);
 }
@@ -197,7 +202,17 @@ void CRecorderDlg::start() {
     // running recording at once.
     captureFinished.store(0, std::memory_order_release);
     stopRequested.store(0, std::memory_order_release);
-    m_capture = std::thread(CaptureThread, std::move(job));
+    try {
+        m_capture = startCaptureThread(std::move(job));
+    } catch (const std::system_error&) {
+        // Out of threads or memory: nothing was recorded, and the next start may well succeed.
+        m_store.reset();
+        recording = 0;
+        startTime = 0;
+        captureFinished.store(1, std::memory_order_release);
+        SetLabel(kCannotStartLabel);
+        return;
+    }
 
     if (m_panel) {
         m_panel->HidePanel();

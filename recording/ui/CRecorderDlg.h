@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@ class QEventLoop;
 
 namespace vp {
 
+struct CaptureJob;
 class CCapWnd;
 class NewWorkSink;
 class RecorderPanelLink;
@@ -67,6 +69,10 @@ public:
     void SaveSettingsOnce();
 
     CStaticBar& button() { return m_button.bar; }
+
+    // Starts the capture thread of a job; std::system_error when the system cannot. Tests put a
+    // starter that fails in its place.
+    std::function<std::thread(std::unique_ptr<CaptureJob>)> startCaptureThread;
 
     void onCommand(int id) override;
 

@@ -1,6 +1,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CNullDoc.h"
 #include "app/ui/CVorplexApp.h"
+#include "app/ui/ExitSignals.h"
 #include "app/ui/SingleInstance.h"
 #include "settings/AppPaths.h"
 #include "tests/support/TempDir.h"
@@ -13,8 +14,23 @@
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vp {
 namespace {
@@ -141,6 +157,24 @@ TEST(CVorplexApp, AnExistingProfileNamesTheProgram) {
     app.ExitInstance();
 }
 
+TEST(CVorplexApp, AProfilePageThatIsNoWebAddressIsDroppedWithAMessage) {
+    TempDir dir;
+    WriteFile("Game.ini", "[main]\nalias=V\n[launcher]\nurl -oProxyCommand\n"
+                          "[tieba]\nurl file:///etc/passwd\n");
+    Calls calls;
+    AppParts parts = partsCounting(calls);
+    std::vector<std::string> problems;
+    parts.reportProblem = [&problems](const std::string& problem) { problems.push_back(problem); };
+    CVorplexApp app("", std::move(parts));
+    app.InitInstance(); // the profile is read whether or not the process's document is free
+    EXPECT_EQ(app.profile().launcherUrl, "");
+    EXPECT_EQ(app.profile().tiebaUrl, "");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("file:///etc/passwd"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("-oProxyCommand"), std::string::npos) << problems[0];
+    app.ExitInstance();
+}
+
 TEST(SingleInstance, ALaterStartAsksTheRunningOneForItsPanelAndGetsTheNameAfterRelease) {
     TempDir dir;
     SingleInstance first(dir.path().string());
@@ -167,9 +201,121 @@ TEST(SingleInstance, ALaterStartAsksTheRunningOneForItsPanelAndGetsTheNameAfterR
 TEST(SingleInstance, ASocketLeftByADeadProgramDoesNotBlockTheStart) {
     TempDir dir;
     const std::string path = InstanceSocketPath(dir.path().string());
-    WriteFile(path, ""); // what remains when a program is killed
     SingleInstance instance(dir.path().string());
-    EXPECT_EQ(instance.claim(), SingleInstance::Claim::First);
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::First); // makes the socket's folder
+    instance.release();
+    WriteFile(path, ""); // what remains when a program is killed
+    SingleInstance next(dir.path().string());
+    EXPECT_EQ(next.claim(), SingleInstance::Claim::First);
+}
+
+// Runs the test with the environment's runtime and temporary folders replaced, then restores them.
+class InstancePlaces {
+public:
+    InstancePlaces(const char* runtime, const std::string& temporary) {
+        for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        if (runtime)
+            ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+    }
+    ~InstancePlaces() {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST(SingleInstance, WithoutARuntimeFolderTheSocketLivesInAPrivateFolderOfTheUsersOwn) {
+    TempDir data;
+    TempDir shared; // stands for /tmp, where every user writes
+    InstancePlaces places(nullptr, shared.path().string());
+    const std::string path = InstanceSocketPath(data.path().string());
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    ASSERT_EQ(std::filesystem::path(folder).parent_path(), shared.path());
+    {
+        SingleInstance instance(data.path().string());
+        ASSERT_EQ(instance.claim(), SingleInstance::Claim::First);
+        struct stat info = {};
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::getuid());
+    }
+    // A folder others may write into, or one that is no folder of ours, is not used at all.
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    EXPECT_EQ(SingleInstance(data.path().string()).claim(), SingleInstance::Claim::Failed);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory_symlink(data.path(), folder);
+    EXPECT_EQ(SingleInstance(data.path().string()).claim(), SingleInstance::Claim::Failed);
+    EXPECT_FALSE(
+        std::filesystem::exists(data.file(std::filesystem::path(path).filename().string())));
+}
+
+TEST(SingleInstance, AnotherUsersSocketInItsPlaceIsNoRunningInstance) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    TempDir data;
+    TempDir runtime;
+    ASSERT_EQ(::chmod(runtime.path().c_str(), 0777), 0);
+    InstancePlaces places(runtime.path().c_str(), runtime.path().string());
+    const std::string path = InstanceSocketPath(data.path().string());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls here: the test process has threads.
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(2);
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::chmod(path.c_str(), 0777) != 0 || ::listen(listener, 8) != 0)
+            ::_exit(3);
+        [[maybe_unused]] ssize_t told = ::write(ready[1], "r", 1);
+        for (;;) {
+            const int connection = ::accept(listener, nullptr, nullptr);
+            char request[8];
+            while (connection >= 0 && ::read(connection, request, sizeof request) > 0)
+                [[maybe_unused]] ssize_t echoed = ::write(ready[1], "s", 1);
+            ::close(connection);
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(SingleInstance(data.path().string()).claim(), SingleInstance::Claim::Failed);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    // The other user's program was never asked for anything.
+    EXPECT_EQ(::read(ready[0], &byte, 1), 0);
+    ::close(ready[0]);
+}
+
+TEST(ExitSignals, TheHandlerLeavesErrnoAsItFoundIt) {
+    int arrived = 0;
+    ExitSignals exits([&arrived](int) { ++arrived; });
+    // Raised faster than the event loop reads them, the signals fill the pipe, and from then on
+    // the handler's write fails: the interrupted code must still find its own errno.
+    for (int i = 0; i < (1 << 17); ++i) {
+        errno = EDOM;
+        ::raise(SIGTERM);
+        ASSERT_EQ(errno, EDOM) << "after " << i << " raised";
+    }
+    EXPECT_TRUE(waitFor([&arrived] { return arrived > 0; }));
 }
 
 TEST(CMainFrame, TheTrayMenuOffersShowAndQuit) {

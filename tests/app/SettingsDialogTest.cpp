@@ -247,6 +247,25 @@ TEST_F(SettingsDialogTest, APickedHotkeyThenCancelLeavesTheOpeningHotkeyRegister
     }
 }
 
+TEST_F(SettingsDialogTest, QuittingWhileThePickerIsOpenPutsTheOpeningHotkeyBack) {
+    auto dialog = openSettings();
+    PickerDriver driver([&](CKeyboardDlg& picker) {
+        clickKey(picker, "Ctrl");
+        clickKey(picker, "A");
+        EXPECT_EQ(host.held, (Combination{.ctrl = 1, .key = kKeyA}));
+        QCoreApplication::exit(0); // the program quits: every event loop ends
+    });
+    // Inside the application's loop, as in the program; it ends with the quit.
+    QTimer::singleShot(0, [&] { click(dialog->button(CSignSlg::kHotkeyButton)); });
+    QApplication::exec();
+    EXPECT_TRUE(driver.ran);
+    // What the settings file gets on the way out is the hotkey that was in force.
+    EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
+    EXPECT_EQ(HotkeyText(host.settings.hotkey), "F9");
+    EXPECT_EQ(host.settings.hotkey.registered, 1);
+    EXPECT_FALSE(dialog->hotkeyChanged());
+}
+
 TEST_F(SettingsDialogTest, ApplyRegistersTheAcceptedHotkeyAndCancelThenKeepsIt) {
     auto dialog = openSettings();
     pick(*dialog, {"Ctrl", "A"}, CKeyboardDlg::kConfirmIndex);

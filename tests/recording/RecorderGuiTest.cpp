@@ -4,7 +4,9 @@
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "recording/CaptureJob.h"
 #include "recording/NewWorkSink.h"
+#include "recording/RecorderLabels.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CRecorderDlg.h"
 #include "recording/ui/RecorderPanelLink.h"
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -266,6 +269,29 @@ TEST_F(RecorderFixture, ASixSecondRecordingCountsDownStopsAndIsHandedToTheLibrar
     EXPECT_TRUE(toolbar.isHidden());
     EXPECT_EQ(frame.editable, 1);
     EXPECT_EQ(frame.transparent, 0);
+}
+
+TEST_F(RecorderFixture, AThreadThatCannotStartLeavesTheToolbarReadyAndSaysSo) {
+    writeSettings(6);
+    toolbar.create();
+    auto starter = toolbar.startCaptureThread;
+    toolbar.startCaptureThread = [](std::unique_ptr<CaptureJob>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    startFromPanel();
+    EXPECT_EQ(toolbar.recording.load(), 0);
+    EXPECT_EQ(toolbar.captureFinished.load(), 1);
+    EXPECT_EQ(toolbar.Label(), kCannotStartLabel);
+    EXPECT_FALSE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
+    EXPECT_TRUE(library.works.empty());
+
+    // The next start records as always.
+    toolbar.startCaptureThread = starter;
+    toolbar.OnOK();
+    EXPECT_EQ(toolbar.recording.load(), 1);
+    EXPECT_TRUE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
+    toolbar.OnOK();
+    EXPECT_EQ(toolbar.recording.load(), 0);
 }
 
 TEST_F(RecorderFixture, TheRecordingLabelShowsTheHotkey) {

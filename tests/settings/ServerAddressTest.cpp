@@ -1,6 +1,7 @@
 #include "settings/AppPaths.h"
 #include "settings/GameProfile.h"
 #include "settings/ServerBaseUrl.h"
+#include "settings/WebAddress.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,57 @@ TEST(GameProfile, MissingFileLeavesEverythingEmpty) {
     EXPECT_EQ(profile.tiebaTitle, "");
     EXPECT_EQ(profile.tiebaButtonBitmap, "");
     EXPECT_EQ(profile.tiebaUrl, "");
+}
+
+TEST(WebAddress, OnlyAbsoluteHttpAndHttpsAddressesWithAHostQualify) {
+    const struct {
+        const char* address;
+        bool web;
+    } cases[] = {
+        {"http://tieba.example.invalid/f?kw=vorplex", true},
+        {"HTTPS://Example.invalid", true},
+        {"https://user@example.invalid:8443/x#top", true},
+        {"http://[::1]:8080/", true},
+        {"https://例子.测试/路径", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"-oProxyCommand=evil", false},
+        {"--help", false},
+        {"/usr/share/doc", false},
+        {"tieba.example.invalid", false},
+        {"http:/example.invalid", false},
+        {"http://", false},
+        {"http:///path", false},
+        {"http://user@/path", false},
+        {"http://:80/", false},
+        {"http://[]/", false},
+        {"http://\\evil/", false},
+        {"http://a b/", false},
+        {"http://example.invalid/\nX", false},
+        {"data:text/html,<b>x</b>", false},
+        {"ftp://example.invalid/", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
+}
+
+TEST(WebAddress, UnsafeProfilePagesAreEmptiedAndNamedAndSafeOnesStay) {
+    GameProfile profile;
+    LoadGameProfileText(profile, "[launcher]\nurl file:///etc/passwd\n"
+                                 "[tieba]\ntitle T\nurl javascript:alert(1)\n");
+    const std::string refused = RefuseUnsafeAddresses(profile);
+    EXPECT_EQ(profile.launcherUrl, "");
+    EXPECT_EQ(profile.tiebaUrl, "");
+    EXPECT_NE(refused.find("file:///etc/passwd"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("javascript:alert(1)"), std::string::npos) << refused;
+
+    GameProfile good;
+    good.launcherUrl = "https://example.invalid/launch";
+    good.tiebaUrl = "http://example.invalid/forum";
+    EXPECT_EQ(RefuseUnsafeAddresses(good), "");
+    EXPECT_EQ(good.launcherUrl, "https://example.invalid/launch");
+    EXPECT_EQ(good.tiebaUrl, "http://example.invalid/forum");
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace vp {
 namespace {
 
@@ -25,15 +27,94 @@ TEST(SharePage, ViewerPageHoldsTheImageOnce) {
     EXPECT_NE(page.find("data-tag=\"share_1\""), std::string::npos);
 }
 
-TEST(SharePage, RelativePathsGoBelowTheStartupDirectoryAndAbsoluteOnesStay) {
+TEST(SharePage, EveryGifGetsItsAbsolutePathWhateverItsLengthOrName) {
     TempDir dir;
     ASSERT_TRUE(InitStartupDirectory());
-    EXPECT_EQ(ShareGifFullPath("gif/a.gif"), dir.file("gif/a.gif"));
-    EXPECT_EQ(ShareGifFullPath("/elsewhere/b.gif"), "/elsewhere/b.gif");
-    ASSERT_TRUE(WriteViewerPage("page.htm", ShareGifFullPath("gif/a.gif")));
+    const std::string longName = "gif/" + std::string(250, 'n') + ".gif";
+    const struct {
+        std::string given;
+        std::string full;
+    } cases[] = {
+        {"gif/a.gif", dir.file("gif/a.gif")},
+        {"/elsewhere/b.gif", "/elsewhere/b.gif"},
+        {"gif/a:b.gif", dir.file("gif/a:b.gif")}, // a colon is part of the name
+        {"c:/x.gif", dir.file("c:/x.gif")},
+        {longName, dir.file(longName)}, // longer than 260 bytes with the folder
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShareGifFullPath(c.given), c.full) << c.given;
+}
+
+TEST(SharePage, ShareAddressesGiveBackTheirPathByteForByte) {
+    for (std::string path : {"/home/me/gif/2024.01.02.gif", "/a b/%41#?.gif", "/g/\xff\xfe\x80.gif",
+                             "/g/\xe5\x8a\xa8:1.gif"}) {
+        const std::string url = ShareSchemeUrl(path);
+        EXPECT_EQ(url.rfind("vorplex-share:/", 0), 0u) << url;
+        EXPECT_EQ(url.find_first_of("\"'<>& #?"), std::string::npos) << url;
+        EXPECT_EQ(ShareSchemePath(url), path);
+    }
+    EXPECT_EQ(ShareSchemePath("file:///etc/passwd"), "");
+    EXPECT_EQ(ShareSchemePath("vorplex-share:relative"), "");
+}
+
+TEST(SharePage, ThePageIsReplacedWholeOrNotAtAll) {
+    TempDir dir;
+    ASSERT_TRUE(WriteViewerPage("page.htm", "/x/a.gif"));
     ASSERT_TRUE(WriteViewerPage("page.htm", "/x/b.gif")); // the whole file is replaced
-    EXPECT_EQ(ReadFile("page.htm"), BuildViewerPage("file:///x/b.gif"));
-    EXPECT_FALSE(WriteViewerPage("no-folder/page.htm", "/x/b.gif"));
+    EXPECT_EQ(ReadFile("page.htm"), BuildViewerPage(ShareSchemeUrl("/x/b.gif")));
+
+    std::string error;
+    EXPECT_FALSE(WriteViewerPage("no-folder/page.htm", "/x/b.gif", &error));
+    EXPECT_NE(error.find("no-folder/page.htm"), std::string::npos) << error;
+    // A page that cannot take the new one's place: the failure is reported, no scrap is left.
+    std::filesystem::create_directories("busy.htm/inside");
+    EXPECT_FALSE(WriteViewerPage("busy.htm", "/x/c.gif", &error));
+    EXPECT_FALSE(error.empty());
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 2); // page.htm and busy.htm
+}
+
+TEST(SharePage, ReadsOnlyWholeGifsUpToTheCap) {
+    TempDir dir;
+    testing::WriteFile("a.gif", "GIF89a-rest");
+    testing::WriteFile("not.gif", "PNG");
+    std::string bytes;
+    EXPECT_TRUE(ReadSharedGif("a.gif", bytes, 11));
+    EXPECT_EQ(bytes, "GIF89a-rest");
+    bytes = "kept";
+    EXPECT_FALSE(ReadSharedGif("a.gif", bytes, 10));
+    EXPECT_FALSE(ReadSharedGif("not.gif", bytes));
+    EXPECT_FALSE(ReadSharedGif("missing.gif", bytes));
+    EXPECT_FALSE(ReadSharedGif(dir.path().string(), bytes));
+    EXPECT_EQ(bytes, "kept");
+}
+
+TEST(SharePage, TheViewerShowsOnlyItsPageAndSendsWebAddressesOut) {
+    const std::string page = ShareSchemeUrl("/d/temp/Upload.htm");
+    const struct {
+        std::string url;
+        bool mainFrame;
+        ViewerNavigation expected;
+    } cases[] = {
+        {page, true, ViewerNavigation::Show},
+        {page + "#top", true, ViewerNavigation::Show},
+        {page, false, ViewerNavigation::Refuse},
+        {"https://example.invalid/x", true, ViewerNavigation::OpenOutside},
+        {"http://example.invalid/", true, ViewerNavigation::OpenOutside},
+        {"https://example.invalid/x", false, ViewerNavigation::Refuse},
+        {FileUrl("/d/temp/Upload.htm"), true, ViewerNavigation::Refuse},
+        {ShareSchemeUrl("/d/gif/a.gif"), true, ViewerNavigation::Refuse},
+        {"file:///etc/passwd", true, ViewerNavigation::Refuse},
+        {"javascript:alert(1)", true, ViewerNavigation::Refuse},
+        {"data:text/html,x", true, ViewerNavigation::Refuse},
+        {"about:blank", true, ViewerNavigation::Refuse},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecideViewerNavigation(c.url, page, c.mainFrame), c.expected)
+            << c.url << " main frame " << c.mainFrame;
+    EXPECT_EQ(DecideViewerNavigation("", "", true), ViewerNavigation::Refuse);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "tools/vorplex-gif/Record.h"
 
-#include "settings/DataDirectory.h"
 #include "platform/CaptureSources.h"
 #include "recording/CaptureThread.h"
+#include "settings/DataDirectory.h"
 #include "settings/RecorderSettings.h"
 #ifdef VP_RECORD_WATERMARK
 #include "recording/Watermark.h"

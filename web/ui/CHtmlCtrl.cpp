@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -16,6 +17,13 @@ constexpr int kBorderWidth = 2;
 QString toQString(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+
+// Pages may show what they are given, but never read other local files or reach the network
+// from a local document.
+void restrictLocalContent(QWebEnginePage* page) {
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+}
 } // namespace
 
 // The engine's page with the control's hooks: where navigations begin, new windows, and no
@@ -26,11 +34,16 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (m_control && m_control->navigationFilter &&
+            !m_control->navigationFilter(url.toEncoded().toStdString(), isMainFrame))
+            return false;
         if (isMainFrame && m_control)
             m_control->navigationBegan(url.toString().toStdString());
         return true;
     }
     QWebEnginePage* createWindow(WebWindowType) override {
+        if (m_control && m_control->navigationFilter)
+            return m_control->filteredWindowPage();
         return m_control ? m_control->newWindowPage() : nullptr;
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
@@ -38,6 +51,29 @@ protected:
 
 private:
     QPointer<CHtmlCtrl> m_control;
+};
+
+// A new window of a filtered control: shows nothing, hands its first address to the filter and
+// goes away.
+class CHtmlCtrl::FilteredWindow : public QWebEnginePage {
+public:
+    FilteredWindow(CHtmlCtrl* control, QWebEngineProfile* profile)
+        : QWebEnginePage(profile, control), m_control(control) {
+        restrictLocalContent(this);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        if (!m_decided && m_control && m_control->navigationFilter)
+            m_control->navigationFilter(url.toEncoded().toStdString(), true);
+        m_decided = true;
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<CHtmlCtrl> m_control;
+    bool m_decided = false;
 };
 
 CHtmlCtrl::CHtmlCtrl(QWidget* parent) : Window(parent) {
@@ -95,6 +131,7 @@ void CHtmlCtrl::ensureBrowser() {
     m_page = new Page(this, m_view);
     m_page->setBackgroundColor(QColor(0x27, 0x27, 0x27));
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, m_bordered);
+    restrictLocalContent(m_page);
     m_view->setPage(m_page);
     // The page never shows the browser's context menu.
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
@@ -126,6 +163,10 @@ void CHtmlCtrl::layoutBrowser() {
 QWebEnginePage* CHtmlCtrl::newWindowPage() {
     CHtmlCtrl* browser = owner ? owner->browserForNewWindow(*this) : nullptr;
     return browser ? browser->page() : nullptr;
+}
+
+QWebEnginePage* CHtmlCtrl::filteredWindowPage() {
+    return new FilteredWindow(this, m_page->profile());
 }
 
 void CHtmlCtrl::navigationBegan(const std::string& address) {

@@ -70,6 +70,11 @@ public:
     // Called after each load with its success, after the error-swallowing script is queued.
     std::function<void(bool ok)> onDocumentComplete;
 
+    // When set, decides every navigation the page begins (in its main frame or a frame within)
+    // and the first address of every new window the page asks for: true lets a navigation load
+    // here. New windows then never reach the owner: each ends once its address was decided.
+    std::function<bool(const std::string& url, bool mainFrame)> navigationFilter;
+
 protected:
     void onPaint(QPainter& painter) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -77,10 +82,12 @@ protected:
 private:
     class Page;
     friend class Page;
+    class FilteredWindow;
 
     void ensureBrowser();
     void layoutBrowser();
     QWebEnginePage* newWindowPage();
+    QWebEnginePage* filteredWindowPage();
     void navigationBegan(const std::string& address);
 
     int m_controlId = 0;

@@ -1,6 +1,7 @@
 #include "web/ui/CShareDlg.h"
 
 #include "platform/Desktop.h"
+#include "platform/DesktopServices.h"
 #include "platform/Messages.h"
 #include "platform/ProcessClock.h"
 #include "platform/Resources.h"
@@ -85,12 +86,17 @@ void CShareDlg::ShareGif(const std::string& gifPath) {
 void CShareDlg::ShowGif(const std::string& path) {
     create();
     m_gifPath = path;
-    const std::string pagePath = MakeAppPath(kPageFile);
-    WriteViewerPage(pagePath, ShareGifFullPath(path));
+    const std::string gifFile = ShareGifFullPath(path);
+    std::string pageFile = ShareGifFullPath(kPageFile);
+    std::string error;
+    if (!WriteViewerPage(pageFile, gifFile, &error)) {
+        pageFile.clear(); // the page that is still there is another GIF's: none is shown
+        desktopServices().showError(this, m_displayName + " 分享", "无法显示动图：" + error);
+    }
     HTML_PAGE* page = sharePage();
     if (page == nullptr)
         page = addPage(kSharePageName);
-    page->browser->Navigate(FileUrl(pagePath));
+    page->browser->ShowViewer(pageFile, gifFile);
     m_tabs->tab.selectPage(m_tabs->tab.findPageByWindow(page->browser));
 }
 

@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
@@ -12,7 +11,7 @@
 
 namespace vp {
 
-QMimeData* MakeGifMimeData(const QString& absolutePath, const QByteArray& gif) {
+QMimeData* MakeGifMimeData(const std::string& absolutePath, const QByteArray& gif) {
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/gif"), gif);
     // The first frame, for programs that take only still pictures (offered as image/png).
@@ -22,7 +21,7 @@ QMimeData* MakeGifMimeData(const QString& absolutePath, const QByteArray& gif) {
     QImage first = reader.read();
     if (!first.isNull())
         data->setImageData(first);
-    const QString url = QString::fromStdString(FileUrl(absolutePath.toStdString()));
+    const QString url = QString::fromStdString(FileUrl(absolutePath));
     data->setUrls({QUrl(url)});
     data->setData(QStringLiteral("x-special/gnome-copied-files"), ("copy\n" + url).toUtf8());
     // The address holds no character that HTML would read, as FileUrl escapes them all.
@@ -30,14 +29,12 @@ QMimeData* MakeGifMimeData(const QString& absolutePath, const QByteArray& gif) {
     return data;
 }
 
-bool CopyGifToClipboard(const QString& absolutePath) {
-    QFile file(absolutePath);
-    if (!file.open(QIODevice::ReadOnly))
+bool CopyGifToClipboard(const std::string& absolutePath) {
+    std::string gif; // offered as image/gif, so it must be one
+    if (!ReadSharedGif(absolutePath, gif))
         return false;
-    QByteArray gif = file.readAll();
-    if (!gif.startsWith("GIF8"))
-        return false; // offered as image/gif, so it must be one
-    QGuiApplication::clipboard()->setMimeData(MakeGifMimeData(absolutePath, gif));
+    QGuiApplication::clipboard()->setMimeData(
+        MakeGifMimeData(absolutePath, QByteArray::fromStdString(gif)));
     return true;
 }
 

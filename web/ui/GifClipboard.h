@@ -5,17 +5,20 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
+
+#include <string>
 
 class QMimeData;
 
 namespace vp {
 
 // The formats of the GIF at the absolute path whose content is `gif`; the caller owns the result.
-QMimeData* MakeGifMimeData(const QString& absolutePath, const QByteArray& gif);
+// The path is taken byte for byte, so a name that is not valid UTF-8 keeps its address.
+QMimeData* MakeGifMimeData(const std::string& absolutePath, const QByteArray& gif);
 
-// Reads the GIF and hands its formats to the clipboard, which serves them while the program runs.
-// False, leaving the clipboard as it was, when the file cannot be read or is no GIF.
-bool CopyGifToClipboard(const QString& absolutePath);
+// Reads the GIF (up to kMaxSharedGifBytes) and hands its formats to the clipboard, which serves
+// them while the program runs. False, leaving the clipboard as it was, when the file cannot be
+// read, is too large or is no GIF.
+bool CopyGifToClipboard(const std::string& absolutePath);
 
 } // namespace vp

@@ -1,5 +1,7 @@
 #include "web/ui/WebEngine.h"
 
+#include "web/ui/ShareScheme.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@ void PrepareWebEngine() {
     // The engine reads this when its first profile is made, which is after this call.
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    RegisterShareScheme();
 }
 
 bool WebEngineStarted() {

@@ -1,3 +1,4 @@
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/web/ui/BrowserTestSupport.h"
 #include "web/SharePage.h"
@@ -14,10 +15,8 @@ namespace vp {
 namespace {
 
 using testing::Evaluate;
-using testing::TempDir;
 using testing::WaitFor;
 using testing::WaitForScript;
-using testing::WriteFile;
 
 // A window that owns browsers and records their reports; new windows open in a browser of its
 // own when it has one ready.
@@ -48,15 +47,17 @@ protected:
         owner.show();
     }
 
+    // Served over loopback HTTP, as the launcher page is: local pages may not open one another.
     std::string page(const std::string& name, const std::string& html) {
-        WriteFile(name, html);
-        return FileUrl(dir.file(name));
+        server.setRoute("/" + name, {200, html, {"Content-Type: text/html; charset=utf-8"}});
+        return server.url("/" + name);
     }
     bool sawTitle(const std::string& title) const {
         return std::find(owner.titles.begin(), owner.titles.end(), title) != owner.titles.end();
     }
 
-    TempDir dir;
+    testing::TempDir dir;
+    testing::LoopbackHttpServer server;
     Owner owner;
     CHtmlCtrl* browser = nullptr;
 };
@@ -91,10 +92,12 @@ TEST_F(HtmlCtrlTest, AddressFollowsNavigationsThePageBegins) {
 // The page learns of the right click (its contextmenu event sets the title), and no menu of the
 // browser opens, now or once the engine has had time to answer.
 TEST_F(HtmlCtrlTest, RightClickShowsNoContextMenu) {
-    browser->Navigate(page("menu.htm", "<html><head><title>Ready</title></head>"
-                                       "<body style='height:100%'><script>"
-                                       "document.addEventListener('contextmenu', function() {"
-                                       "document.title = 'Clicked'; });</script></body></html>"));
+    // A local page: it opens nothing else, and it is ready for input as soon as it is loaded.
+    testing::WriteFile("menu.htm", "<html><head><title>Ready</title></head>"
+                                   "<body style='height:100%'><script>"
+                                   "document.addEventListener('contextmenu', function() {"
+                                   "document.title = 'Clicked'; });</script></body></html>");
+    browser->Navigate(FileUrl(dir.file("menu.htm")));
     ASSERT_TRUE(WaitFor([&] { return sawTitle("Ready"); }));
     QWidget* target = browser->browser()->focusProxy();
     ASSERT_NE(target, nullptr);

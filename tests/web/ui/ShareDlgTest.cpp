@@ -1,4 +1,6 @@
+#include "platform/DesktopServices.h"
 #include "settings/AppPaths.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/web/TestGif.h"
 #include "tests/web/ui/BrowserTestSupport.h"
@@ -10,7 +12,10 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vp {
 namespace {
@@ -25,6 +30,28 @@ using testing::WaitForScript;
 using testing::WriteFile;
 using testing::WriteTestGif;
 
+// Records what the window asks of the desktop instead of opening browsers or message boxes.
+class RecordingDesktop final : public DesktopServices {
+public:
+    RecordingDesktop() { setDesktopServices(this); }
+    ~RecordingDesktop() override { setDesktopServices(nullptr); }
+    bool openUrl(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    void showInFolder(const std::string&) override {}
+    std::string askSaveFileName(QWidget*, const std::string&, const std::string&,
+                                const std::string&) override {
+        return {};
+    }
+    void showError(QWidget*, const std::string&, const std::string& text) override {
+        errors.push_back(text);
+    }
+    int trackPopupMenu(QWidget*, const std::vector<MenuItem>&, QPoint) override { return 0; }
+
+    std::vector<std::string> opened, errors;
+};
+
 class ShareDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,7 +65,7 @@ protected:
     CHtmlCtrl& shareBrowser() { return *dialog.sharePage()->browser; }
     // The share page shows the picture at `path`, decoded at its full size.
     bool showsPicture(const std::string& path, int width) {
-        std::string url = FileUrl(path);
+        std::string url = ShareSchemeUrl(path);
         return WaitForScript(shareBrowser(), "(function(){var i=document.getElementById('onlyimg');"
                                              "return !!i && i.src === '" +
                                                  url + "' && i.complete && i.naturalWidth === " +
@@ -54,6 +81,7 @@ protected:
     }
 
     TempDir dir;
+    RecordingDesktop desktop;
     CShareDlg dialog{"动图大师"};
 };
 
@@ -65,7 +93,8 @@ TEST_F(ShareDlgTest, ShowsTheGifOnTheSharePageWithItsTitle) {
     EXPECT_EQ(dialog.width(), 700);
     EXPECT_EQ(dialog.height(), 540);
     // The relative path was made absolute against the start-up directory.
-    EXPECT_NE(ReadFile("temp/Upload.htm").find(FileUrl(dir.file("gif/a.gif"))), std::string::npos);
+    EXPECT_NE(ReadFile("temp/Upload.htm").find(ShareSchemeUrl(dir.file("gif/a.gif"))),
+              std::string::npos);
     ASSERT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
     CPageTab& tab = dialog.tabs().tab;
     ASSERT_TRUE(WaitFor([&] { return tab.page(0)->title == "动图查看"; }));
@@ -95,23 +124,107 @@ TEST_F(ShareDlgTest, PathWithQuotesAngleBracketsAndAmpersandShowsItsPictureAndIn
     EXPECT_EQ(shareBrowser().title(), "动图查看");
 }
 
-TEST_F(ShareDlgTest, NewWindowOpensInANewTabThatTakesThePagesTitle) {
+TEST_F(ShareDlgTest, TheViewerShowsOnlyItsPageAndWebAddressesGoToTheUsersBrowser) {
     WriteFile("temp/other.htm", "<html><head><title>Other page</title></head></html>");
     dialog.ShowGif("gif/a.gif");
     ASSERT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
-    Evaluate(shareBrowser(), "window.open('other.htm'); true");
+    // Local pages, script addresses and the picture itself are refused; web addresses, whether
+    // a new window or this one, go out. The refused ones come first, so by the time both web
+    // addresses arrived they would have arrived too.
+    Evaluate(shareBrowser(), "window.open('other.htm'); window.open('file:///etc/passwd');"
+                             "window.open('javascript:document.title=1');"
+                             "window.open(document.getElementById('onlyimg').src); true");
+    Evaluate(shareBrowser(), "location.href='other.htm'; true");
+    Evaluate(shareBrowser(), "window.open('https://example.invalid/new'); true");
+    Evaluate(shareBrowser(), "var a=document.createElement('a'); a.href='http://example.invalid/l';"
+                             "document.body.appendChild(a); a.click(); true");
+    ASSERT_TRUE(WaitFor([&] { return desktop.opened.size() >= 2; }));
+    std::sort(desktop.opened.begin(), desktop.opened.end());
+    EXPECT_EQ(desktop.opened, (std::vector<std::string>{"http://example.invalid/l",
+                                                        "https://example.invalid/new"}));
     CPageTab& tab = dialog.tabs().tab;
-    ASSERT_TRUE(
-        WaitFor([&] { return tab.pageCount() == 2 && tab.page(1)->title == "Other page"; }));
-    EXPECT_EQ(tab.selectedIndex(), 1);
-    EXPECT_EQ(tab.page(1)->name, "");
-    auto* opened = static_cast<HTML_PAGE*>(tab.page(1));
-    EXPECT_EQ(opened->browser->text(), "新窗口");
-    EXPECT_EQ(tab.page(0)->title, "动图查看");
-    // Showing a GIF again goes back to the share page, still without a new tab.
+    EXPECT_EQ(tab.pageCount(), 1);
+    EXPECT_EQ(shareBrowser().title(), "动图查看");
+    EXPECT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
+}
+
+TEST_F(ShareDlgTest, TheViewerPageReadsNoOtherLocalFileAndReachesNoServer) {
+    testing::LoopbackHttpServer server;
+    ASSERT_NE(server.port(), 0);
+    std::string gif = ReadFile("gif/a.gif");
+    server.setRoute("/p.gif", {200, gif, {"Content-Type: image/gif"}});
+    ASSERT_TRUE(WriteTestGif("gif/b.gif", 24, 16, 2));
     dialog.ShowGif("gif/a.gif");
-    EXPECT_EQ(tab.selectedIndex(), 0);
-    EXPECT_EQ(tab.pageCount(), 2);
+    ASSERT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
+    // Each address is tried as a picture; the page records which ones loaded.
+    const std::string tries[] = {FileUrl(dir.file("gif/b.gif")),
+                                 ShareSchemeUrl(dir.file("gif/b.gif")), server.url("/p.gif")};
+    Evaluate(shareBrowser(), "window.outcomes=[]; true");
+    for (const std::string& url : tries)
+        Evaluate(shareBrowser(), "var i=new Image(); i.onload=function(){outcomes.push('loaded')};"
+                                 "i.onerror=function(){outcomes.push('refused')}; i.src='" +
+                                     url + "'; true");
+    ASSERT_TRUE(WaitForScript(shareBrowser(), "outcomes.length===3"));
+    std::optional<QVariant> outcomes = Evaluate(shareBrowser(), "outcomes.join()");
+    ASSERT_TRUE(outcomes);
+    EXPECT_EQ(outcomes->toString().toStdString(), "refused,refused,refused");
+    EXPECT_EQ(server.requestCount("/p.gif"), 0);
+}
+
+TEST_F(ShareDlgTest, APageThatCannotBeWrittenShowsTheFailureNotTheOldPage) {
+    dialog.ShowGif("gif/a.gif");
+    ASSERT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
+    ASSERT_TRUE(WriteTestGif("gif/b.gif", 24, 16, 2));
+    // The old page stays on disk but nothing can replace it: its folder became a file's name.
+    fs::rename("temp", "temp-old");
+    WriteFile("temp", "");
+    dialog.ShowGif("gif/b.gif");
+    ASSERT_EQ(desktop.errors.size(), 1u);
+    EXPECT_NE(desktop.errors[0].find("Upload.htm"), std::string::npos) << desktop.errors[0];
+    fs::remove("temp");
+    fs::rename("temp-old", "temp"); // the old page is back on disk, yet must not be shown
+    ASSERT_TRUE(WaitForScript(shareBrowser(), "location.href==='about:blank'"));
+    std::optional<QVariant> images = Evaluate(shareBrowser(), "document.images.length");
+    ASSERT_TRUE(images);
+    EXPECT_EQ(images->toInt(), 0);
+}
+
+TEST_F(ShareDlgTest, AnyNameCopiesAndShowsTheGifTheWindowWasAskedFor) {
+    const std::string names[] = {"gif/a:b.gif", "gif/" + std::string(240, 'n') + ".gif",
+                                 "gif/\xff\xfe-not-utf8.gif"};
+    for (const std::string& name : names) {
+        ASSERT_TRUE(WriteTestGif(name, 36, 20, 2)) << name;
+        dialog.ShowGif(name);
+        EXPECT_EQ(dialog.gifPath(), name);
+        ASSERT_TRUE(showsPicture(dir.file(name), 36)) << name;
+        ASSERT_EQ(copy(), std::optional<bool>(true)) << name;
+        std::optional<QByteArray> bytes = ReadClipboard("image/gif");
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->toStdString(), ReadFile(name)) << name;
+        std::optional<QByteArray> uris = ReadClipboard("text/uri-list");
+        ASSERT_TRUE(uris);
+        EXPECT_EQ(uris->trimmed().toStdString(), FileUrl(dir.file(name)));
+    }
+}
+
+TEST_F(ShareDlgTest, CopyTakesTheGifItWasAskedForNeverOneThePageNames) {
+    ASSERT_TRUE(WriteTestGif("gif/b.gif", 24, 16, 2));
+    dialog.ShowGif("gif/a.gif");
+    ASSERT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
+    Evaluate(shareBrowser(), "document.getElementById('onlyimg').src='" +
+                                 FileUrl(dir.file("gif/b.gif")) + "'; true");
+    ASSERT_EQ(copy(), std::optional<bool>(true));
+    std::optional<QByteArray> bytes = ReadClipboard("image/gif");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->toStdString(), ReadFile("gif/a.gif"));
+
+    // A GIF beyond the cap is neither read nor copied.
+    QApplication::clipboard()->setText("before");
+    std::filesystem::resize_file("gif/a.gif", kMaxSharedGifBytes + 1);
+    EXPECT_EQ(copy(), std::optional<bool>(false));
+    std::optional<QByteArray> text = ReadClipboard("UTF8_STRING");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toStdString(), "before");
 }
 
 TEST_F(ShareDlgTest, CopyOffersTheGifsBytesAndTheOtherFormatsToOtherPrograms) {
