@@ -2,6 +2,8 @@
 // of a work deleted from its tile, and a disk that fills while a recording runs.
 #include "tests/e2e/XSession.h"
 
+#include "gifmaking/ClipDamage.h"
+#include "gifmaking/ClipFile.h"
 #include "gifmaking/GifAnimation.h"
 #include "recording/RecorderLabels.h"
 #include "tests/support/TempDir.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -49,6 +52,14 @@ std::string recordingNameAt(std::time_t when) {
     localtime_r(&when, &local);
     return RecordingName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                          local.tm_min, local.tm_sec);
+}
+
+size_t framesIn(const fs::path& clipPath) {
+    ClipDamageHandler previous = SetClipDamageHandler(nullptr);
+    ClipFile clip;
+    LoadClip(clipPath.string(), clip);
+    SetClipDamageHandler(previous);
+    return clip.frames.size();
 }
 
 int32_t gifFrames(const fs::path& path) {
@@ -95,10 +106,18 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return panelShown() || !process.running(); }));
         ASSERT_TRUE(process.running()) << "the program ended at start";
     }
-    // One recording with the hotkey, stopped as soon as it runs.
+    // One recording with the hotkey, stopped as soon as its clip holds a frame.
     void recordBriefly() {
+        const std::vector<fs::path> before = FilesIn(data() / "movies", ".clip");
         ASSERT_TRUE(x.xdotool("key F9"));
         ASSERT_TRUE(WaitFor([&] { return !panelShown(); })) << "no recording started";
+        ASSERT_TRUE(WaitFor([&] {
+            for (const fs::path& clip : FilesIn(data() / "movies", ".clip"))
+                if (std::find(before.begin(), before.end(), clip) == before.end() &&
+                    framesIn(clip) >= 1)
+                    return true;
+            return false;
+        })) << "the recording wrote no frame";
         ASSERT_TRUE(x.xdotool("key F9"));
         ASSERT_TRUE(WaitFor([&] { return panelShown(); })) << "the recording did not end";
     }
