@@ -34,9 +34,13 @@ struct FrameStore {
     std::atomic<int32_t> next{0}; // the next frame to write; written by the writer only
     std::string name;             // the local time at start, "2014.01.14.11.06.50"
     std::string clipPath;         // "movies/<name>.clip"
-    // Raised by the writer when a frame could not be written (a full disk): the clip keeps the
-    // frames before it and the rest of the recording is dropped.
+    // Raised by the writer when the clip could not be opened or a frame could not be written (a
+    // full disk): the clip keeps the frames before it and the rest of the recording is dropped.
+    // `writeError` is the system's error number of that failure (0 when it gave none); both are
+    // set before writeFailed is raised.
     std::atomic<uint8_t> writeFailed{0};
+    std::atomic<int> writeError{0};
+    std::atomic<int32_t> framesWritten{0}; // whole records in the clip; written by the writer only
 
     // The picture of frame 0 for the works library, empty until frame 0 has been written.
     std::vector<uint8_t> thumbnail;

@@ -16,9 +16,10 @@ bool endsWith(const std::string& text, std::string_view tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The last `keep` characters of the path without the extension of `extensionBytes`.
-std::string nameBefore(const std::string& path, size_t keep, size_t extensionBytes) {
-    const size_t start = path.size() > keep ? path.size() - keep : 0;
+// The file name of the path without the extension of `extensionBytes`.
+std::string nameBefore(const std::string& path, size_t extensionBytes) {
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
     return path.substr(start, path.size() - start - extensionBytes);
 }
 
@@ -30,9 +31,9 @@ std::string fileName(const std::string& path) {
 
 std::string WorkNameFromPath(const std::string& path) {
     if (endsWith(path, ".gif"))
-        return nameBefore(path, 23, 4);
+        return nameBefore(path, 4);
     if (endsWith(path, ".clip"))
-        return nameBefore(path, 24, 5);
+        return nameBefore(path, 5);
     return {};
 }
 
@@ -62,8 +63,7 @@ std::vector<std::string> ListWorkPaths(const std::string& gifFolder,
     for (fs::directory_iterator it(gifFolder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (it->is_regular_file(error) && name.find(".gif") != std::string::npos &&
-            !endsWith(name, ".gif.part"))
+        if (it->is_regular_file(error) && endsWith(name, ".gif"))
             paths.push_back(gifFolder + "/" + name);
     }
     error.clear();

@@ -12,17 +12,17 @@ namespace vp {
 inline constexpr char kGifFolder[] = "gif";
 inline constexpr char kMoviesFolder[] = "movies";
 
-// The work's name taken from a path: for one ending in ".gif" the 19 characters before it, for
-// one ending in ".clip" the same, whatever the folder part; any other path gives the empty text.
-// A shorter path gives all it has before the extension.
+// The work's name taken from a path: the whole file name without its ".gif" or ".clip", so that a
+// work keeps the name of the file it was listed from ("Copy of 2014.01.14.11.06.50" included) and
+// its paths lead back to that file; any other path gives the empty text.
 std::string WorkNameFromPath(const std::string& path);
 std::string GifPathOfWork(const std::string& name);  // "gif/<name>.gif"
 std::string ClipPathOfWork(const std::string& name); // "movies/<name>.clip"
 
 // The works to list, newest first (file names in descending byte order): every regular file of
-// `gifFolder` whose name contains ".gif" (our own unfinished "*.gif.part" excepted), and every
-// "*.clip" of `moviesFolder` that has no GIF yet (a recording or conversion the program did not
-// live to finish), which then still waits for its conversion. Missing folders list nothing.
+// `gifFolder` whose name ends in ".gif", and every "*.clip" of `moviesFolder` that has no GIF yet
+// (a recording or conversion the program did not live to finish), which then still waits for its
+// conversion. Missing folders list nothing.
 std::vector<std::string> ListWorkPaths(const std::string& gifFolder = kGifFolder,
                                        const std::string& moviesFolder = kMoviesFolder);
 

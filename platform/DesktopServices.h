@@ -43,8 +43,9 @@ DesktopServices& desktopServices();
 // Installs `services` (nullptr puts the desktop's back); the caller keeps ownership.
 void setDesktopServices(DesktopServices* services);
 
-// Moves the file to the desktop's trash; where there is no trash for it, deletes it. False when
-// the file is still there afterwards.
+// Moves the file to the user's trash (its folders made private to the user when missing); where
+// there is no trash on the file's device, deletes it. A move into a trash that fails leaves the
+// file where it is. False when the file is still there afterwards.
 bool moveToTrashOrDelete(const std::string& path);
 
 } // namespace vp

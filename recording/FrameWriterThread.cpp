@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -101,8 +102,18 @@ void prepareFrame(FrameStore& store, int32_t index, const FrameDecorator& decora
 
 } // namespace
 
+namespace {
+
+void reportWriteFailure(FrameStore& store, int error) {
+    store.writeError.store(error, std::memory_order_relaxed);
+    store.writeFailed.store(1, std::memory_order_release);
+}
+
+} // namespace
+
 void FrameWriterThread(FrameStore& store, const FrameDecorator& decorate,
                        const std::atomic<uint8_t>& done, WriterLimits limits) {
+    errno = 0;
     std::FILE* file = std::fopen(store.clipPath.c_str(), "ab");
     // The end of the last whole record: where the clip is cut back to when a write fails.
     long wholeEnd = 0;
@@ -111,20 +122,25 @@ void FrameWriterThread(FrameStore& store, const FrameDecorator& decorate,
         std::fclose(file);
         file = nullptr;
     }
+    if (file == nullptr)
+        reportWriteFailure(store, errno);
     Resizer frameResizer, thumbnailResizer;
     for (;;) {
         const int32_t next = store.next.load(std::memory_order_relaxed);
         if (next < store.count.load(std::memory_order_acquire)) {
             prepareFrame(store, next, decorate, limits, frameResizer, thumbnailResizer);
+            errno = 0;
             if (file != nullptr && WriteFrameRecord(store, file, next, ClipPixelFormat::Rgb15)) {
                 wholeEnd = std::ftell(file);
+                store.framesWritten.fetch_add(1, std::memory_order_relaxed);
             } else if (file != nullptr) {
                 // A full disk or a file size limit: the clip keeps its whole records, without the
                 // part of this one that got through, and the recording goes on writing nothing.
+                const int error = errno;
                 std::fclose(file);
                 file = nullptr;
                 [[maybe_unused]] int cut = ::truncate(store.clipPath.c_str(), wholeEnd);
-                store.writeFailed.store(1, std::memory_order_release);
+                reportWriteFailure(store, error);
             } else {
                 FrameRecord& record = store.frames[size_t(next)];
                 std::vector<uint8_t>().swap(record.pixels);

@@ -15,10 +15,11 @@ struct WriterLimits {
     double heightMax = 320;
 };
 
-// Writes until `done` is 1 and every frame below `count` has been written. A clip that cannot be
-// opened still has every frame consumed and freed (and the thumbnail made), so the recording
-// ends as usual with nothing written. A frame that cannot be written (a full disk) cuts the clip
-// back to its last whole record, raises the store's writeFailed and ends the writing of the clip;
+// Writes until `done` is 1 and every frame below `count` has been written, counting them in the
+// store's framesWritten. A clip that cannot be opened raises the store's writeFailed (with its
+// writeError) and still has every frame consumed and freed (and the thumbnail made), so the
+// recording ends as usual with nothing written. A frame that cannot be written (a full disk) cuts
+// the clip back to its last whole record, raises writeFailed and ends the writing of the clip;
 // the remaining frames are consumed and freed as for a clip that cannot be opened.
 void FrameWriterThread(FrameStore& store, const FrameDecorator& decorate,
                        const std::atomic<uint8_t>& done, WriterLimits limits);

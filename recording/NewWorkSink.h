@@ -11,6 +11,9 @@ class NewWorkSink {
 public:
     // `clipPath` as the toolbar names it: "movies/<name>.clip" below the start-up directory.
     virtual void AddRecordedWork(const std::string& clipPath) = 0;
+    // Whether a work of that name is shown, whatever is left of its files: a new recording must
+    // not take the name.
+    virtual bool HasWork(const std::string& name) const = 0;
 
 protected:
     ~NewWorkSink() = default;

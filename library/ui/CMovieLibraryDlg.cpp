@@ -138,16 +138,22 @@ bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
     auto found = std::find(m_tiles.begin(), m_tiles.end(), tile);
     if (found == m_tiles.end())
         return false;
-    tile->Shutdown(); // stops a running conversion first: its thread may be writing the GIF
-    const std::string clipPath = tile->clipPath();
-    const std::string gifPath = tile->gifPath();
-    m_tiles.erase(found);
+    tile->StopConversion(); // its thread may be writing the GIF
+    // The clip first: when it cannot go, nothing of the work has gone; when only the GIF stays,
+    // the tile shows the finished work.
+    for (const std::string& path : {tile->clipPath(), tile->gifPath()}) {
+        if (!ReadableFileExists(path) || moveToTrashOrDelete(MakeAppPath(path)))
+            continue;
+        tile->Resume();
+        desktopServices().showError(this, "删除",
+                                    "无法把 " + MakeAppPath(path) + " 移到回收站，作品仍保留。");
+        return false;
+    }
+    tile->Shutdown();
+    m_tiles.erase(std::find(m_tiles.begin(), m_tiles.end(), tile));
     tile->hide();
     // Later, not now: the request may come from inside one of the tile's own handlers.
     tile->deleteLater();
-    for (const std::string& path : {clipPath, gifPath})
-        if (ReadableFileExists(path))
-            moveToTrashOrDelete(MakeAppPath(path));
     Layout();
     return true;
 }
@@ -161,6 +167,11 @@ void CMovieLibraryDlg::StopConversionsAndDestroyTiles() {
         delete tile;
     if (m_view != nullptr)
         m_view->setScrollSizes(kCellWidth, 0);
+}
+
+bool CMovieLibraryDlg::HasWork(const std::string& name) const {
+    return std::any_of(m_tiles.begin(), m_tiles.end(),
+                       [&](const CMovieThumbnail* tile) { return tile->workName() == name; });
 }
 
 void CMovieLibraryDlg::AddRecordedWork(const std::string& clipPath) {

@@ -50,9 +50,10 @@ public:
     void Layout();
     // The number of tiles whose conversion runs.
     int CountConverting() const;
-    // A tile's 删除: stops the tile's conversion, removes it, moves its clip and GIF to the trash
-    // (deletes them where there is none) and lays out the rest. False when the tile is not one of
-    // this page's.
+    // A tile's 删除: stops the tile's conversion, moves its clip and GIF to the trash (deletes them
+    // where there is none), removes the tile and lays out the rest. A file that stays (the move to
+    // the trash failed) is reported and keeps the tile, which takes up its work again. False when
+    // the tile is not one of this page's or a file stayed.
     bool DeleteWork(CMovieThumbnail* tile);
     // The panel's close: stops every running conversion (waiting for each thread) and destroys
     // all tiles.
@@ -61,6 +62,7 @@ public:
     // A finished recording: its work goes to the top with its thumbnail, the view scrolls to the
     // top and the tiles are laid out again.
     void AddRecordedWork(const std::string& clipPath) override;
+    bool HasWork(const std::string& name) const override;
 
     const std::vector<CMovieThumbnail*>& tiles() const { return m_tiles; }
     CDlgView* view() const { return m_view; }

@@ -205,6 +205,7 @@ void CMovieThumbnail::startConversion(uint32_t targetWidth, uint32_t targetHeigh
     job.outputPath = gifPath();
     job.done = &m_done;
     job.cancel = &m_cancel;
+    job.written = &m_written;
     job.dither = m_library.settings().dither ? 1 : 0;
     job.targetWidth = targetWidth;
     job.targetHeight = targetHeight;
@@ -214,6 +215,7 @@ void CMovieThumbnail::startConversion(uint32_t targetWidth, uint32_t targetHeigh
     m_shownStage = ConversionStage::None;
     m_done.store(0);
     m_cancel.store(0);
+    m_written.store(0);
     if (!m_thread.Start(std::move(job))) {
         // No thread to be had: the run ends at once like one that wrote nothing.
         m_done.store(1);
@@ -241,8 +243,10 @@ void CMovieThumbnail::convertTick() {
 
 void CMovieThumbnail::checkSize() {
     const uint64_t limit = SizeLimitBytes(static_cast<uint32_t>(m_library.settings().fileMega));
-    const SizeStep step =
-        CheckGifSize(MeasureFile(MakeAppPath(gifPath())), limit, m_boxWidth, m_boxHeight);
+    // A run that put no GIF in place is measured as nothing: a GIF of that name from before (an
+    // earlier run, or another work that once had the name) says nothing about this run.
+    const uint64_t bytes = m_written.load() != 0 ? MeasureFile(MakeAppPath(gifPath())) : 0;
+    const SizeStep step = CheckGifSize(bytes, limit, m_boxWidth, m_boxHeight);
     switch (step.verdict) {
     case SizeVerdict::Finished:
         ::unlink(MakeAppPath(clipPath()).c_str());
@@ -285,6 +289,25 @@ void CMovieThumbnail::Shutdown() {
     m_waiting = false;
     for (int id : {kPlayTimer, kConvertTimer, kWaitTimer})
         killTimer(id);
+}
+
+void CMovieThumbnail::Resume() {
+    if (m_shutDown)
+        return;
+    if (m_clip && !ReadableFileExists(clipPath())) {
+        m_clip.reset();
+        m_waiting = false;
+        m_failed = false;
+        killTimer(kWaitTimer);
+        m_shownFrame = -1;
+        if (!m_hovered)
+            DrawThumbnail();
+    } else if (m_clip && !m_converting && !m_failed) {
+        m_waiting = true;
+        setTimer(kWaitTimer, kWaitPeriodMs);
+        setStatus("等待优化");
+    }
+    Layout();
 }
 
 // Playing.

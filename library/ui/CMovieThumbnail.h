@@ -58,6 +58,10 @@ public:
     void StopConversion();
     // Stops the conversion and every timer: the tile does nothing more until it is destroyed.
     void Shutdown();
+    // Takes the work up again after its conversion was stopped and some of its files may have
+    // gone (a deletion that did not finish): a clip still on disk waits for its turn again, a
+    // clip that is gone leaves the tile with the GIF.
+    void Resume();
     void Layout();
 
     const std::string& workName() const { return m_name; }
@@ -122,6 +126,7 @@ private:
     ConversionThread m_thread;
     std::atomic<uint8_t> m_cancel{0};
     std::atomic<uint8_t> m_done{0};
+    std::atomic<uint8_t> m_written{0}; // the run put its complete GIF in place
     std::atomic<float> m_runProgress{0};
     std::atomic<ConversionStage> m_runStage{ConversionStage::None};
     ConversionStage m_shownStage = ConversionStage::None;

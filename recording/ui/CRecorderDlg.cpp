@@ -1,22 +1,31 @@
 #include "recording/ui/CRecorderDlg.h"
 
 #include "platform/CaptureSources.h"
+#include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/WindowHotkeys.h"
 #include "recording/CaptureThread.h"
 #include "recording/FrameGeometry.h"
+#include "recording/NewClip.h"
 #include "recording/NewWorkSink.h"
 #include "recording/RecorderLabels.h"
+#include "recording/RecordingFault.h"
 #include "recording/Watermark.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/RecorderPanelLink.h"
 #include "recording/ui/RegisterHotkey.h"
+#include "settings/AppPaths.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 #include <system_error>
+
+#include <unistd.h>
+
+#include <ctime>
 
 namespace vp {
 
@@ -146,6 +155,12 @@ void CRecorderDlg::OnHotKey(int id) {
     // Finished but still recording: the length ran out and the timer finishes the recording.
 }
 
+void CRecorderDlg::tellUser(const std::string& title, const std::string& text) {
+    // After the current handler: the recording's windows are settled before the box waits.
+    QTimer::singleShot(0, this,
+                       [title, text] { desktopServices().showError(nullptr, title, text); });
+}
+
 void CRecorderDlg::start() {
     const Rect region = m_frame.RecordingRegion();
     // On a Wayland session the pixels come through the desktop's screen-cast portal, opened here
@@ -165,10 +180,21 @@ void CRecorderDlg::start() {
             return;
         }
     }
+    NewClip clip;
+    const auto shownWork = [this](const std::string& name) {
+        return m_library != nullptr && m_library->HasWork(name);
+    };
+    if (!CreateNewClip(std::time(nullptr), shownWork, clip)) {
+        // Nothing can be recorded: the frame and the toolbar go, the panel stays for another try.
+        m_frame.hide();
+        hide();
+        tellUser(kStartFailedTitle, StartFailedText(clip.error, MakeAppPath("movies")));
+        return;
+    }
     recording = 1;
     m_store = std::make_unique<FrameStore>();
-    m_store->name = RecordingNameNow();
-    m_store->clipPath = ClipPathOf(m_store->name);
+    m_store->name = clip.name;
+    m_store->clipPath = clip.path;
 
     auto job = std::make_unique<CaptureJob>();
     job->store = m_store.get();
@@ -206,6 +232,7 @@ void CRecorderDlg::start() {
         m_capture = startCaptureThread(std::move(job));
     } catch (const std::system_error&) {
         // Out of threads or memory: nothing was recorded, and the next start may well succeed.
+        ::unlink(m_store->clipPath.c_str()); // the empty clip that reserved the name
         m_store.reset();
         recording = 0;
         startTime = 0;
@@ -223,6 +250,13 @@ void CRecorderDlg::start() {
 
 void CRecorderDlg::onTimer(int id) {
     if (id != kRecordTimer || recording.load() == 0) {
+        return;
+    }
+    if (m_store && m_store->writeFailed.load(std::memory_order_acquire) == 1) {
+        // The clip takes no more frames (a full disk): what it holds is kept, and recording on
+        // would only lose the rest.
+        m_button.bar.setProgress(0);
+        finish();
         return;
     }
     const uint64_t elapsed = tickCountMs() - startTime;
@@ -263,11 +297,24 @@ void CRecorderDlg::finish() {
     }
     stopRequested.store(0, std::memory_order_release);
 
-    ThumbnailIndex& thumbnails = m_thumbnails ? *m_thumbnails : m_ownThumbnails;
-    AddThumbnail(thumbnails, m_store->name, m_store->thumbnailWidth, m_store->thumbnailHeight,
-                 m_store->thumbnail);
-    if (m_library) {
-        m_library->AddRecordedWork(m_store->clipPath);
+    const bool writeFailed = m_store->writeFailed.load(std::memory_order_acquire) == 1;
+    const int32_t framesWritten = m_store->framesWritten.load(std::memory_order_relaxed);
+    if (writeFailed && framesWritten == 0) {
+        // The clip holds nothing: no work to show, convert or delete.
+        ::unlink(m_store->clipPath.c_str());
+    } else {
+        ThumbnailIndex& thumbnails = m_thumbnails ? *m_thumbnails : m_ownThumbnails;
+        AddThumbnail(thumbnails, m_store->name, m_store->thumbnailWidth, m_store->thumbnailHeight,
+                     m_store->thumbnail);
+        if (m_library) {
+            m_library->AddRecordedWork(m_store->clipPath);
+        }
+    }
+    if (writeFailed) {
+        tellUser(kWriteFailedTitle,
+                 WriteFailedText(m_store->writeError.load(std::memory_order_relaxed),
+                                 MakeAppPath("movies"), framesWritten,
+                                 m_store->frames.empty() ? 0 : m_store->frames[0].delayMs));
     }
     m_store.reset();
     recording = 0;

@@ -85,6 +85,8 @@ private:
     void start();
     void finish();
     void waitForCapture();
+    // Shows the user a message box once the current event has been handled.
+    void tellUser(const std::string& title, const std::string& text);
 
     CCapWnd& m_frame;
     CNanoWnd m_button;

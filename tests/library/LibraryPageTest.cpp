@@ -37,6 +37,26 @@ TEST_F(LibraryTest, WorksAreListedNewestFirstAndANewRecordingGoesOnTop) {
     EXPECT_EQ(tile(0)->statusText(), "等待优化");
 }
 
+TEST_F(LibraryTest, ACopyOfAWorkIsAWorkOfItsOwn) {
+    ASSERT_TRUE(gifWritten("2014.01.14.11.06.50", testing::screenFrames(2, 40, 30), 40, 30));
+    const std::string original = "gif/2014.01.14.11.06.50.gif";
+    const std::string copy = "gif/Copy of 2014.01.14.11.06.50.gif";
+    std::filesystem::copy_file(original, copy);
+    open();
+    ASSERT_EQ(names(),
+              (std::vector<std::string>{"Copy of 2014.01.14.11.06.50", "2014.01.14.11.06.50"}));
+    CMovieThumbnail* copied = tile(0);
+    copied->onCommand(CMovieThumbnail::kCmdShare);
+    copied->onCommand(CMovieThumbnail::kCmdOpenFolder);
+    EXPECT_EQ(sharer.shared, std::vector<std::string>{copy});
+    EXPECT_EQ(desktop.shownInFolder, std::vector<std::string>{dir.file(copy)});
+
+    EXPECT_TRUE(library->DeleteWork(copied));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(std::filesystem::exists(original));
+    EXPECT_EQ(names(), std::vector<std::string>{"2014.01.14.11.06.50"});
+}
+
 TEST_F(LibraryTest, TilesLieInCellsOfTheScrollingView) {
     for (const char* name : {"2014.01.01.00.00.01", "2014.01.01.00.00.02", "2014.01.01.00.00.03"})
         ASSERT_TRUE(gifWritten(name, testing::screenFrames(1, 20, 20), 20, 20));

@@ -126,6 +126,27 @@ TEST_F(LibraryTest, AGifThatCannotBeMeasuredNeverCostsTheClip) {
     EXPECT_EQ(library->CountConverting(), 0);
 }
 
+TEST_F(LibraryTest, ARunThatWritesNothingKeepsTheClipThoughAnOlderGifHasTheName) {
+    // A finished work of the name, well below the target...
+    ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));
+    const std::string gif = std::string("gif/") + kWork + ".gif";
+    const std::string olderGif = testing::ReadFile(gif);
+    // ...and a recording of the same name whose first frame claims a width no GIF can have, so
+    // that its run writes nothing.
+    const std::string clip = std::string("movies/") + kWork + ".clip";
+    ASSERT_TRUE(clipWritten(kWork, testing::screenFrames(3, 40, 30), 40, 30));
+    std::string bytes = testing::ReadFile(clip);
+    bytes.replace(36, 4, std::string("\x70\x11\x01\x00", 4)); // 70000
+    testing::WriteFile(clip, bytes);
+    open();
+    CMovieThumbnail* t = tile(0);
+    ASSERT_TRUE(stepUntil([&] { return t->hasFailed() || !t->hasClip(); }));
+    EXPECT_TRUE(t->hasClip());
+    EXPECT_EQ(testing::ReadFile(clip), bytes);
+    EXPECT_EQ(t->statusText(), "GIF生成失败，录像已保留");
+    EXPECT_EQ(testing::ReadFile(gif), olderGif);
+}
+
 TEST_F(LibraryTest, DeletingAConvertingWorkStopsItFirstAndTrashesItsFiles) {
     ASSERT_TRUE(clipWritten(kWork, testing::screenFrames(60, 320, 240), 320, 240));
     open();
@@ -141,9 +162,54 @@ TEST_F(LibraryTest, DeletingAConvertingWorkStopsItFirstAndTrashesItsFiles) {
     harness.advance(1000); // nothing of the stopped run turns up later
     EXPECT_EQ(filesIn("gif"), std::vector<std::string>{});
     EXPECT_EQ(filesIn("movies"), std::vector<std::string>{});
-    // A slip of the mouse loses nothing: the clip waits in the trash.
+    // A slip of the mouse loses nothing: the clip waits in the trash, which only the user may
+    // look into.
     EXPECT_TRUE(std::filesystem::exists(dir.file("data/Trash/files/") + kWork + ".clip"));
+    for (const char* folder : {"data/Trash", "data/Trash/files", "data/Trash/info"})
+        EXPECT_EQ(std::filesystem::status(dir.file(folder)).permissions() &
+                      std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all)
+            << folder;
 }
+
+// A trash is there but cannot take the work's files: its "files" folder lies on another device
+// (a move would be a copy), or no record of a thrown-away file can be made in its "info" folder.
+class TrashRefusesTest : public LibraryTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TrashRefusesTest, TheWorkStaysWholeAndTheUserIsTold) {
+    ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));
+    ASSERT_TRUE(clipWritten(kWork, testing::screenFrames(3, 40, 30), 40, 30));
+    std::filesystem::create_directories(dir.file("data/Trash/files"));
+    std::filesystem::create_directories(dir.file("data/Trash/info"));
+    const std::filesystem::path folder = dir.file(std::string("data/Trash/") + GetParam());
+    std::filesystem::remove(folder);
+    char elsewhere[] = "/dev/shm/vorplex-trash-XXXXXX";
+    if (std::string(GetParam()) == "files") {
+        ASSERT_NE(::mkdtemp(elsewhere), nullptr);
+        std::filesystem::create_directory_symlink(elsewhere, folder);
+    } else {
+        std::filesystem::create_directory_symlink("/proc/self", folder);
+    }
+    open();
+    CMovieThumbnail* t = tile(0);
+    ASSERT_TRUE(t->isWaiting());
+    EXPECT_FALSE(library->DeleteWork(t));
+    if (std::string(GetParam()) == "files")
+        std::filesystem::remove_all(elsewhere);
+    EXPECT_EQ(filesIn("gif"), std::vector<std::string>{std::string(kWork) + ".gif"});
+    EXPECT_EQ(filesIn("movies"), std::vector<std::string>{std::string(kWork) + ".clip"});
+    ASSERT_EQ(desktop.errors.size(), 1u);
+    EXPECT_NE(desktop.errors[0].find(dir.file("movies/") + kWork + ".clip"), std::string::npos);
+    // The work is still shown and goes on: its clip converts as before.
+    ASSERT_EQ(library->tiles(), std::vector<CMovieThumbnail*>{t});
+    EXPECT_TRUE(t->isWaiting());
+    ASSERT_TRUE(stepUntil([&] { return !t->hasClip(); }));
+    EXPECT_EQ(filesIn("movies"), std::vector<std::string>{});
+    t->onCommand(CMovieThumbnail::kCmdShare);
+    EXPECT_EQ(sharer.shared, std::vector<std::string>{std::string("gif/") + kWork + ".gif"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TrashRefusesTest, ::testing::Values("files", "info"));
 
 TEST_F(LibraryTest, DeletingWithoutATrashDeletesTheFiles) {
     ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));

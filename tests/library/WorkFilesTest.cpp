@@ -12,21 +12,26 @@ namespace {
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(WorkFiles, TheNameIsTheTimeStampBeforeTheExtension) {
+TEST(WorkFiles, TheNameIsTheWholeFileNameBeforeTheExtension) {
     const struct {
         const char* path;
         const char* name;
     } cases[] = {
         {"gif/2014.01.14.11.06.50.gif", "2014.01.14.11.06.50"},
         {"/home/u/.local/share/Vorplex/movies/2014.01.14.11.06.50.clip", "2014.01.14.11.06.50"},
-        {"movies/2014.01.14.11.06.50.clip", "2014.01.14.11.06.50"},
-        {"gif/abc.gif.bak", ""},    // listed, but it names no work
-        {"gif/abc.gif", "gif/abc"}, // a short name takes what the path has
-        {"gif/My Holiday Movie 2014.gif", " Holiday Movie 2014"},
+        // A user's copy is a work of its own, not the work it was copied from.
+        {"gif/Copy of 2014.01.14.11.06.50.gif", "Copy of 2014.01.14.11.06.50"},
+        {"gif/abc.gif", "abc"},
+        {"abc.gif", "abc"},
+        {"gif/.gif", ""},
+        // Long multi-byte names are kept whole, never cut inside a character.
+        {"gif/我的作品第一部分.gif", "我的作品第一部分"},
+        {"gif/abc.gif.bak", ""}, // names no work
+        {"gif/abc.GIF", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WorkNameFromPath(c.path), c.name) << c.path;
-    EXPECT_EQ(GifPathOfWork("n"), "gif/n.gif");
+    EXPECT_EQ(GifPathOfWork("Copy of n"), "gif/Copy of n.gif");
     EXPECT_EQ(ClipPathOfWork("n"), "movies/n.clip");
 }
 
@@ -36,11 +41,12 @@ TEST(WorkFiles, ListsGifsAndOrphanClipsNewestFirst) {
     std::filesystem::create_directory("movies");
     for (const char* path :
          {"gif/2014.01.14.11.06.50.gif", "gif/2014.02.01.09.00.00.gif", "gif/abc.gif.bak",
-          "gif/2014.03.01.00.00.00.gif.part", "gif/notes.txt", "movies/2014.01.14.11.06.50.clip",
-          "movies/2014.02.15.10.00.00.clip", "movies/thumbnail.db"})
+          "gif/Copy of 2014.01.14.11.06.50.gif", "gif/2014.03.01.00.00.00.gif.part",
+          "gif/notes.txt", "movies/2014.01.14.11.06.50.clip", "movies/2014.02.15.10.00.00.clip",
+          "movies/2014.02.15.10.00.00.clip.old", "movies/thumbnail.db"})
         WriteFile(path, "x");
     EXPECT_EQ(ListWorkPaths(), (std::vector<std::string>{
-                                   "gif/abc.gif.bak",
+                                   "gif/Copy of 2014.01.14.11.06.50.gif",
                                    "movies/2014.02.15.10.00.00.clip", // no GIF: a killed run
                                    "gif/2014.02.01.09.00.00.gif",
                                    "gif/2014.01.14.11.06.50.gif", // its clip converts again

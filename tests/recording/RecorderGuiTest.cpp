@@ -1,6 +1,7 @@
 // The region frame and the recording toolbar on the offscreen platform, timed by the manual clock:
 // the frame's corners, click-through state and minimum size, and one recording's road from start
 // to the hand-over of the clip.
+#include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -10,6 +11,7 @@
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CRecorderDlg.h"
 #include "recording/ui/RecorderPanelLink.h"
+#include "settings/AppPaths.h"
 #include "settings/RecorderSettings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowHarness.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +52,7 @@ struct PanelDouble : RecorderPanelLink {
 
 struct LibraryDouble : NewWorkSink {
     std::vector<std::string> works;
+    std::vector<std::string> shownNames; // works whose files may be gone
     std::function<void()> onAdd;
     void AddRecordedWork(const std::string& clipPath) override {
         works.push_back(clipPath);
@@ -56,7 +60,34 @@ struct LibraryDouble : NewWorkSink {
             onAdd();
         }
     }
+    bool HasWork(const std::string& name) const override {
+        return std::find(shownNames.begin(), shownNames.end(), name) != shownNames.end();
+    }
 };
+
+// Records the messages the toolbar shows instead of opening boxes.
+struct DesktopDouble final : DesktopServices {
+    DesktopDouble() { setDesktopServices(this); }
+    ~DesktopDouble() override { setDesktopServices(nullptr); }
+    bool openUrl(const std::string&) override { return true; }
+    void showInFolder(const std::string&) override {}
+    std::string askSaveFileName(QWidget*, const std::string&, const std::string&,
+                                const std::string&) override {
+        return {};
+    }
+    void showError(QWidget*, const std::string& title, const std::string& text) override {
+        messages.push_back(title + "|" + text);
+    }
+    int trackPopupMenu(QWidget*, const std::vector<MenuItem>&, QPoint) override { return 0; }
+    std::vector<std::string> messages;
+};
+
+std::string recordingNameAt(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    return RecordingName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                         local.tm_min, local.tm_sec);
+}
 
 // Processes events until `condition` holds or five seconds have passed.
 bool waitFor(const std::function<bool()>& condition) {
@@ -109,6 +140,7 @@ protected:
     CRecorderDlg toolbar{frame};
     PanelDouble panel;
     LibraryDouble library;
+    DesktopDouble desktop;
 };
 
 TEST_F(RecorderFixture, TheFrameIsCreatedHiddenSmallCentredAndEditable) {
@@ -292,6 +324,57 @@ TEST_F(RecorderFixture, AThreadThatCannotStartLeavesTheToolbarReadyAndSaysSo) {
     EXPECT_TRUE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
     toolbar.OnOK();
     EXPECT_EQ(toolbar.recording.load(), 0);
+}
+
+TEST_F(RecorderFixture, TwoRecordingsWithinOneSecondGetNamesAndClipsOfTheirOwn) {
+    writeSettings(6);
+    toolbar.create();
+    // The seconds ahead are the names of works already: two GIFs, two clips, and two tiles whose
+    // files are gone.
+    std::filesystem::create_directories("gif");
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> taken;
+    for (int second = 0; second < 6; ++second) {
+        taken.push_back(recordingNameAt(now + second));
+    }
+    for (int i : {0, 1}) {
+        testing::WriteFile("gif/" + taken[size_t(i)] + ".gif", "GIF89a");
+    }
+    for (int i : {2, 3}) {
+        testing::WriteFile("movies/" + taken[size_t(i)] + ".clip", "an older recording");
+    }
+    library.shownNames = {taken[4], taken[5]};
+
+    for (int run = 0; run < 2; ++run) {
+        startFromPanel();
+        toolbar.OnOK();
+    }
+    ASSERT_EQ(library.works.size(), 2u);
+    EXPECT_NE(library.works[0], library.works[1]);
+    for (const std::string& work : library.works) {
+        EXPECT_GT(std::filesystem::path(work).stem().string(), taken.back()) << work;
+        EXPECT_TRUE(std::filesystem::exists(work)) << work;
+    }
+    EXPECT_EQ(testing::ReadFile("movies/" + taken[2] + ".clip"), "an older recording");
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(RecorderFixture, AClipThatCannotBeCreatedStartsNothingAndSaysWhy) {
+    writeSettings(6);
+    toolbar.create();
+    std::filesystem::remove("movies");
+    testing::WriteFile("movies", "a file where the folder goes");
+    startFromPanel();
+    EXPECT_EQ(toolbar.recording.load(), 0);
+    EXPECT_FALSE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
+    EXPECT_TRUE(panel.calls.empty()); // the panel stays for another try
+    EXPECT_TRUE(frame.isHidden());
+    EXPECT_TRUE(toolbar.isHidden());
+    ASSERT_TRUE(waitFor([this] { return !desktop.messages.empty(); }));
+    EXPECT_EQ(desktop.messages, std::vector<std::string>{"无法录像|无法开始录像：录像文件夹 " +
+                                                         MakeAppPath("movies") + " 不存在。"});
+    harness.advance(7000);
+    EXPECT_TRUE(library.works.empty());
 }
 
 TEST_F(RecorderFixture, TheRecordingLabelShowsTheHotkey) {

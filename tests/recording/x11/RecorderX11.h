@@ -84,6 +84,7 @@ struct PanelDouble : RecorderPanelLink {
 struct LibraryDouble : NewWorkSink {
     std::vector<std::string> works;
     void AddRecordedWork(const std::string& clipPath) override { works.push_back(clipPath); }
+    bool HasWork(const std::string&) const override { return false; }
 };
 
 // The pixel at (x, y) of a bottom-up BGRA picture as 0xRRGGBB.
