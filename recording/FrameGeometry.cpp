@@ -73,9 +73,22 @@ Rect DragCorner(const Rect& start, FrameHit corner, Point moved, int minWidth, i
 }
 
 Point ToolbarPosition(const Rect& frame, int toolbarWidth, int toolbarHeight,
-                      bool foregroundCoversDesktop) {
-    const int x = frame.right - toolbarWidth - 2;
-    const int y = foregroundCoversDesktop ? frame.bottom - toolbarHeight - 2 : frame.bottom + 2;
+                      bool foregroundCoversDesktop, const Rect& screen) {
+    const Point below{frame.right - toolbarWidth - 2, frame.bottom + 2};
+    if (screen.isEmpty()) {
+        return foregroundCoversDesktop ? Point{below.x, frame.bottom - toolbarHeight - 2} : below;
+    }
+    const Rect belowRect = Rect::fromSize(below.x, below.y, toolbarWidth, toolbarHeight);
+    const bool belowOnScreen = belowRect.left >= screen.left && belowRect.top >= screen.top &&
+                               belowRect.right <= screen.right && belowRect.bottom <= screen.bottom;
+    if (!foregroundCoversDesktop && belowOnScreen) {
+        return below;
+    }
+    // A frame narrower than the toolbar, or one reaching past the screen, would still push the
+    // corner place off it: the screen's edges win (left and top last, should it be the smaller).
+    const int x = std::max(screen.left, std::min(below.x, screen.right - toolbarWidth));
+    const int y = std::max(
+        screen.top, std::min(frame.bottom - toolbarHeight - 2, screen.bottom - toolbarHeight));
     return {x, y};
 }
 

@@ -30,10 +30,12 @@ Rect GrowByBorders(const Rect& r, const Borders& b);
 // and the size never drops below minWidth x minHeight (the dragged edges stop instead).
 Rect DragCorner(const Rect& start, FrameHit corner, Point moved, int minWidth, int minHeight);
 
-// The toolbar's top-left: right-aligned 2 pixels in from the frame's right edge, 2 pixels below
-// the frame, or 2 pixels inside its lower edge when a full-screen program has the foreground
-// (below the frame would be off the screen).
+// The toolbar's top-left: right-aligned 2 pixels in from the frame's right edge and 2 pixels below
+// the frame. When a full-screen program has the foreground, or when below the frame any of the
+// toolbar would leave `screen` (a whole-screen frame, a region near an edge), it goes 2 pixels
+// inside the frame's lower right corner instead, kept on the screen, so the countdown and the way
+// to stop stay in sight. An empty `screen` (none known) checks nothing.
 Point ToolbarPosition(const Rect& frame, int toolbarWidth, int toolbarHeight,
-                      bool foregroundCoversDesktop);
+                      bool foregroundCoversDesktop, const Rect& screen);
 
 } // namespace vp

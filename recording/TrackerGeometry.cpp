@@ -66,7 +66,45 @@ void enforceMinimum(int& moved, int opposite, int minSize, int sideSign) {
     }
 }
 
+// An edge moved by a handle: within [low, high] and at least `minSize` from `opposite`. Where the
+// minimum reaches past the bounds, the edge takes its place on the other side of `opposite`.
+int placeEdge(int moved, int opposite, int minSize, int sideSign, int low, int high, bool bounded) {
+    if (bounded) {
+        moved = std::clamp(moved, low, high);
+    }
+    enforceMinimum(moved, opposite, minSize, sideSign);
+    if (bounded && (moved < low || moved > high)) {
+        moved = 2 * opposite - moved;
+    }
+    return moved;
+}
+
+// The shift, at most `wanted`, that keeps [low + shift, high + shift] within [min, max].
+int boundedShift(int wanted, int low, int high, int min, int max) {
+    return std::max(min - low, std::min(wanted, max - high));
+}
+
 } // namespace
+
+Rect ShiftedWithin(const Rect& r, const Rect& bounds) {
+    if (bounds.isEmpty()) {
+        return r;
+    }
+    const Rect n = NormalizedRect(r);
+    const int dx = boundedShift(0, n.left, n.right, bounds.left, bounds.right);
+    const int dy = boundedShift(0, n.top, n.bottom, bounds.top, bounds.bottom);
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+Rect ClampedWithin(const Rect& r, const Rect& bounds) {
+    if (bounds.isEmpty()) {
+        return r;
+    }
+    return {std::clamp(r.left, bounds.left, bounds.right),
+            std::clamp(r.top, bounds.top, bounds.bottom),
+            std::clamp(r.right, bounds.left, bounds.right),
+            std::clamp(r.bottom, bounds.top, bounds.bottom)};
+}
 
 Rect NormalizedRect(const Rect& r) {
     return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
@@ -115,23 +153,27 @@ TrackerCursor TrackerGeometry::cursorOf(TrackerHit hit) const {
 
 Rect TrackerGeometry::tracked(const Rect& start, TrackerHit hit, Point from, Point to) const {
     const int dx = to.x - from.x, dy = to.y - from.y;
+    const bool bounded = !bounds.isEmpty();
     Rect r = start;
     if (hit == TrackerHit::Inside) {
-        return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        if (!bounded) {
+            return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        }
+        const Rect n = NormalizedRect(start);
+        const int x = boundedShift(dx, n.left, n.right, bounds.left, bounds.right);
+        const int y = boundedShift(dy, n.top, n.bottom, bounds.top, bounds.bottom);
+        return {r.left + x, r.top + y, r.right + x, r.bottom + y};
     }
+    const int m = minSize();
     if (movesLeft(hit)) {
-        r.left += dx;
-        enforceMinimum(r.left, r.right, minSize(), -1);
+        r.left = placeEdge(r.left + dx, r.right, m, -1, bounds.left, bounds.right, bounded);
     } else if (movesRight(hit)) {
-        r.right += dx;
-        enforceMinimum(r.right, r.left, minSize(), 1);
+        r.right = placeEdge(r.right + dx, r.left, m, 1, bounds.left, bounds.right, bounded);
     }
     if (movesTop(hit)) {
-        r.top += dy;
-        enforceMinimum(r.top, r.bottom, minSize(), -1);
+        r.top = placeEdge(r.top + dy, r.bottom, m, -1, bounds.top, bounds.bottom, bounded);
     } else if (movesBottom(hit)) {
-        r.bottom += dy;
-        enforceMinimum(r.bottom, r.top, minSize(), 1);
+        r.bottom = placeEdge(r.bottom + dy, r.top, m, 1, bounds.top, bounds.bottom, bounded);
     }
     return r;
 }

@@ -35,9 +35,17 @@ enum class TrackerCursor {
 // Left <= right and top <= bottom.
 Rect NormalizedRect(const Rect& rect);
 
+// `rect` moved, its size kept, until its normalised rectangle lies within `bounds` (a rectangle
+// larger than `bounds` is put at their top-left). An empty `bounds` keeps it where it is.
+Rect ShiftedWithin(const Rect& rect, const Rect& bounds);
+// `rect` with each edge held within `bounds`; an empty `bounds` changes nothing.
+Rect ClampedWithin(const Rect& rect, const Rect& bounds);
+
 struct TrackerGeometry {
     Rect rect;
     int handleSize = 4;
+    // The screen the rectangle may not leave; empty for no limit.
+    Rect bounds;
 
     // A resize never leaves the rectangle narrower or lower than this.
     int minSize() const { return 2 * handleSize; }
@@ -50,7 +58,9 @@ struct TrackerGeometry {
 
     // The rectangle after the pointer moved from `from` to `to` dragging `hit` of `start`: a handle
     // moves its edges and stops minSize() short of the opposite edge on the side it is on, the
-    // inside moves the whole rectangle. Crossing the opposite edge inverts the rectangle.
+    // inside moves the whole rectangle. Crossing the opposite edge inverts the rectangle. Nothing
+    // leaves `bounds`: a moved edge stops at it, a move stops where the rectangle touches it, and a
+    // handle with no room for the minimum beyond the opposite edge stays on its own side.
     Rect tracked(const Rect& start, TrackerHit hit, Point from, Point to) const;
 };
 

@@ -57,19 +57,21 @@ for test in web/vp_test_web_net web/vp_test_web_shutdown update/vp_test_update_n
 done
 
 echo "== build"
+# In build-ci, a folder of its own: warnings are errors there, and the run command's build/ keeps
+# its own flags, so running one command after the other rebuilds nothing the other built.
 cmake --preset ci >/dev/null
-cmake --build build
+cmake --build build-ci
 
 echo "== installation"
-scripts/check-install.sh build
+scripts/check-install.sh build-ci
 
 echo "== Debian package: lintian, install, start, purge"
-scripts/check-package.sh build
+scripts/check-package.sh build-ci
 
 echo "== recording through the screen-cast portal on a headless Wayland desktop"
 # Its own desktop (mutter, PipeWire, the GNOME portal) is started around the test; where it
 # cannot start, CTest reports the test as skipped with the reason.
-ctest --test-dir build -L wayland --no-tests=error --output-on-failure
+ctest --test-dir build-ci -L wayland --no-tests=error --output-on-failure
 
 echo "== all tests"
-ctest --test-dir build -LE wayland --no-tests=error --output-on-failure -j2
+ctest --test-dir build-ci -LE wayland --no-tests=error --output-on-failure -j2

@@ -75,6 +75,18 @@ constexpr std::array<KeyName, 59> kKeyNames{{
 }};
 } // namespace
 
+bool TypesText(int32_t key) {
+    constexpr int32_t kKeySpace = 32, kKeyF1 = 112, kKeyF12 = 123;
+    if (key == kKeySpace) {
+        return true;
+    }
+    return (key < kKeyF1 || key > kKeyF12) && !KeyNameOf(key).empty();
+}
+
+bool NeedsCtrlOrAlt(const HotkeySpec& hotkey) {
+    return TypesText(hotkey.key) && !hotkey.ctrl && !hotkey.alt;
+}
+
 std::span<const KeyName> KeyNameTable() {
     return kKeyNames;
 }

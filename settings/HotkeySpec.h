@@ -35,6 +35,14 @@ std::span<const KeyName> KeyNameTable(); // the 59 usable keys, in keyboard orde
 std::string KeyNameOf(int32_t code);      // "" for a code without a row
 int32_t KeyCodeOf(std::string_view name); // first row equal without regard to case, else 0
 
+// Whether `key` types a character in other programs: a letter, digit or punctuation key of the
+// table, or the space bar. The function keys do not.
+bool TypesText(int32_t key);
+// A hotkey that would take a typed character from every program: a key that types, with neither
+// Ctrl nor Alt (Shift only changes what is typed). The picker refuses it; a settings file that
+// already holds one still loads and registers it.
+bool NeedsCtrlOrAlt(const HotkeySpec& hotkey);
+
 // "CTRL+SHIFT+ALT+key" with only the parts that are set, in that order.
 std::string HotkeyText(const HotkeySpec& hotkey);
 

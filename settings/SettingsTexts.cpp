@@ -14,6 +14,10 @@ std::string HotkeyTakenText(const HotkeySpec& hotkey) {
     return HotkeyText(hotkey) + " 被其他程序占用,换一个吧";
 }
 
+std::string HotkeyNeedsCtrlOrAltText(const HotkeySpec& hotkey) {
+    return HotkeyText(hotkey) + " 需要加上Ctrl或Alt";
+}
+
 std::string HotkeyButtonText(const HotkeySpec& hotkey) {
     if (!hotkey.isSet())
         return "还没有设置快捷键";

@@ -16,6 +16,8 @@ std::string IdleLabelText(int32_t seconds);
 std::string StartButtonLabelText(const HotkeySpec& hotkey);
 // The hotkey's text followed by " 被其他程序占用,换一个吧".
 std::string HotkeyTakenText(const HotkeySpec& hotkey);
+// The hotkey's text followed by " 需要加上Ctrl或Alt": a key that types may not stand alone.
+std::string HotkeyNeedsCtrlOrAltText(const HotkeySpec& hotkey);
 // "还没有设置快捷键" without a hotkey, the taken text when its registration was refused, else
 // the hotkey's text.
 std::string HotkeyButtonText(const HotkeySpec& hotkey);

@@ -204,13 +204,17 @@ void CKeyboardDlg::click(int index) {
         hotkey.key = code != 0 && code == hotkey.key ? 0 : code;
     }
 
-    // Only a key can be grabbed: modifiers alone are never usable.
+    // Only a key can be grabbed: modifiers alone are never usable. A key that types is not even
+    // tried without Ctrl or Alt, or every such character typed anywhere would start a recording.
+    const bool typesAlone = NeedsCtrlOrAlt(hotkey);
     accepted = false;
-    if (hotkey.key != 0) {
+    if (hotkey.key != 0 && !typesAlone) {
         accepted = m_host.registerHotkey(hotkey.ctrl, hotkey.alt, hotkey.shift, hotkey.key);
     }
     if (accepted) {
         showStatus(HotkeyText(hotkey) + "  可用");
+    } else if (typesAlone) {
+        showStatus(HotkeyNeedsCtrlOrAltText(hotkey));
     } else if (hotkey.isSet()) {
         showStatus(HotkeyTakenText(hotkey));
     } else {

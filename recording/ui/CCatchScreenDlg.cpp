@@ -124,6 +124,9 @@ void CCatchScreenDlg::onInitDialog() {
     setGeometry(LogicalOf(m_screen));
     setWindowState(Qt::WindowFullScreen);
 
+    // The selection is recorded: it never reaches past the screen's pixels.
+    m_tracker.setBounds(Rect::fromSize(0, 0, m_screen.width(), m_screen.height()));
+
     m_textBox = new CCapScreenEdit(this);
     bindControl(kIdTextBox, m_textBox);
     m_textBox->setScreenWidth(width());
@@ -215,7 +218,7 @@ void CCatchScreenDlg::mousePressEvent(QMouseEvent* event) {
             m_start = p;
             m_drawing = true;
             m_selection = true;
-            m_tracker.setRect({p.x, p.y, p.x + 4, p.y + 4});
+            m_tracker.setRect(ShiftedWithin({p.x, p.y, p.x + 4, p.y + 4}, m_tracker.bounds()));
             m_buttonDown = true;
             refreshText();
             invalidate();
@@ -232,7 +235,8 @@ void CCatchScreenDlg::mouseMoveEvent(QMouseEvent* event) {
     const Point p = screenPoint(event);
     m_pointer = p;
     if (m_drawing) {
-        m_tracker.setRect({m_start.x + 4, m_start.y + 4, p.x, p.y});
+        m_tracker.setRect(
+            ClampedWithin({m_start.x + 4, m_start.y + 4, p.x, p.y}, m_tracker.bounds()));
         invalidate();
     } else if (m_tracker.isTracking()) {
         m_tracker.trackTo(p);

@@ -13,7 +13,7 @@ QRect toQRect(const Rect& r) {
 
 } // namespace
 
-CMyTracker::CMyTracker() : m_geometry{{-1, -2, -3, -4}, kHandleSize} {}
+CMyTracker::CMyTracker() : m_geometry{{-1, -2, -3, -4}, kHandleSize, {}} {}
 
 void CMyTracker::draw(QPainter& painter) const {
     const QColor colour = QColor::fromRgb(kColour);

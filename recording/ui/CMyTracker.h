@@ -27,6 +27,9 @@ public:
 
     const Rect& rect() const { return m_geometry.rect; }
     void setRect(const Rect& rect) { m_geometry.rect = rect; }
+    // The screen's pixels: drags and resizes keep the rectangle within them.
+    void setBounds(const Rect& bounds) { m_geometry.bounds = bounds; }
+    const Rect& bounds() const { return m_geometry.bounds; }
 
     // Paints with the painter's units as pixels: the outline one pixel outside the normalised
     // rectangle, then the handles.

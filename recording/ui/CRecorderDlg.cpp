@@ -1,6 +1,7 @@
 #include "recording/ui/CRecorderDlg.h"
 
 #include "platform/CaptureSources.h"
+#include "platform/Desktop.h"
 #include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/WindowHotkeys.h"
@@ -122,7 +123,7 @@ float CRecorderDlg::Progress() const {
 void CRecorderDlg::PlaceToolbar() {
     const QRect f = m_frame.geometry();
     const Point p = ToolbarPosition(Rect::fromSize(f.x(), f.y(), f.width(), f.height()), width(),
-                                    height(), ForegroundCoversDesktop());
+                                    height(), ForegroundCoversDesktop(), desktopRect());
     move(p.x, p.y);
 }
 

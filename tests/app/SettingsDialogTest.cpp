@@ -287,7 +287,8 @@ TEST_F(SettingsDialogTest, APickerClosedWithoutAUsableHotkeyChangesNothing) {
     host.taken.insert({.ctrl = 1, .key = kKeyA});
     auto dialog = openSettings();
     pick(*dialog, {"Ctrl", "A"}, CKeyboardDlg::kConfirmIndex); // taken: cannot be confirmed
-    pick(*dialog, {"S"}, CKeyboardDlg::kCancelIndex);          // free, but cancelled
+    pick(*dialog, {"S"}, CKeyboardDlg::kConfirmIndex);         // types: refused
+    pick(*dialog, {"Alt", "S"}, CKeyboardDlg::kCancelIndex);   // free, but cancelled
     EXPECT_FALSE(dialog->hotkeyChanged());
     EXPECT_FALSE(dialog->dirty());
     EXPECT_EQ(hotkeyButtonText(*dialog), "F9");
@@ -387,6 +388,36 @@ TEST_F(PickerTest, EachClickRegistersAtOnceAndTheStatusSaysWhatCameOfIt) {
         EXPECT_EQ(face(*picker, indexOfKey(key)), CKeyboardDlg::kSelectedColour) << key;
     EXPECT_EQ(face(*picker, indexOfKey("S")), CKeyboardDlg::kKeyColour);
     EXPECT_EQ(face(*picker, indexOfKey("F9")), CKeyboardDlg::kKeyColour);
+}
+
+TEST_F(PickerTest, AKeyThatTypesNeedsCtrlOrAltAndIsNotEvenTried) {
+    auto picker = openPicker(host.settings.hotkey); // F9, registered
+    struct Step {
+        const char* key;
+        const char* status;
+        bool accepted;
+        Combination held;
+    };
+    const Step steps[] = {
+        {"S", "S 需要加上Ctrl或Alt", false, {.key = kKeyF9}}, // nothing new registered
+        {"Shift", "SHIFT+S 需要加上Ctrl或Alt", false, {.key = kKeyF9}},
+        {"Alt", "SHIFT+ALT+S  可用", true, {.alt = 1, .shift = 1, .key = kKeyS}},
+        {"Alt", "SHIFT+S 需要加上Ctrl或Alt", false, {.alt = 1, .shift = 1, .key = kKeyS}},
+        {"/", "SHIFT+/ 需要加上Ctrl或Alt", false, {.alt = 1, .shift = 1, .key = kKeyS}},
+        {"Ctrl", "CTRL+SHIFT+/  可用", true, {.ctrl = 1, .shift = 1, .key = KeyCodeOf("/")}},
+        {"Ctrl",
+         "SHIFT+/ 需要加上Ctrl或Alt",
+         false,
+         {.ctrl = 1, .shift = 1, .key = KeyCodeOf("/")}},
+        {"F2", "SHIFT+F2  可用", true, {.shift = 1, .key = KeyCodeOf("F2")}},
+        {"Shift", "F2  可用", true, {.key = KeyCodeOf("F2")}}, // a function key may stand alone
+    };
+    for (const Step& step : steps) {
+        clickKey(*picker, step.key);
+        EXPECT_EQ(status(*picker), step.status) << step.key;
+        EXPECT_EQ(picker->accepted, step.accepted) << step.key;
+        EXPECT_EQ(host.held, step.held) << step.key;
+    }
 }
 
 TEST_F(PickerTest, OpensWithTheTakenTextWhenTheOpeningHotkeyWasRefused) {

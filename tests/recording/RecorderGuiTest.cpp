@@ -1,6 +1,7 @@
 // The region frame and the recording toolbar on the offscreen platform, timed by the manual clock:
 // the frame's corners, click-through state and minimum size, and one recording's road from start
 // to the hand-over of the clip.
+#include "platform/Desktop.h"
 #include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
@@ -451,6 +452,16 @@ TEST_F(RecorderFixture, UnderAFullScreenProgramTheToolbarSitsInsideTheFramesLowe
     SetForegroundCoversDesktopQuery([] { return true; });
     toolbar.PlaceToolbar();
     EXPECT_EQ(toolbar.pos(), QPoint(800 - 300 - 2, 600 - 30 - 2));
+}
+
+TEST_F(RecorderFixture, OverTheWholeScreenTheToolbarStaysOnTheScreen) {
+    writeSettings(6);
+    toolbar.create();
+    const Rect desktop = desktopRect();
+    frame.MoveWindowPixels(desktop);
+    const QRect screen(desktop.left, desktop.top, desktop.width(), desktop.height());
+    EXPECT_TRUE(screen.contains(toolbar.geometry())) << toolbar.geometry().y();
+    EXPECT_EQ(toolbar.pos(), QPoint(desktop.right - 300 - 2, desktop.bottom - 30 - 2));
 }
 
 TEST_F(RecorderFixture, TheSettingsAreWrittenOnceOnTheWayOut) {

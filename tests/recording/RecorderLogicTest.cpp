@@ -50,10 +50,44 @@ TEST(DragCornerTest, TheOppositeCornerStaysAndTheSizeStopsAtTheMinimum) {
               (Rect{0, 100, 500, 260}));
 }
 
-TEST(ToolbarPositionTest, BelowTheFrameOrInsideItsLowerEdgeUnderAFullScreenProgram) {
+TEST(ToolbarPositionTest, BelowTheFrameWhileItFitsOnTheScreenElseInsideTheLowerRightCorner) {
     const Rect screen = Rect::fromSize(0, 0, 1920, 1080);
-    EXPECT_EQ(ToolbarPosition(kFrame, 300, 30, false), (Point{198, 402}));
-    EXPECT_EQ(ToolbarPosition(screen, 300, 30, true), (Point{1618, 1048}));
+    struct Case {
+        const char* what;
+        Rect frame;
+        bool fullScreenProgram;
+        Point at;
+    };
+    for (const Case& c : {
+             Case{"a region in the middle", kFrame, false, {198, 402}},
+             Case{"just fits below", Rect::fromSize(100, 100, 400, 948), false, {198, 1050}},
+             Case{"the whole screen", screen, false, {1618, 1048}},
+             Case{"a full-screen program", screen, true, {1618, 1048}},
+             Case{"one line short of fitting below",
+                  Rect::fromSize(100, 100, 400, 949),
+                  false,
+                  {198, 1017}},
+             Case{"near the bottom edge", Rect::fromSize(600, 900, 500, 170), false, {798, 1038}},
+             Case{"narrower than the toolbar at the left edge",
+                  Rect::fromSize(0, 200, 280, 300),
+                  false,
+                  {0, 468}},
+             Case{"past the right edge", Rect::fromSize(1700, 200, 400, 300), false, {1620, 468}},
+             Case{"past the bottom edge", Rect::fromSize(200, 900, 400, 300), false, {298, 1050}},
+             Case{"above the top edge, room below",
+                  Rect::fromSize(200, -300, 400, 310),
+                  false,
+                  {298, 12}},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ToolbarPosition(c.frame, 300, 30, c.fullScreenProgram, screen), c.at);
+    }
+}
+
+TEST(ToolbarPositionTest, WithoutAKnownScreenOnlyTheFullScreenProgramMovesItInside) {
+    const Rect screen = Rect::fromSize(0, 0, 1920, 1080);
+    EXPECT_EQ(ToolbarPosition(screen, 300, 30, false, Rect{}), (Point{1618, 1082}));
+    EXPECT_EQ(ToolbarPosition(screen, 300, 30, true, Rect{}), (Point{1618, 1048}));
 }
 
 TEST(RecorderLabelsTest, Texts) {

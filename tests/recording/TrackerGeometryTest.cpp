@@ -11,7 +11,7 @@ using Hit = TrackerHit;
 using Cursor = TrackerCursor;
 
 TEST(TrackerGeometry, HandlesLieOutsideTheRectangleAndAreHitThere) {
-    const TrackerGeometry tracker{{100, 100, 200, 150}, 4};
+    const TrackerGeometry tracker{{100, 100, 200, 150}, 4, {}};
     EXPECT_EQ(tracker.handleRect(Hit::TopLeft), (Rect{96, 96, 100, 100}));
     EXPECT_EQ(tracker.handleRect(Hit::BottomRight), (Rect{200, 150, 204, 154}));
     EXPECT_EQ(tracker.handleRect(Hit::Top), (Rect{148, 96, 152, 100}));
@@ -43,7 +43,7 @@ TEST(TrackerGeometry, HandlesLieOutsideTheRectangleAndAreHitThere) {
 
 TEST(TrackerGeometry, InvertedRectanglesMirrorHandlesAndCursors) {
     // Upright: the corners show their own diagonals.
-    const TrackerGeometry upright{{100, 100, 200, 150}, 4};
+    const TrackerGeometry upright{{100, 100, 200, 150}, 4, {}};
     EXPECT_EQ(upright.cursorOf(Hit::TopLeft), Cursor::SizeNorthWest);
     EXPECT_EQ(upright.cursorOf(Hit::TopRight), Cursor::SizeNorthEast);
     EXPECT_EQ(upright.cursorOf(Hit::Left), Cursor::SizeHorizontal);
@@ -52,14 +52,14 @@ TEST(TrackerGeometry, InvertedRectanglesMirrorHandlesAndCursors) {
 
     // Inverted left to right: the visual top-left corner moves the stored right edge, and shows
     // the diagonal that is seen there, not the stored handle's own.
-    const TrackerGeometry flippedX{{200, 100, 100, 150}, 4};
+    const TrackerGeometry flippedX{{200, 100, 100, 150}, 4, {}};
     EXPECT_EQ(flippedX.hitTest({97, 97}), Hit::TopRight);
     EXPECT_EQ(flippedX.cursorOf(Hit::TopRight), Cursor::SizeNorthWest);
     EXPECT_EQ(flippedX.handleRect(Hit::TopRight), (Rect{96, 96, 100, 100}));
     EXPECT_EQ(flippedX.hitTest({97, 124}), Hit::Right);
 
     // Inverted both ways: the visual top-left is the stored bottom-right.
-    const TrackerGeometry flippedBoth{{200, 150, 100, 100}, 4};
+    const TrackerGeometry flippedBoth{{200, 150, 100, 100}, 4, {}};
     EXPECT_EQ(flippedBoth.hitTest({97, 97}), Hit::BottomRight);
     EXPECT_EQ(flippedBoth.cursorOf(Hit::BottomRight), Cursor::SizeNorthWest);
     EXPECT_EQ(flippedBoth.hitTest({150, 152}), Hit::Top);
@@ -67,7 +67,7 @@ TEST(TrackerGeometry, InvertedRectanglesMirrorHandlesAndCursors) {
 }
 
 TEST(TrackerGeometry, DragsMoveResizeKeepTheMinimumAndMayInvert) {
-    const TrackerGeometry tracker{{}, 4};
+    const TrackerGeometry tracker{{}, 4, {}};
     const Rect start{100, 100, 200, 150};
     struct Case {
         const char* name;
@@ -92,6 +92,96 @@ TEST(TrackerGeometry, DragsMoveResizeKeepTheMinimumAndMayInvert) {
         EXPECT_EQ(tracker.tracked(start, c.hit, c.from, c.to), c.result) << c.name;
     }
     EXPECT_EQ(tracker.minSize(), 8);
+}
+
+TEST(TrackerGeometry, DragsAndResizesStayWithinTheScreen) {
+    const TrackerGeometry tracker{{}, 4, Rect::fromSize(0, 0, 1920, 1080)};
+    const Rect start{100, 100, 300, 200};
+    const Rect atCorner{1800, 1000, 1920, 1080};
+    struct Case {
+        const char* name;
+        Rect start;
+        Hit hit;
+        Point from, to;
+        Rect result;
+    };
+    for (const Case& c : {
+             Case{"move inside the screen",
+                  start,
+                  Hit::Inside,
+                  {150, 150},
+                  {170, 140},
+                  {120, 90, 320, 190}},
+             Case{"move past the top left",
+                  start,
+                  Hit::Inside,
+                  {150, 150},
+                  {0, 20},
+                  {0, 0, 200, 100}},
+             Case{"move past the bottom right",
+                  start,
+                  Hit::Inside,
+                  {150, 150},
+                  {2500, 1500},
+                  {1720, 980, 1920, 1080}},
+             Case{"move along an edge",
+                  atCorner,
+                  Hit::Inside,
+                  {1850, 1050},
+                  {1900, 1000},
+                  {1800, 950, 1920, 1030}},
+             Case{"inverted move keeps its orientation",
+                  {300, 200, 100, 100},
+                  Hit::Inside,
+                  {150, 150},
+                  {0, 150},
+                  {200, 200, 0, 100}},
+             Case{"left edge past the screen",
+                  start,
+                  Hit::Left,
+                  {98, 150},
+                  {-50, 150},
+                  {0, 100, 300, 200}},
+             Case{"corner past the bottom right",
+                  start,
+                  Hit::BottomRight,
+                  {302, 202},
+                  {2400, 1300},
+                  {100, 100, 1920, 1080}},
+             Case{
+                 "top past the screen", start, Hit::Top, {200, 98}, {200, -40}, {100, 0, 300, 200}},
+             Case{"inverting into the edge stops at it",
+                  start,
+                  Hit::Right,
+                  {302, 150},
+                  {-100, 150},
+                  {100, 100, 0, 200}},
+             Case{"no room to invert at the edge",
+                  atCorner,
+                  Hit::Left,
+                  {1798, 1040},
+                  {1990, 1040},
+                  {1912, 1000, 1920, 1080}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Rect r = tracker.tracked(c.start, c.hit, c.from, c.to);
+        EXPECT_EQ(r, c.result);
+        const Rect n = NormalizedRect(r);
+        EXPECT_TRUE(n.left >= 0 && n.top >= 0 && n.right <= 1920 && n.bottom <= 1080);
+    }
+}
+
+TEST(TrackerGeometry, ANewRectangleIsKeptOnTheScreen) {
+    const Rect screen = Rect::fromSize(0, 0, 1920, 1080);
+    // A press on the last pixels still leaves a 4 x 4 rectangle, moved in.
+    EXPECT_EQ(ShiftedWithin({1918, 1079, 1922, 1083}, screen), (Rect{1916, 1076, 1920, 1080}));
+    EXPECT_EQ(ShiftedWithin({10, 10, 14, 14}, screen), (Rect{10, 10, 14, 14}));
+    // While drawing, the edges stop at the screen's.
+    EXPECT_EQ(ClampedWithin({1922, 1083, 1500, 900}, screen), (Rect{1920, 1080, 1500, 900}));
+    EXPECT_EQ(ClampedWithin({104, 104, 2000, -5}, screen), (Rect{104, 104, 1920, 0}));
+    // Without a known screen nothing changes.
+    EXPECT_EQ(ShiftedWithin({-5, -5, 0, 0}, Rect{}), (Rect{-5, -5, 0, 0}));
+    EXPECT_EQ(ClampedWithin({-5, -5, 0, 0}, Rect{}), (Rect{-5, -5, 0, 0}));
 }
 
 TEST(PickerInfoBox, SitsAboveRightAndFlipsAtTheRightAndTopEdges) {

@@ -64,5 +64,30 @@ TEST(HotkeyText, JoinsTheSetPartsInFixedOrder) {
         EXPECT_EQ(HotkeyText(c.hotkey), c.text);
 }
 
+TEST(NeedsCtrlOrAlt, AKeyThatTypesMayNotStandAloneOrWithShiftOnly) {
+    struct Case {
+        HotkeySpec hotkey;
+        bool refused;
+    } cases[] = {
+        {{.key = KeyCodeOf("S")}, true},
+        {{.shift = 1, .key = KeyCodeOf("S")}, true},
+        {{.key = KeyCodeOf("0")}, true},
+        {{.key = KeyCodeOf("/")}, true},
+        {{.key = KeyCodeOf("`")}, true},
+        {{.shift = 1, .key = KeyCodeOf("\\")}, true},
+        {{.key = 32}, true}, // the space bar
+        {{.ctrl = 1, .key = KeyCodeOf("S")}, false},
+        {{.alt = 1, .key = KeyCodeOf("1")}, false},
+        {{.alt = 1, .shift = 1, .key = 32}, false},
+        {{.key = KeyCodeOf("F1")}, false},
+        {{.shift = 1, .key = KeyCodeOf("F12")}, false},
+        {{.key = 0}, false},
+        {{.key = 13}, false}, // a key outside the table types nothing we know of
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NeedsCtrlOrAlt(c.hotkey), c.refused)
+            << HotkeyText(c.hotkey) << " " << c.hotkey.key;
+}
+
 } // namespace
 } // namespace vp

@@ -249,6 +249,15 @@ TEST(LoadSettings, WithoutHotkeySectionTheCallersHotkeyStays) {
     EXPECT_EQ(defaults.hotkey.key, kKeyF9);
 }
 
+TEST(LoadSettings, ALetterAloneFromAnOlderFileStillLoads) {
+    // Only the picker refuses a key that types without Ctrl or Alt; files keep working.
+    TempDir dir;
+    WriteFile("Vorplex.ini", "[main]\n[hotkey]\nctrl=0\nshift=0\nalt=0\nchar=S\n");
+    RecorderSettings settings = ZeroedSettings();
+    ASSERT_TRUE(LoadSettings("Vorplex.ini", settings));
+    EXPECT_EQ(HotkeyText(settings.hotkey), "S");
+}
+
 TEST(LoadSettings, UnknownKeyNameGivesNoKeyAndMissingFileLeavesTheRecord) {
     TempDir dir;
     WriteFile("Vorplex.ini", "[main]\n[hotkey]\nctrl=1\nchar=Enter\n");

@@ -111,8 +111,9 @@ TEST_F(FrameX11, ACornerDragResizesDownToTheMinimumAndTheToolbarFollows) {
 }
 
 TEST_F(FrameX11, TheToolbarRecordsTheInsideOfTheFrame) {
-    // A blue block in the lower right corner of the inside, the frame over the whole screen.
-    PressCounter blue(QRect(1816, 976, 100, 100));
+    // A blue block at the right edge of the inside, just above the toolbar, which sits in the
+    // lower right corner of a frame over the whole screen (below it would be off the screen).
+    PressCounter blue(QRect(1816, 900, 100, 100));
     blue.setStyleSheet("background: #0000ff");
     blue.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&blue));
@@ -134,7 +135,7 @@ TEST_F(FrameX11, TheToolbarRecordsTheInsideOfTheFrame) {
     EXPECT_EQ(clip.frames[0].height, 269);
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(DecodeFrame(clip, 0, pixels));
-    EXPECT_EQ(pixelAt(pixels, 480, 269, 478, 267), 0x0000F8u);           // the blue block
+    EXPECT_EQ(pixelAt(pixels, 480, 269, 478, 240), 0x0000F8u);           // the blue block
     EXPECT_NE(pixelAt(pixels, 480, 269, 240, 0) & 0xF80000u, 0xF80000u); // no red ring
 
     ThumbnailIndex index;
