@@ -93,7 +93,7 @@ bool Process::running() {
         return false;
     int status = 0;
     if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
         return false;
     }
     return true;
@@ -189,6 +189,10 @@ XSession::~XSession() {
     m_openbox.wait(std::chrono::milliseconds(5000));
     m_xvfb.signal(SIGTERM);
     m_xvfb.wait(std::chrono::milliseconds(5000));
+}
+
+void XSession::killServer() {
+    m_xvfb.signal(SIGKILL);
 }
 
 std::vector<WindowState> XSession::windowsOf(pid_t pid) {
