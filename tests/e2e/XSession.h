@@ -93,7 +93,9 @@ public:
     Vorplex(const std::filesystem::path& home, const std::filesystem::path& workingDirectory);
 
     std::filesystem::path dataDirectory() const { return m_home / "share" / "Vorplex"; }
-    Process start() const;
+    // `launcher` goes before the program on the command line (setpriv, to start it as another
+    // user, say).
+    Process start(const std::vector<std::string>& launcher = {}) const;
 
 private:
     std::filesystem::path m_home;
