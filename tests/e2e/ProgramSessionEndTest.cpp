@@ -98,14 +98,16 @@ protected:
                 return w;
         return std::nullopt;
     }
-    // Clicks the picture of the library's tile in the given row.
+    // Clicks the middle of the picture of the library's tile in the given row: below the panel's
+    // header and its tab strip, tiles are 124 pixels apart and their pictures 96 tall, which
+    // leaves room for a tab strip a little higher or lower than this one.
     void clickTile(int row) {
         const int tileX = kPanel.left + 2 + 2 + 98;
         const int tileY = kPanel.top + 60 + kTabStrip + 2 + row * 124 + 2 + 48;
         ASSERT_TRUE(x.xdotool("mousemove " + std::to_string(tileX) + " " + std::to_string(tileY) +
                               " click 1"));
     }
-    static constexpr int kTabStrip = 30;
+    static constexpr int kTabStrip = 30; // about; see above
 
     TempDir root;
     XSession x;
