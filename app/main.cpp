@@ -4,6 +4,7 @@
 // toolbar writes the settings once on its way).
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CVorplexApp.h"
+#include "app/ui/DisplayLoss.h"
 #include "app/ui/SetUpRecorder.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "platform/DesktopServices.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
 
     // The browser of the share and update windows shares its drawing contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A lost X server (a logout) must not end the program by exit(1) in the middle of its work.
+    EndCleanlyWhenTheDisplayIsLost([] { SaveRecorderSettings(); });
     QApplication application(argc, argv);
     application.setApplicationName("Vorplex");
     application.setDesktopFileName("org.vorplex.Vorplex");

@@ -15,6 +15,7 @@
 #include "web/ui/CShareDlg.h"
 
 #include <memory>
+#include <mutex>
 
 namespace vp {
 
@@ -120,6 +121,13 @@ private:
     CMovieLibraryDlg* m_library = nullptr; // a child of the panel's tab page
 };
 
+// A lost display saves the settings from whichever thread found it, maybe while the user-interface
+// thread tears the windows down (and maybe from inside that teardown: hence recursive).
+std::recursive_mutex& windowsLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 std::unique_ptr<RecorderWindows>& windows() {
     static std::unique_ptr<RecorderWindows> instance;
     return instance;
@@ -128,12 +136,16 @@ std::unique_ptr<RecorderWindows>& windows() {
 } // namespace
 
 void SetUpRecorder(const RecorderContext& context) {
-    if (!windows())
-        windows() = std::make_unique<RecorderWindows>(context);
+    if (!windows()) {
+        auto made = std::make_unique<RecorderWindows>(context);
+        std::lock_guard lock(windowsLock());
+        windows() = std::move(made);
+    }
     windows()->ShowPanel();
 }
 
 void SaveRecorderSettings() {
+    std::lock_guard lock(windowsLock());
     if (windows())
         windows()->SaveSettings();
 }
@@ -144,6 +156,7 @@ void StopRecorderWork() {
 }
 
 void TearDownRecorder() {
+    std::lock_guard lock(windowsLock());
     windows().reset();
 }
 

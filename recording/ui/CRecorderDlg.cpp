@@ -332,10 +332,9 @@ void CRecorderDlg::finish() {
 }
 
 void CRecorderDlg::SaveSettingsOnce() {
-    if (m_settingsSaved || !isCreated()) {
-        return; // never set up: the file keeps what it holds
+    if (!isCreated() || m_settingsSaved.exchange(true)) {
+        return; // never set up (the file keeps what it holds), or saved already
     }
-    m_settingsSaved = true;
     SaveSettings(kSettingsFileName, settings);
 }
 

@@ -14,6 +14,8 @@
 #include <random>
 #include <set>
 
+#include <unistd.h>
+
 namespace vp::e2e {
 namespace {
 
@@ -148,6 +150,56 @@ TEST_F(ProgramFaultTest, KilledMidConversionLeavesNoPartAndTheNextStartConverts)
     const fs::path gif = waitForGif();
     EXPECT_EQ(gif.stem(), clip.stem());
     quit();
+}
+
+// The permissions of a data folder are only checked for a user other than root, which may write
+// anywhere: the program runs as "nobody" here, its data folder root's and closed to it.
+TEST_F(ProgramFaultTest, ADataFolderThatCannotBeWrittenIsSaidOnceAndTheProgramRunsOn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to start the program as another user";
+    if (!fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    constexpr uid_t kNobody = 65534;
+    fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_exec |
+                                     fs::perms::others_exec | fs::perms::others_read);
+    fs::create_directories(data());
+    for (fs::path folder = data(); folder != root.path(); folder = folder.parent_path())
+        fs::permissions(folder,
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    // Its private runtime folder is its own: only the data folder is closed to it.
+    ASSERT_EQ(::chown((root.path() / "home" / "run").c_str(), kNobody, kNobody), 0);
+
+    process = program.start({"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
+                             "--regid=" + std::to_string(kNobody), "--clear-groups"});
+    // The message box: neither the panel nor the whole-screen region frame, which share its title.
+    const auto messageBox = [&]() -> std::optional<WindowState> {
+        for (const WindowState& w : x.windowsOf(process.pid()))
+            if (w.title == "Vorplex" && w.viewable && w.rect.width() != 230 &&
+                w.rect.width() < kScreenWidth)
+                return w;
+        return std::nullopt;
+    };
+    std::optional<WindowState> shown;
+    ASSERT_TRUE(WaitFor([&] { return (shown = messageBox()) || !process.running(); }));
+    ASSERT_TRUE(shown) << "the program ended without a word: " << process.wait().value_or(999);
+    EXPECT_FALSE(panel()) << "the panel came before the message";
+    ASSERT_TRUE(x.xdotool("windowactivate --sync " + std::to_string(shown->id) + " key Return"));
+
+    // Said once: every start-up problem is said before the panel is made, so the panel comes
+    // next, not another message.
+    std::optional<WindowState> other;
+    ASSERT_TRUE(WaitFor([&] {
+        other = messageBox();
+        if (other && other->id == shown->id)
+            other.reset(); // the first one, still on its way out
+        return panel().has_value() || other || !process.running();
+    }));
+    EXPECT_FALSE(other) << "a second message";
+    ASSERT_TRUE(panel()) << "the program ended after the message";
+    // The end writes nothing there and waits for no answer.
+    quit();
+    EXPECT_FALSE(fs::exists(data() / "Vorplex.ini"));
+    EXPECT_TRUE(fs::is_empty(data()));
 }
 
 // Files a start finds in the data folder: damaged, hostile or not what their names say.

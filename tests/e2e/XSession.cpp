@@ -93,7 +93,7 @@ bool Process::running() {
         return false;
     int status = 0;
     if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
         return false;
     }
     return true;
@@ -189,6 +189,10 @@ XSession::~XSession() {
     m_openbox.wait(std::chrono::milliseconds(5000));
     m_xvfb.signal(SIGTERM);
     m_xvfb.wait(std::chrono::milliseconds(5000));
+}
+
+void XSession::killServer() {
+    m_xvfb.signal(SIGKILL);
 }
 
 std::vector<WindowState> XSession::windowsOf(pid_t pid) {
@@ -287,8 +291,10 @@ Vorplex::Vorplex(const std::filesystem::path& home, const std::filesystem::path&
     std::filesystem::permissions(m_home / "run", std::filesystem::perms::owner_all);
 }
 
-Process Vorplex::start() const {
-    return Process({VP_PROGRAM},
+Process Vorplex::start(const std::vector<std::string>& launcher) const {
+    std::vector<std::string> argv = launcher;
+    argv.push_back(VP_PROGRAM);
+    return Process(argv,
                    {{"XDG_DATA_HOME", (m_home / "share").string()},
                     {"XDG_RUNTIME_DIR", (m_home / "run").string()},
                     {"QT_QPA_PLATFORM", "xcb"}},

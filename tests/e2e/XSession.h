@@ -37,7 +37,8 @@ public:
 
     pid_t pid() const { return m_pid; }
     bool running();
-    // Waits for the end; the exit status, or -1 (killed by a signal) or nullopt (patience ran out).
+    // Waits for the end; the exit status, or minus the signal that killed it, or nullopt (patience
+    // ran out).
     std::optional<int> wait(std::chrono::milliseconds patience = kPatience);
     void signal(int number);
 
@@ -73,6 +74,9 @@ public:
     unsigned activeWindow();
     // Runs xdotool with the arguments (real input through XTest); true when it succeeded.
     bool xdotool(const std::string& arguments);
+    // Ends the X server at once, as at the end of a desktop session; every client loses its
+    // connection. Nothing above may be called afterwards.
+    void killServer();
 
 private:
     Process m_xvfb;
@@ -89,7 +93,9 @@ public:
     Vorplex(const std::filesystem::path& home, const std::filesystem::path& workingDirectory);
 
     std::filesystem::path dataDirectory() const { return m_home / "share" / "Vorplex"; }
-    Process start() const;
+    // `launcher` goes before the program on the command line (setpriv, to start it as another
+    // user, say).
+    Process start(const std::vector<std::string>& launcher = {}) const;
 
 private:
     std::filesystem::path m_home;
