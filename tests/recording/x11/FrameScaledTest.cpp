@@ -34,10 +34,11 @@ TEST(FrameScaled, AWholeScreenFrameRecordsEveryDevicePixel) {
     settings.hotkey = {};
     SaveSettings(kSettingsFileName, settings);
 
-    // A blue block in the lower right corner of the screen's inside, placed in device pixels.
+    // A blue block at the right edge of the screen's inside, placed in device pixels just above
+    // the toolbar, which sits in the lower right corner of a frame over the whole screen.
     XWindows windows;
     ASSERT_TRUE(windows.ok());
-    windows.add(1816, 976, 100, 100, 0x0000FF);
+    windows.add(1816, 900, 100, 100, 0x0000FF);
 
     CCapWnd frame;
     frame.borderLeft = frame.borderTop = frame.borderRight = frame.borderBottom = 4;
@@ -66,7 +67,7 @@ TEST(FrameScaled, AWholeScreenFrameRecordsEveryDevicePixel) {
     EXPECT_EQ(clip.frames[0].height, 269);
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(DecodeFrame(clip, 0, pixels));
-    EXPECT_EQ(pixelAt(pixels, 480, 269, 478, 267), 0x0000F8u);           // the blue block
+    EXPECT_EQ(pixelAt(pixels, 480, 269, 478, 240), 0x0000F8u);           // the blue block
     EXPECT_NE(pixelAt(pixels, 480, 269, 240, 0) & 0xF80000u, 0xF80000u); // no red ring
 }
 
