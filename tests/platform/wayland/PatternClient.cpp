@@ -2,6 +2,8 @@
 // shifted by one colour every 150 ms, and another four below y = 300. Prints "shown" once its
 // first picture has reached the compositor (the compositor asked for the next one); SIGUSR1
 // freezes the pattern, for recordings of a still screen.
+#include "tests/platform/wayland/Pattern.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
@@ -16,12 +18,10 @@
 
 namespace {
 
-// Colours that survive the clip's 15-bit pixels unchanged. Keep in step with the test.
-constexpr QRgb kPalette[] = {0xF80000, 0x00F800, 0x0000F8, 0xF8F800,
-                             0xF800F8, 0x00F8F8, 0xF8F8F8, 0x808080};
-constexpr int kColours = 8;
-constexpr int kBandWidth = 100;
-constexpr int kSplitY = 300;
+using vp::testing::kBandWidth;
+using vp::testing::kColours;
+using vp::testing::kPalette;
+using vp::testing::kSplitY;
 
 int g_signalPipe[2];
 

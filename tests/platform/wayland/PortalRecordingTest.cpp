@@ -2,6 +2,7 @@
 // scripts/lib/wayland.sh starts (run by scripts/wayland-test.sh): a full-screen Wayland client
 // paints a moving pattern, and the recorded region must hold exactly its colours at their offsets.
 #include "gifmaking/ClipFile.h"
+#include "tests/platform/wayland/Pattern.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,10 @@
 namespace vp {
 namespace {
 
-// The pattern client's colours, bands and split; keep in step with PatternClient.cpp.
-constexpr uint32_t kPalette[] = {0xF80000, 0x00F800, 0x0000F8, 0xF8F800,
-                                 0xF800F8, 0x00F8F8, 0xF8F8F8, 0x808080};
-constexpr int kColours = 8;
-constexpr int kBandWidth = 100;
-constexpr int kSplitY = 300;
+using testing::kBandWidth;
+using testing::kColours;
+using testing::kPalette;
+using testing::kSplitY;
 
 // The recorded region: two bands wide (x 300..500), across the split (y 200..350).
 constexpr int kX = 300, kY = 200, kW = 200, kH = 150;
