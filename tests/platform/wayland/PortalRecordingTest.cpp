@@ -152,16 +152,25 @@ TEST_F(PortalRecording, RecordsTheRegionExactlyAndAgainWithTheStoredToken) {
     const int32_t count = int32_t(clip.frames.size());
     EXPECT_GE(count, 12) << output;
     EXPECT_LE(count, 17) << output;
+    // The compositor may still be showing the client's window appear (its opening animation) in
+    // the first frames; from the first frame with the pattern on, every frame is the pattern.
+    constexpr int32_t kMostAppearingFrames = 3;
     std::set<int> phases;
     std::vector<uint8_t> pixels;
+    int32_t firstPattern = -1;
     for (int32_t i = 0; i < count; ++i) {
         EXPECT_EQ(clip.frames[size_t(i)].width, kW);
         EXPECT_EQ(clip.frames[size_t(i)].height, kH);
         ASSERT_TRUE(DecodeFrame(clip, i, pixels));
         const int phase = phaseOf(pixels);
+        if (firstPattern < 0 && phase < 0 && i < kMostAppearingFrames)
+            continue;
+        if (firstPattern < 0)
+            firstPattern = i;
         EXPECT_GE(phase, 0) << "frame " << i << " is not the pattern at the region's offset";
         phases.insert(phase);
     }
+    EXPECT_GE(firstPattern, 0) << "no frame shows the pattern";
     EXPECT_GE(phases.size(), 3u) << "the pattern moved, the recording did not";
     const std::string firstToken = slurp(tokenPath);
     EXPECT_FALSE(firstToken.empty()) << "no restore token kept";
