@@ -111,6 +111,7 @@ public:
     }
     void setRecorderIdleLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
     void setStartButtonLabel(const std::string& text) override { m_panel->SetStartLabel(text); }
+    void saveSettings() override { m_toolbar->WriteSettings(); }
 
 private:
     RecorderContext m_context;
