@@ -39,7 +39,7 @@ public:
         opened.push_back(url);
         return true;
     }
-    void showInFolder(const std::string&) override {}
+    void showInFolder(const std::string&, std::function<void()>) override {}
     std::string askSaveFileName(QWidget*, const std::string&, const std::string&,
                                 const std::string&) override {
         return {};
