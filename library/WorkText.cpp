@@ -16,4 +16,9 @@ std::string DurationAndSizeText(int64_t totalDelayMs, uint64_t fileBytes) {
     return text;
 }
 
+std::string FirstWorkHintText(const std::string& hotkeyText) {
+    const std::string record = "录制第一个动图";
+    return hotkeyText.empty() ? record : "按 " + hotkeyText + " " + record;
+}
+
 } // namespace vp

@@ -1,5 +1,6 @@
 // The line a tile shows under a playing work: its length in whole seconds, rounded up, and the
-// size of its GIF in kilobytes below one megabyte, else in megabytes with one decimal. Any thread.
+// size of its GIF in kilobytes below one megabyte, else in megabytes with one decimal; and the
+// hint of an empty library. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -9,5 +10,9 @@ namespace vp {
 
 // "时长:3秒 文件大小:512K" or "时长:3秒 文件大小:1.5M".
 std::string DurationAndSizeText(int64_t totalDelayMs, uint64_t fileBytes);
+
+// What an empty library says: "按 F9 录制第一个动图" with the hotkey in force, or
+// "录制第一个动图" when none is (not set, or held by another program).
+std::string FirstWorkHintText(const std::string& hotkeyText);
 
 } // namespace vp

@@ -29,8 +29,9 @@ QString toQString(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-void openFolderOf(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+// False when no handler could be started for the folder.
+bool openFolderOf(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 class SystemDesktopServices final : public DesktopServices {
@@ -39,11 +40,12 @@ public:
         return QDesktopServices::openUrl(QUrl(toQString(url)));
     }
 
-    void showInFolder(const std::string& absolutePath) override {
+    void showInFolder(const std::string& absolutePath, std::function<void()> failed) override {
         const QString path = toQString(absolutePath);
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
-            openFolderOf(path);
+            if (!openFolderOf(path) && failed)
+                failed();
             return;
         }
         QDBusMessage call = QDBusMessage::createMethodCall(
@@ -53,9 +55,9 @@ public:
         // Asynchronous: a file manager that is slow to start must not hold the user interface.
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                         [path](QDBusPendingCallWatcher* finished) {
-                             if (finished->isError())
-                                 openFolderOf(path);
+                         [path, failed](QDBusPendingCallWatcher* finished) {
+                             if (finished->isError() && !openFolderOf(path) && failed)
+                                 failed();
                              finished->deleteLater();
                          });
     }

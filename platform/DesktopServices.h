@@ -6,6 +6,7 @@
 
 #include <QPoint>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ public:
     // Opens the address with the desktop's default handler; false when none takes it.
     virtual bool openUrl(const std::string& url) = 0;
     // Shows the file selected in the file manager; where no file manager answers, opens the
-    // folder that holds it with the default handler.
-    virtual void showInFolder(const std::string& absolutePath) = 0;
+    // folder that holds it with the default handler. `failed` runs (maybe later, on this thread)
+    // when neither could be started.
+    virtual void showInFolder(const std::string& absolutePath, std::function<void()> failed) = 0;
     // The save dialog: proposes `proposedPath`, offers the filters (Qt's form: "Name (*.x);;...")
     // and returns the chosen path, or the empty text when the user cancels.
     virtual std::string askSaveFileName(QWidget* parent, const std::string& title,

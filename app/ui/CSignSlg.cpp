@@ -269,6 +269,7 @@ void CSignSlg::apply() {
         m_hotkeyButton->showHotkey(live.hotkey); // taken since it was picked: say so
         m_host.setStartButtonLabel(StartButtonLabelText(live.hotkey));
     }
+    m_host.saveSettings();
     m_dirty = false;
     select(kApplyButton, false);
 }

@@ -83,6 +83,7 @@ public:
         m_library = new CMovieLibraryDlg(parent, m_toolbar->settings, m_share.get(),
                                          m_context.thumbnails, &m_context.profile);
         m_library->setPageSize(width, height);
+        m_library->setHotkeyText(HotkeyInForceText());
         m_library->create();
         return m_library;
     }
@@ -110,9 +111,21 @@ public:
         return RegisterHotkey(m_toolbar->settings.hotkey, m_toolbar.get(), ctrl, alt, shift, key);
     }
     void setRecorderIdleLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
-    void setStartButtonLabel(const std::string& text) override { m_panel->SetStartLabel(text); }
+    void setStartButtonLabel(const std::string& text) override {
+        m_panel->SetStartLabel(text);
+        if (m_library)
+            m_library->setHotkeyText(
+                HotkeyInForceText()); // the hotkey was applied: say the new one
+    }
+    void saveSettings() override { m_toolbar->WriteSettings(); }
 
 private:
+    // The hotkey as the user would press it, or empty when none works (not set, or taken).
+    std::string HotkeyInForceText() const {
+        const HotkeySpec& hotkey = m_toolbar->settings.hotkey;
+        return hotkey.isSet() && hotkey.registered && !hotkey.failed ? HotkeyText(hotkey) : "";
+    }
+
     RecorderContext m_context;
     std::unique_ptr<CShareDlg> m_share; // made first: the works page keeps a pointer to it
     std::unique_ptr<CCapWnd> m_frame;

@@ -27,6 +27,10 @@ public:
     virtual void setRecorderIdleLabel(const std::string& textUtf8) = 0;
     // The recorder panel's start button, e.g. "录像(CTRL+F9)" (see StartButtonLabelText).
     virtual void setStartButtonLabel(const std::string& textUtf8) = 0;
+
+    // Writes the live settings to "Vorplex.ini" now, with the bytes the exit writes, so what the
+    // user applied survives a crash.
+    virtual void saveSettings() = 0;
 };
 
 } // namespace vp

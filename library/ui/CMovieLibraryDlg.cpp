@@ -1,6 +1,7 @@
 #include "library/ui/CMovieLibraryDlg.h"
 
 #include "library/WorkFiles.h"
+#include "library/WorkText.h"
 #include "library/ui/CMovieThumbnail.h"
 #include "platform/DesktopServices.h"
 #include "platform/Messages.h"
@@ -8,6 +9,7 @@
 #include "settings/GameProfile.h"
 #include "toolkit/ui/CDlgView.h"
 
+#include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -60,6 +62,16 @@ void CMovieLibraryDlg::setPageSize(int width, int height) {
     m_pageHeight = height;
 }
 
+void CMovieLibraryDlg::setHotkeyText(const std::string& text) {
+    m_hotkeyText = text;
+    if (m_firstWorkHint != nullptr)
+        m_firstWorkHint->setText(QString::fromStdString(FirstWorkHintText(m_hotkeyText)));
+}
+
+const QLabel* CMovieLibraryDlg::firstWorkHint() const {
+    return m_firstWorkHint != nullptr && !m_firstWorkHint->isHidden() ? m_firstWorkHint : nullptr;
+}
+
 void CMovieLibraryDlg::onInitDialog() {
     setGeometry(0, 0, m_pageWidth, m_pageHeight);
     m_view = new CDlgView(this);
@@ -69,6 +81,13 @@ void CMovieLibraryDlg::onInitDialog() {
     m_view->verticalScrollBar()->setSingleStep(kCellHeight / 4);
     m_view->setGeometry(0, 0, m_pageWidth, std::max(m_pageHeight - 40, 0));
     m_view->show();
+
+    m_firstWorkHint = new QLabel(m_view->viewport());
+    m_firstWorkHint->setAlignment(Qt::AlignCenter);
+    m_firstWorkHint->setWordWrap(true);
+    m_firstWorkHint->setStyleSheet("QLabel { color: #B4B4B4; background: transparent; }");
+    m_firstWorkHint->setGeometry(2, 2, CMovieThumbnail::kWidth, CMovieThumbnail::kHeight);
+    setHotkeyText(m_hotkeyText);
 
     // AddWork puts each tile at the top, so the list is walked from its oldest work up.
     const std::vector<std::string> paths = ListWorkPaths();
@@ -115,6 +134,7 @@ void CMovieLibraryDlg::Layout() {
     if (m_view == nullptr)
         return;
     const int count = static_cast<int>(m_tiles.size());
+    m_firstWorkHint->setVisible(count == 0);
     m_view->setScrollSizes(kCellWidth, count * kCellHeight);
     // A view narrower than one cell still shows one column.
     const int columns = std::max(m_view->viewport()->width() / kCellWidth, 1);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class QLabel;
+
 namespace vp {
 
 struct GameProfile;
@@ -44,6 +46,11 @@ public:
     // The page's size, given by the panel before create(): 210 wide and the height of the space
     // between the panel's header and footer. The view takes all of it but 40 pixels at the bottom.
     void setPageSize(int width, int height);
+    // The start/stop hotkey in force as "CTRL+F9", or empty when none is: an empty library tells
+    // the user to press it. May be called before or after create().
+    void setHotkeyText(const std::string& text);
+    // The hint an empty library shows in its first cell, or null while there is a work.
+    const QLabel* firstWorkHint() const;
 
     // Makes a tile for a ".gif" or ".clip" path and puts it at the top; the caller lays out.
     CMovieThumbnail* AddWork(const std::string& path);
@@ -87,6 +94,8 @@ private:
     CDlgView* m_view = nullptr;
     std::vector<CMovieThumbnail*> m_tiles; // display order, index 0 at the top
     CNanoWnd m_forumButton;
+    std::string m_hotkeyText;
+    QLabel* m_firstWorkHint = nullptr; // in the view's first cell while there is no work
 };
 
 } // namespace vp

@@ -12,6 +12,7 @@
 #include "settings/RecorderSettings.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -470,7 +471,14 @@ void CMovieThumbnail::share() {
 }
 
 void CMovieThumbnail::openFolder() {
-    desktopServices().showInFolder(MakeAppPath(gifPath()));
+    const std::string path = MakeAppPath(gifPath());
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    // The tile may be gone when a slow file manager finally fails.
+    QPointer<CMovieThumbnail> self(this);
+    desktopServices().showInFolder(path, [self, folder] {
+        desktopServices().showError(self, "打开文件夹",
+                                    "无法打开文件管理器。作品所在的文件夹:\n" + folder);
+    });
 }
 
 void CMovieThumbnail::saveAs() {
@@ -478,18 +486,24 @@ void CMovieThumbnail::saveAs() {
     std::string proposed = m_name + ".gif";
     if (!pictures.isEmpty())
         proposed = pictures.toStdString() + "/" + proposed;
-    const std::string target = desktopServices().askSaveFileName(
-        this, "另存为", proposed, "动图文件 (*.gif);;所有文件 (*.*)");
+    std::string target = desktopServices().askSaveFileName(this, "另存为", proposed,
+                                                           "动图文件 (*.gif);;所有文件 (*.*)");
     if (target.empty())
         return;
+    // A name typed without an ending gets ".gif". The dialog checked only the typed name, so a
+    // file already under the completed one is not overwritten.
+    auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    if (std::filesystem::path(target).extension().empty()) {
+        target += ".gif";
+        overwrite = std::filesystem::copy_options::none;
+    }
     std::error_code error;
     const std::string source = MakeAppPath(gifPath());
     if (!ReadableFileExists(source)) {
         desktopServices().showError(this, "另存为", "这个作品还没有生成GIF文件，无法另存。");
         return;
     }
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing,
-                               error);
+    std::filesystem::copy_file(source, target, overwrite, error);
     if (error)
         desktopServices().showError(this, "另存为", "无法保存到 " + target + ":" + error.message());
 }

@@ -335,7 +335,11 @@ void CRecorderDlg::SaveSettingsOnce() {
     if (!isCreated() || m_settingsSaved.exchange(true)) {
         return; // never set up (the file keeps what it holds), or saved already
     }
-    SaveSettings(kSettingsFileName, settings);
+    WriteSettings();
+}
+
+bool CRecorderDlg::WriteSettings() const {
+    return SaveSettings(kSettingsFileName, settings);
 }
 
 } // namespace vp

@@ -67,6 +67,8 @@ public:
     // Writes "Vorplex.ini" the first time it is called; the destructor calls it too, so every way
     // out of the program writes the settings exactly once.
     void SaveSettingsOnce();
+    // Writes "Vorplex.ini" now (the settings dialog applied), with the same bytes as at exit.
+    bool WriteSettings() const;
 
     CStaticBar& button() { return m_button.bar; }
 

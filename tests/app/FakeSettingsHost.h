@@ -46,12 +46,20 @@ public:
     }
     void setRecorderIdleLabel(const std::string& text) override { idleLabels.push_back(text); }
     void setStartButtonLabel(const std::string& text) override { startLabels.push_back(text); }
+    // Writes with the program's writer when a file is named, as the toolbar does.
+    void saveSettings() override {
+        ++saves;
+        if (!settingsFile.empty())
+            SaveSettings(settingsFile, settings);
+    }
 
     RecorderSettings settings;
     std::set<Combination> taken;     // held by other programs
     std::optional<Combination> held; // what the toolbar's window holds now
     std::vector<std::string> idleLabels;
     std::vector<std::string> startLabels;
+    int saves = 0;
+    std::string settingsFile; // empty: saves are counted only
 };
 
 } // namespace vp::testing

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -190,6 +191,32 @@ TEST_F(SettingsDialogTest, ApplyWritesAtOnceAndCancelKeepsWhatWasApplied) {
     EXPECT_EQ(host.settings.fps, 8);
     EXPECT_FALSE(host.settings.dither);
     EXPECT_TRUE(host.startLabels.empty());
+}
+
+// A crash after 应用 or 确定 keeps what was applied: the file is written at once, not at exit.
+TEST_F(SettingsDialogTest, ApplyAndConfirmWriteTheSettingsFileAtOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    host.settingsFile = folder.filePath("Vorplex.ini").toStdString();
+    auto dialog = openSettings();
+    click(dialog->button(1042)); // 12 frames per second
+    EXPECT_EQ(host.saves, 0);    // chosen, not applied: nothing written
+    click(dialog->button(CSignSlg::kApplyButton));
+    RecorderSettings onDisk;
+    ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
+    EXPECT_EQ(onDisk.fps, 12);
+
+    click(dialog->button(1093)); // 3M
+    click(dialog->button(CSignSlg::kConfirmButton));
+    ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
+    EXPECT_EQ(onDisk.fps, 12);
+    EXPECT_EQ(onDisk.fileMega, 3);
+
+    dialog = openSettings();
+    click(dialog->button(1031)); // 1 frame per second, then cancelled: the file keeps 12
+    click(dialog->button(kIdCancel));
+    ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
+    EXPECT_EQ(onDisk.fps, 12);
 }
 
 TEST_F(SettingsDialogTest, ConfirmAppliesEveryChoiceAnEmptyWatermarkIncluded) {

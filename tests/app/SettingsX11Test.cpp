@@ -29,6 +29,7 @@ public:
     }
     void setRecorderIdleLabel(const std::string&) override {}
     void setStartButtonLabel(const std::string&) override {}
+    void saveSettings() override {}
 
     RecorderSettings settings;
     Window window;

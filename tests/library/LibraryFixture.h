@@ -35,8 +35,10 @@ public:
         openedUrls.push_back(url);
         return true;
     }
-    void showInFolder(const std::string& absolutePath) override {
+    void showInFolder(const std::string& absolutePath, std::function<void()> failed) override {
         shownInFolder.push_back(absolutePath);
+        if (!fileManagerStarts)
+            failed();
     }
     std::string askSaveFileName(QWidget*, const std::string&, const std::string& proposed,
                                 const std::string& filters) override {
@@ -57,6 +59,7 @@ public:
     std::string offeredFilters;
     std::string saveAnswer;
     int menuAnswer = 0;
+    bool fileManagerStarts = true;
 };
 
 class FakeSharer final : public GifSharer {

@@ -2,6 +2,8 @@
 
 #include "toolkit/ui/CDlgView.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QScrollBar>
 
 namespace vp {
@@ -17,6 +19,7 @@ TEST_F(LibraryTest, WorksAreListedNewestFirstAndANewRecordingGoesOnTop) {
     EXPECT_EQ(tile(0)->y(), 2);
     EXPECT_EQ(tile(1)->y(), 126);
     EXPECT_FALSE(tile(0)->statusShown()); // finished works show only their picture
+    EXPECT_EQ(library->firstWorkHint(), nullptr);
 
     // The toolbar hands over a finished recording, its thumbnail already in the database.
     ASSERT_TRUE(clipWritten("2014.03.01.08.00.00", testing::screenFrames(3, 40, 30), 40, 30));
@@ -80,6 +83,42 @@ TEST_F(LibraryTest, TilesLieInCellsOfTheScrollingView) {
     EXPECT_TRUE(view->verticalScrollBar()->isVisible());
     EXPECT_LE(view->verticalScrollBar()->width(), 8); // a thin dark bar leaves the tiles whole
     EXPECT_GE(viewport->width(), 202);
+}
+
+// True when some pixel of the rectangle is not the page's dark background (text was painted).
+bool paintedIn(QWidget* widget, const QRect& area) {
+    const QImage image = widget->grab(area).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != kDarkBackground)
+                return true;
+    return false;
+}
+
+TEST_F(LibraryTest, AnEmptyLibrarySaysHowToMakeTheFirstWorkUntilOneExists) {
+    library = std::make_unique<CMovieLibraryDlg>(nullptr, settings, &sharer, &thumbnails);
+    library->setHotkeyText("CTRL+F9"); // before create, as the recorder sets it up
+    library->create();
+    ASSERT_TRUE(testing::WindowHarness::showAndExpose(library.get()));
+    QWidget* viewport = library->view()->viewport();
+    const QRect firstCell(2, 2, CMovieThumbnail::kWidth, CMovieThumbnail::kHeight);
+    const QLabel* hint = library->firstWorkHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text().toStdString(), "按 CTRL+F9 录制第一个动图");
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(QRect(hint->mapTo(viewport, QPoint(0, 0)), hint->size()), firstCell);
+    EXPECT_TRUE(paintedIn(viewport, firstCell));
+
+    library->setHotkeyText(""); // no hotkey in force: no key to name
+    EXPECT_EQ(library->firstWorkHint()->text().toStdString(), "录制第一个动图");
+
+    ASSERT_TRUE(clipWritten("2014.03.01.08.00.00", testing::screenFrames(3, 40, 30), 40, 30));
+    static_cast<NewWorkSink&>(*library).AddRecordedWork("movies/2014.03.01.08.00.00.clip");
+    EXPECT_EQ(library->firstWorkHint(), nullptr);
+    EXPECT_FALSE(hint->isVisible());
+
+    ASSERT_TRUE(library->DeleteWork(tile(0)));
+    EXPECT_EQ(library->firstWorkHint(), hint); // the last work gone: the hint is back
 }
 
 TEST_F(LibraryTest, TheForumButtonOpensTheProfilesPageAndHidesWithoutOne) {

@@ -4,6 +4,8 @@
 #include "gifmaking/SizeTargeting.h"
 #include "library/WorkText.h"
 
+#include <tuple>
+
 namespace vp {
 namespace {
 
@@ -246,6 +248,35 @@ TEST_F(LibraryTest, SaveAsCopiesTheGifAndReportsAFailedCopy) {
     EXPECT_EQ(desktop.errors.size(), 1u);
 }
 
+TEST_F(LibraryTest, SaveAsAddsTheGifEndingToANameTypedWithoutOne) {
+    ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));
+    open();
+    const std::string gif = testing::ReadFile(std::string("gif/") + kWork + ".gif");
+    // typed name, file written, file that must not appear
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"mine", "mine.gif", "mine"},
+        {"mine.GIF", "mine.GIF", "mine.GIF.gif"},
+        {"my.work/mine", "my.work/mine.gif", "my.work/mine"}, // a dot in the folder is no ending
+    };
+    std::filesystem::create_directory(dir.file("my.work"));
+    for (const auto& [typed, written, absent] : cases) {
+        SCOPED_TRACE(typed);
+        desktop.saveAnswer = dir.file(typed);
+        tile(0)->onCommand(CMovieThumbnail::kCmdSaveAs);
+        EXPECT_EQ(testing::ReadFile(dir.file(written)), gif);
+        EXPECT_FALSE(std::filesystem::exists(dir.file(absent)));
+    }
+    EXPECT_TRUE(desktop.errors.empty());
+
+    // The dialog asked about "mine" only: an existing "mine.gif" is kept and the user told.
+    testing::WriteFile(dir.file("mine.gif"), "kept");
+    desktop.saveAnswer = dir.file("mine");
+    tile(0)->onCommand(CMovieThumbnail::kCmdSaveAs);
+    EXPECT_EQ(testing::ReadFile(dir.file("mine.gif")), "kept");
+    ASSERT_EQ(desktop.errors.size(), 1u);
+    EXPECT_NE(desktop.errors[0].find(dir.file("mine.gif")), std::string::npos);
+}
+
 TEST_F(LibraryTest, ShareAndOpenFolderNameTheWorksGif) {
     ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));
     ASSERT_TRUE(clipWritten("2014.01.14.11.07.00", testing::screenFrames(2, 40, 30), 40, 30));
@@ -261,6 +292,16 @@ TEST_F(LibraryTest, ShareAndOpenFolderNameTheWorksGif) {
 
     finished->onCommand(CMovieThumbnail::kCmdOpenFolder);
     EXPECT_EQ(desktop.shownInFolder, std::vector<std::string>{dir.file("gif/") + kWork + ".gif"});
+    EXPECT_TRUE(desktop.errors.empty());
+
+    // No file manager could be started: the user is told where the work lies.
+    desktop.fileManagerStarts = false;
+    finished->onCommand(CMovieThumbnail::kCmdOpenFolder);
+    ASSERT_EQ(desktop.errors.size(), 1u);
+    EXPECT_NE(desktop.errors[0].find("无法打开文件管理器"), std::string::npos);
+    EXPECT_NE(
+        desktop.errors[0].find(std::filesystem::path(dir.file("gif/")).parent_path().string()),
+        std::string::npos);
 }
 
 } // namespace

@@ -71,7 +71,7 @@ struct DesktopDouble final : DesktopServices {
     DesktopDouble() { setDesktopServices(this); }
     ~DesktopDouble() override { setDesktopServices(nullptr); }
     bool openUrl(const std::string&) override { return true; }
-    void showInFolder(const std::string&) override {}
+    void showInFolder(const std::string&, std::function<void()>) override {}
     std::string askSaveFileName(QWidget*, const std::string&, const std::string&,
                                 const std::string&) override {
         return {};

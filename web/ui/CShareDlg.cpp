@@ -10,12 +10,14 @@
 #include "web/SharePage.h"
 
 #include <QPainter>
+#include <QPointer>
 
 namespace vp {
 
 namespace {
 
 constexpr int kBandHeight = 30;
+constexpr int kCopyResultTimer = 1;
 constexpr int kW = CShareDlg::kWidth;
 constexpr int kH = CShareDlg::kHeight;
 constexpr int kBottomRow = kH - 35;
@@ -30,7 +32,7 @@ DialogTemplate shareTemplate() {
         {
             {CShareDlg::kCloseButton, ControlKind::Static, "", Rect::fromSize(kW - 22, 2, 20, 20)},
             {kIdCancel, ControlKind::Static, "关闭", Rect::fromSize(kW - 165, kBottomRow, 160, 30)},
-            {CShareDlg::kCopyButton, ControlKind::Static, "复制为QQ表情",
+            {CShareDlg::kCopyButton, ControlKind::Static, CShareDlg::kCopyCaption,
              Rect::fromSize(414, kBottomRow, 120, 30)},
         }};
 }
@@ -142,8 +144,26 @@ void CShareDlg::onCommand(int id) {
 }
 
 void CShareDlg::copyAsEmoticon() {
-    if (HTML_PAGE* page = sharePage(); page && page->browser)
-        page->browser->onCommand(CShareHtmlCtrl::kCopyCommand);
+    HTML_PAGE* page = sharePage();
+    if (page == nullptr || page->browser == nullptr)
+        return;
+    QPointer<CShareDlg> self(this);
+    page->browser->copyPicture([self](bool copied) {
+        if (self)
+            self->showCopyResult(copied);
+    });
+}
+
+void CShareDlg::showCopyResult(bool copied) {
+    m_copy.bar.setText(copied ? "已复制" : "复制失败");
+    setTimer(kCopyResultTimer, kCopyResultMs);
+}
+
+void CShareDlg::onTimer(int id) {
+    if (id != kCopyResultTimer)
+        return Dialog::onTimer(id);
+    killTimer(kCopyResultTimer);
+    m_copy.bar.setText(kCopyCaption);
 }
 
 CHtmlCtrl* CShareDlg::browserForNewWindow(CHtmlCtrl& /*from*/) {

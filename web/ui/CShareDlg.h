@@ -24,6 +24,9 @@ public:
     static constexpr int kHeight = 540;
     static constexpr const char* kSharePageName = "share";
     static constexpr const char* kPageFile = "temp/Upload.htm";
+    static constexpr const char* kCopyCaption = "复制为QQ表情";
+    // How long the copy button says what came of a copy before its caption returns.
+    static constexpr int kCopyResultMs = 1500;
 
     // `displayName` is the product's display name, shown in the title and the top band.
     explicit CShareDlg(const std::string& displayName, QWidget* parent = nullptr);
@@ -40,6 +43,7 @@ public:
     CStaticBar& bar(int id); // the bar of button 1006, 2 or 1009
 
     void onCommand(int id) override;
+    void onTimer(int id) override;
 
 protected:
     void onInitDialog() override;
@@ -48,6 +52,8 @@ protected:
 private:
     HTML_PAGE* addPage(const std::string& name);
     void copyAsEmoticon();
+    // "已复制" (or "复制失败") on the copy button for a moment.
+    void showCopyResult(bool copied);
     // A new window of a page opens inside a tab of its own; a page's title names its tab.
     CHtmlCtrl* browserForNewWindow(CHtmlCtrl& from) override;
     void browserTitleChanged(CHtmlCtrl& from, const std::string& title) override;

@@ -58,19 +58,23 @@ void CShareHtmlCtrl::onCommand(int id) {
         CHtmlCtrl::onCommand(id);
 }
 
-void CShareHtmlCtrl::copyPicture() {
+void CShareHtmlCtrl::copyPicture(std::function<void(bool copied)> done) {
     if (browser() == nullptr) {
+        if (done)
+            done(false); // nothing was ever shown
         if (onCopied)
-            onCopied(false); // nothing was ever shown
+            onCopied(false);
         return;
     }
     QPointer<CShareHtmlCtrl> self(this);
-    runScript(kFindPictureScript, [self](const QVariant& result) {
+    runScript(kFindPictureScript, [self, done](const QVariant& result) {
         if (!self)
             return;
         bool copied = result.typeId() == QMetaType::Bool && result.toBool() &&
                       CopyGifToClipboard(self->m_gifPath);
-        if (self->onCopied)
+        if (done)
+            done(copied);
+        if (self && self->onCopied)
             self->onCopied(copied);
     });
 }

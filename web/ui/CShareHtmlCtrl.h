@@ -30,9 +30,10 @@ public:
     // Called when a copy has ended: true when the clipboard now holds the picture. The lookup
     // runs in the page, so this comes after onCommand has returned.
     std::function<void(bool copied)> onCopied;
+    // Copies the picture; `done` (when given) and then onCopied are told the outcome.
+    void copyPicture(std::function<void(bool copied)> done = {});
 
 private:
-    void copyPicture();
     bool followNavigation(const std::string& url, bool mainFrame);
 
     std::string m_viewerUrl;

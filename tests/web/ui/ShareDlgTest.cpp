@@ -1,4 +1,5 @@
 #include "platform/DesktopServices.h"
+#include "platform/fake/ManualClock.h"
 #include "settings/AppPaths.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
@@ -39,7 +40,7 @@ public:
         opened.push_back(url);
         return true;
     }
-    void showInFolder(const std::string&) override {}
+    void showInFolder(const std::string&, std::function<void()>) override {}
     std::string askSaveFileName(QWidget*, const std::string&, const std::string&,
                                 const std::string&) override {
         return {};
@@ -252,6 +253,23 @@ TEST_F(ShareDlgTest, CopyOffersTheGifsBytesAndTheOtherFormatsToOtherPrograms) {
     ASSERT_TRUE(png);
     QImage first = QImage::fromData(*png, "PNG");
     EXPECT_EQ(first.size(), QSize(40, 30));
+}
+
+TEST_F(ShareDlgTest, TheCopyButtonSaysWhatCameOfTheCopyForAMoment) {
+    ScopedManualClock time; // the moment passes only when the test says so
+    CStaticBar& button = dialog.bar(CShareDlg::kCopyButton);
+    dialog.ShareGif("gif/a.gif");
+    ASSERT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
+    ASSERT_EQ(copy(), std::optional<bool>(true));
+    EXPECT_EQ(button.text(), "已复制");
+    time.clock().advance(CShareDlg::kCopyResultMs - 1);
+    EXPECT_EQ(button.text(), "已复制");
+    time.clock().advance(1);
+    EXPECT_EQ(button.text(), CShareDlg::kCopyCaption);
+
+    Evaluate(shareBrowser(), "document.getElementById('onlyimg').id=''; true");
+    ASSERT_EQ(copy(), std::optional<bool>(false));
+    EXPECT_EQ(button.text(), "复制失败");
 }
 
 TEST_F(ShareDlgTest, CopyWithoutAnImageOnlyimgLeavesTheClipboardAlone) {
