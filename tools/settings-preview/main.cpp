@@ -29,6 +29,8 @@ public:
     void setStartButtonLabel(const std::string& text) override {
         std::printf("start button: %s\n", text.c_str());
     }
+    // The preview keeps the settings to itself: applying writes no file.
+    void saveSettings() override { std::printf("settings applied\n"); }
 
 private:
     vp::RecorderSettings m_settings;
