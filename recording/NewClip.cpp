@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kSecondsToTry = 24 * 60 * 60;
 
-std::string localName(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    return RecordingName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                         local.tm_min, local.tm_sec);
-}
-
 // Anything at the path, even a dangling link, holds the name.
 bool pathTaken(const std::string& path) {
     struct stat info;
@@ -33,7 +26,7 @@ bool CreateNewClip(std::time_t when, const std::function<bool(const std::string&
                    NewClip& clip) {
     clip = {};
     for (int second = 0; second < kSecondsToTry; ++second) {
-        const std::string name = localName(when + second);
+        const std::string name = RecordingNameAt(when + second);
         // The GIF "gif/<name>.gif" of a finished work: the tile of the new recording would
         // convert into it.
         if ((taken && taken(name)) || pathTaken("gif/" + name + ".gif"))

@@ -45,10 +45,9 @@ std::string RecordingName(int year, int month, int day, int hour, int minute, in
                   static_cast<long>(minute), static_cast<long>(second));
 }
 
-std::string RecordingNameNow() {
-    const std::time_t now = std::time(nullptr);
+std::string RecordingNameAt(std::time_t when) {
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
     return RecordingName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                          local.tm_min, local.tm_sec);
 }

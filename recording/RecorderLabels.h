@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace vp {
@@ -26,7 +27,8 @@ int32_t RemainingSeconds(double ratio, int32_t timeSeconds);
 
 // The recording's name from the local time: "2014.01.14.11.06.50".
 std::string RecordingName(int year, int month, int day, int hour, int minute, int second);
-std::string RecordingNameNow();
+// The name for a moment, in local time.
+std::string RecordingNameAt(std::time_t when);
 // "movies/<name>.clip"
 std::string ClipPathOf(const std::string& name);
 

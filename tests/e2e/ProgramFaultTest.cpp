@@ -1,6 +1,7 @@
 // The program under faults and hostile files, end to end: killed while it records and while it
 // converts, started again; started over damaged or hostile files of every kind it reads. Nothing
 // of a recording may be lost, and no start may crash.
+#include "tests/e2e/ClipFrames.h"
 #include "tests/e2e/XSession.h"
 
 #include "gifmaking/ClipDamage.h"
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-constexpr int kScreenWidth = 1920;
-const Rect kPanel = Rect::fromSize(kScreenWidth - 250, 100, 230, 600);
-
-size_t framesIn(const fs::path& clipPath) {
-    ClipDamageHandler previous = SetClipDamageHandler(nullptr);
-    ClipFile clip;
-    LoadClip(clipPath.string(), clip);
-    SetClipDamageHandler(previous);
-    return clip.frames.size();
-}
 
 class ProgramFaultTest : public ::testing::Test {
 protected:

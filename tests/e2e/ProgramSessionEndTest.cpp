@@ -23,8 +23,6 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-constexpr int kScreenWidth = 1920;
-const Rect kPanel = Rect::fromSize(kScreenWidth - 250, 100, 230, 600);
 // A one-pixel GIF: enough for a tile and for the share window's page.
 const std::string kTinyGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
                            "\x21\xf9\x04\x01\x00\x00\x00\x00"

@@ -1,5 +1,6 @@
 // The works and their files end to end: recordings that meet names already taken, a user's copy
 // of a work deleted from its tile, and a disk that fills while a recording runs.
+#include "tests/e2e/ClipFrames.h"
 #include "tests/e2e/XSession.h"
 
 #include "gifmaking/ClipDamage.h"
@@ -29,8 +30,6 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-constexpr int kScreenWidth = 1920;
-const Rect kPanel = Rect::fromSize(kScreenWidth - 250, 100, 230, 600);
 // The middle of the library's top tile: the page starts below the panel's header (60) and the
 // tab strip (31); the tile lies 2 pixels into the page and is 200 x 120.
 constexpr int kTopTileX = kScreenWidth - 250 + 2 + 100;
@@ -45,21 +44,6 @@ std::string settingsFile(int seconds) {
     return "[main]\nfps=8\ntime=" + std::to_string(seconds) +
            "\nfileMega=1\nwidthMax=480\nheightMax=320\ndither=0\nsign=e2e\n[hotkey]\nctrl=0\n"
            "shift=0\nalt=0\nchar=F9";
-}
-
-std::string recordingNameAt(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    return RecordingName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                         local.tm_min, local.tm_sec);
-}
-
-size_t framesIn(const fs::path& clipPath) {
-    ClipDamageHandler previous = SetClipDamageHandler(nullptr);
-    ClipFile clip;
-    LoadClip(clipPath.string(), clip);
-    SetClipDamageHandler(previous);
-    return clip.frames.size();
 }
 
 int32_t gifFrames(const fs::path& path) {
@@ -141,7 +125,7 @@ TEST_F(WorksTest, TwoQuickRecordingsBecomeTwoWorksAndLeaveTheWorksOfTheirSeconds
     std::map<fs::path, std::string> earlier;
     std::string lastTaken;
     for (int second = 0; second < 120; ++second) {
-        lastTaken = recordingNameAt(now + second);
+        lastTaken = RecordingNameAt(now + second);
         const std::string content = kTinyGif + lastTaken; // bytes after the trailer are ignored
         put("gif/" + lastTaken + ".gif", content);
         earlier[data() / "gif" / (lastTaken + ".gif")] = content;

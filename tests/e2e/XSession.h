@@ -22,6 +22,10 @@ namespace vp::e2e {
 
 constexpr std::chrono::milliseconds kPatience{90000};
 
+// The width of the sessions' screen (1920 x 1080) and where the program puts its panel on it.
+constexpr int kScreenWidth = 1920;
+inline const Rect kPanel = Rect::fromSize(kScreenWidth - 250, 100, 230, 600);
+
 // Polls the condition every few milliseconds until it holds or the patience runs out.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds patience = kPatience);

@@ -83,13 +83,6 @@ struct DesktopDouble final : DesktopServices {
     std::vector<std::string> messages;
 };
 
-std::string recordingNameAt(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    return RecordingName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                         local.tm_min, local.tm_sec);
-}
-
 // Processes events until `condition` holds or five seconds have passed.
 bool waitFor(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -336,7 +329,7 @@ TEST_F(RecorderFixture, TwoRecordingsWithinOneSecondGetNamesAndClipsOfTheirOwn) 
     const std::time_t now = std::time(nullptr);
     std::vector<std::string> taken;
     for (int second = 0; second < 6; ++second) {
-        taken.push_back(recordingNameAt(now + second));
+        taken.push_back(RecordingNameAt(now + second));
     }
     for (int i : {0, 1}) {
         testing::WriteFile("gif/" + taken[size_t(i)] + ".gif", "GIF89a");

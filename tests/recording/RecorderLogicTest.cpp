@@ -97,7 +97,7 @@ TEST(RecorderLabelsTest, Texts) {
     EXPECT_EQ(RecordingLabel(0, ""), "录像中0秒，停止()");
     EXPECT_EQ(RecordingName(2014, 1, 14, 11, 6, 50), "2014.01.14.11.06.50");
     EXPECT_EQ(ClipPathOf("2014.01.14.11.06.50"), "movies/2014.01.14.11.06.50.clip");
-    EXPECT_EQ(RecordingNameNow().size(), 19u);
+    EXPECT_EQ(RecordingNameAt(std::time(nullptr)).size(), 19u);
 }
 
 TEST(RecorderLabelsTest, RemainingSecondsRoundToTheNearestSecond) {
