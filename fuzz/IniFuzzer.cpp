@@ -2,6 +2,7 @@
 // every section and key, then the settings of "Vorplex.ini", the profile of "Game.ini" and the
 // server address of "Config.ini".
 #include "fuzz/FuzzCheck.h"
+#include "settings/FrameSizeChoices.h"
 #include "settings/GameProfile.h"
 #include "settings/HotkeySpec.h"
 #include "settings/RecorderSettings.h"
@@ -35,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vp::LoadSettingsText(text, settings);
     VP_FUZZ_CHECK(settings.fps >= 1 && settings.fps <= 12);
     VP_FUZZ_CHECK(settings.fileMega >= 1 && settings.fileMega <= 3);
-    VP_FUZZ_CHECK(settings.widthMax >= 100 && settings.widthMax <= 800);
-    VP_FUZZ_CHECK(settings.heightMax >= 100 && settings.heightMax <= 800);
+    VP_FUZZ_CHECK(vp::IsAutoFrameSize(settings.widthMax, settings.heightMax) ||
+                  (settings.widthMax >= 100 && settings.widthMax <= 800 &&
+                   settings.heightMax >= 100 && settings.heightMax <= 800));
     static constexpr int32_t kLengths[] = {3, 6, 9, 12, 15, 20, 30, 60};
     VP_FUZZ_CHECK(std::find(std::begin(kLengths), std::end(kLengths), settings.time) !=
                   std::end(kLengths));

@@ -1,5 +1,6 @@
 #include "settings/RecorderSettings.h"
 
+#include "settings/FrameSizeChoices.h"
 #include "toolkit/IniFile.h"
 #include "toolkit/ReplaceFile.h"
 
@@ -63,8 +64,10 @@ void ValidateSettings(RecorderSettings& settings) {
         settings.time = 12;
     if (settings.fileMega < 1 || settings.fileMega > 3)
         settings.fileMega = 3;
-    settings.widthMax = std::clamp(settings.widthMax, 100.0, 800.0);
-    settings.heightMax = std::clamp(settings.heightMax, 100.0, 800.0);
+    if (!IsAutoFrameSize(settings.widthMax, settings.heightMax)) {
+        settings.widthMax = std::clamp(settings.widthMax, kFixedSizeLeast, kFixedSizeMost);
+        settings.heightMax = std::clamp(settings.heightMax, kFixedSizeLeast, kFixedSizeMost);
+    }
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "settings/FrameSizeChoices.h"
 #include "settings/RecorderSettings.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
@@ -256,6 +257,51 @@ TEST(LoadSettings, ALetterAloneFromAnOlderFileStillLoads) {
     RecorderSettings settings = ZeroedSettings();
     ASSERT_TRUE(LoadSettings("Vorplex.ini", settings));
     EXPECT_EQ(HotkeyText(settings.hotkey), "S");
+}
+
+// Each choice of the size row is written as its two limits and read back as the same choice, the
+// automatic one included; files of older versions keep their limits, and only the exact automatic
+// pair escapes the 800 clamp.
+TEST(Settings, TheFrameSizeChoicesSurviveSaveAndLoadAndOlderFilesKeepTheirLimits) {
+    TempDir dir;
+    for (size_t i = 0; i < kFrameSizeChoices.size(); ++i) {
+        const FrameSizeChoice& choice = kFrameSizeChoices[i];
+        RecorderSettings saved;
+        saved.widthMax = choice.widthMax;
+        saved.heightMax = choice.heightMax;
+        ASSERT_TRUE(SaveSettings("Vorplex.ini", saved));
+        EXPECT_NE(ReadFile("Vorplex.ini")
+                      .find("\nwidthMax=" + std::to_string(choice.widthMax) +
+                            "\n//生成的动图最大高度\nheightMax=" +
+                            std::to_string(choice.heightMax) + "\n"),
+                  std::string::npos)
+            << choice.label;
+        RecorderSettings loaded = ZeroedSettings();
+        ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
+        expectSameSettings(loaded, saved);
+        EXPECT_EQ(FrameSizeChoiceOf(loaded.widthMax, loaded.heightMax), int(i)) << choice.label;
+    }
+
+    struct OlderFile {
+        const char* limits;
+        double width, height;
+        int choice; // -1: no button of the row stands for these limits
+    };
+    for (const OlderFile& c : {OlderFile{"widthMax=480\nheightMax=320", 480, 320, 1},
+                               OlderFile{"widthMax=500\nheightMax=400", 500, 400, -1},
+                               OlderFile{"widthMax=1920\nheightMax=800", 800, 800, -1},
+                               OlderFile{"widthMax=2000\nheightMax=1080", 800, 800, -1},
+                               OlderFile{"widthMax=1920\nheightMax=1080", 1920, 1080, 4},
+                               OlderFile{"fps=8", 100, 100, -1}}) {
+        WriteFile("Vorplex.ini", std::string("[main]\n") + c.limits + "\n");
+        RecorderSettings loaded = ZeroedSettings();
+        ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
+        EXPECT_EQ(loaded.widthMax, c.width) << c.limits;
+        EXPECT_EQ(loaded.heightMax, c.height) << c.limits;
+        EXPECT_EQ(FrameSizeChoiceOf(loaded.widthMax, loaded.heightMax), c.choice) << c.limits;
+    }
+    // The default is the 480 choice, as before the row was shown.
+    EXPECT_EQ(FrameSizeChoiceOf(RecorderSettings{}.widthMax, RecorderSettings{}.heightMax), 1);
 }
 
 TEST(LoadSettings, UnknownKeyNameGivesNoKeyAndMissingFileLeavesTheRecord) {
