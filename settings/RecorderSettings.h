@@ -15,9 +15,9 @@ namespace vp {
 inline constexpr char kSettingsFileName[] = "Vorplex.ini";
 
 struct RecorderSettings {
-    int32_t fps = 8;      // frames per second, 1 to 12
-    int32_t time = 6;     // recording length in seconds: 3, 6, 9, 12, 15, 20, 30 or 60
-    int32_t fileMega = 1; // target GIF size in megabytes: 1, 2 or 3
+    int32_t fps = 8;       // frames per second, 1 to 12
+    int32_t time = 6;      // recording length in seconds: 3, 6, 9, 12, 15, 20, 30 or 60
+    int32_t fileMega = 1;  // target GIF size in megabytes: 1, 2 or 3
     double widthMax = 480; // largest frame, 100 … 800 each, or 1920 x 1080 for "自动"
     double heightMax = 320;
     bool dither = false;

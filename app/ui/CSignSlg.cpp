@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "settings/FrameSizeChoices.h"
 #include "settings/SettingsTexts.h"
 
 #include <QLineEdit>
@@ -29,11 +30,11 @@ ControlTemplate button(int id, const std::string& text, Rect rect, bool hidden =
     return {id, ControlKind::Button, text, rect, hidden};
 }
 
-// One row per setting: its label at the left, its buttons after it; the note above the size
-// row; confirm, cancel and apply at the bottom right. The size row of frame dimensions is kept
-// in the table but never shown.
+// One row per setting: its label at the left, its buttons after it; the note above the two size
+// rows (file size, then frame size); confirm, cancel and apply at the bottom right. The size row's
+// last three buttons and its trailing label are kept in the table but never shown.
 DialogTemplate signTemplate() {
-    DialogTemplate t{CSignSlg::kTemplateId, 588, 356, "设置", {}};
+    DialogTemplate t{CSignSlg::kTemplateId, 588, 392, "设置", {}};
     auto& c = t.controls;
     c.push_back(label(1043, "帧/秒", 16));
     for (int i = 0; i < 12; ++i) {
@@ -59,21 +60,23 @@ DialogTemplate signTemplate() {
         c.push_back(button(CSignSlg::kSizeFirst + i, std::to_string(i + 1) + "M",
                            at(kRowLeft + i * 64, 228, 56)));
     }
-    c.push_back(label(1077, "QQ", 264));
-    c.push_back(button(CSignSlg::kQqButton, "QQ表情", at(kRowLeft, 264, 96)));
-    // The frame-dimension row that is never shown, and the template's own OK button.
-    c.push_back({1071, ControlKind::Label, "动图尺寸", at(kLabelLeft, 300, kLabelWidth), true});
-    const int hiddenIds[] = {1074, 1079, 1080, 1081, 1086, 1087, 1088, 1089};
-    const char* hiddenTexts[] = {"160", "240", "320", "480", "160", "240", "320", "480"};
-    for (int i = 0; i < 8; ++i) {
-        c.push_back(
-            button(hiddenIds[i], hiddenTexts[i], at(kRowLeft + i * kStep, 300, kKey), true));
+    c.push_back(label(1071, "动图尺寸", 264));
+    for (size_t i = 0; i < CSignSlg::kFrameSizeIds.size(); ++i) {
+        c.push_back(button(CSignSlg::kFrameSizeIds[i], kFrameSizeChoices[i].label,
+                           at(kRowLeft + static_cast<int>(i) * 64, 264, 56)));
     }
-    c.push_back({1090, ControlKind::Label, "", at(kRowLeft + 8 * kStep, 300, kKey), true});
-    c.push_back(button(kIdOk, "OK", at(348, 316, 72), true));
-    c.push_back(button(CSignSlg::kConfirmButton, "确定", at(348, 316, 72)));
-    c.push_back(button(kIdCancel, "取消", at(424, 316, 72)));
-    c.push_back(button(CSignSlg::kApplyButton, "应用", at(500, 316, 72)));
+    const int unusedIds[] = {1087, 1088, 1089};
+    for (int i = 0; i < 3; ++i) {
+        c.push_back(button(unusedIds[i], "", at(kRowLeft + (5 + i) * 64, 264, 56), true));
+    }
+    c.push_back({1090, ControlKind::Label, "", at(kRowLeft + 8 * 64, 264, kKey), true});
+    c.push_back(label(1077, "QQ", 300));
+    c.push_back(button(CSignSlg::kQqButton, "QQ表情", at(kRowLeft, 300, 96)));
+    // The template's own OK button is never shown.
+    c.push_back(button(kIdOk, "OK", at(348, 352, 72), true));
+    c.push_back(button(CSignSlg::kConfirmButton, "确定", at(348, 352, 72)));
+    c.push_back(button(kIdCancel, "取消", at(424, 352, 72)));
+    c.push_back(button(CSignSlg::kApplyButton, "应用", at(500, 352, 72)));
     return t;
 }
 
@@ -89,6 +92,11 @@ constexpr Hint kHints[] = {
     {CSignSlg::kSizeFirst, "1M的动图在PC、手机、平板电脑上兼容性最好，下载快、流量小"},
     {CSignSlg::kSizeFirst + 1, "百度贴吧、新浪微博适合使用不超过2M的动图文件"},
     {CSignSlg::kSizeFirst + 2, "QQ表情最大支持3M动图文件"},
+    {1074, "320像素宽的动图最小巧，生成最快"},
+    {1079, "480像素宽，兼顾清晰和体积"},
+    {1080, "640像素宽，文字更清楚，生成稍慢"},
+    {1081, "800像素宽，适合录制文字和界面，生成较慢"},
+    {1086, "在文件大小以内尽量大：按录像区域的原尺寸（最大1920×1080）生成，放不下时自动缩小"},
     {CSignSlg::kQqButton, "生成动动图能直接在QQ聊天栏发送.QQ聊天表情最大支持3M的动图"},
 };
 
@@ -126,6 +134,7 @@ void CSignSlg::onInitDialog() {
     m_fps = live.fps;
     m_time = live.time;
     m_fileMega = live.fileMega;
+    m_frameSize = FrameSizeChoiceOf(live.widthMax, live.heightMax);
     m_dither = live.dither;
 
     // Every row's buttons and labels are owner-drawn over the template's controls.
@@ -162,6 +171,7 @@ void CSignSlg::onInitDialog() {
     select(kFpsFirst + m_fps - 1, true);
     select(lengthId(m_time), true);
     select(kSizeFirst + m_fileMega - 1, true);
+    select(frameSizeId(m_frameSize), true);
     select(kQqButton, true);
     select(kDitherButton, m_dither);
     m_hotkeyButton->showHotkey(m_hotkeyInForce);
@@ -180,6 +190,11 @@ int CSignSlg::lengthId(int32_t seconds) const {
         }
     }
     return 0;
+}
+
+int CSignSlg::frameSizeId(int32_t choice) const {
+    return choice >= 0 && choice < int32_t(kFrameSizeIds.size()) ? kFrameSizeIds[size_t(choice)]
+                                                                 : 0;
 }
 
 void CSignSlg::select(int id, bool on) {
@@ -205,12 +220,16 @@ void CSignSlg::choose(int32_t& chosen, int32_t value, int oldId, int newId) {
 
 void CSignSlg::onCommand(int id) {
     const auto length = std::find(kLengthIds.begin(), kLengthIds.end(), id);
+    const auto frameSize = std::find(kFrameSizeIds.begin(), kFrameSizeIds.end(), id);
     if (id >= kFpsFirst && id < kFpsFirst + 12) {
         choose(m_fps, id - kFpsFirst + 1, kFpsFirst + m_fps - 1, id);
     } else if (id >= kSizeFirst && id < kSizeFirst + 3) {
         choose(m_fileMega, id - kSizeFirst + 1, kSizeFirst + m_fileMega - 1, id);
     } else if (length != kLengthIds.end()) {
         choose(m_time, kLengths[static_cast<size_t>(length - kLengthIds.begin())], lengthId(m_time),
+               id);
+    } else if (frameSize != kFrameSizeIds.end()) {
+        choose(m_frameSize, int32_t(frameSize - kFrameSizeIds.begin()), frameSizeId(m_frameSize),
                id);
     } else if (id == kDitherButton) {
         m_dither = !m_dither;
@@ -254,6 +273,10 @@ void CSignSlg::apply() {
     RecorderSettings& live = m_host.liveSettings();
     live.fps = m_fps;
     live.fileMega = m_fileMega;
+    if (m_frameSize >= 0) { // limits edited into the file by hand stay until a choice is made
+        live.widthMax = kFrameSizeChoices[size_t(m_frameSize)].widthMax;
+        live.heightMax = kFrameSizeChoices[size_t(m_frameSize)].heightMax;
+    }
     live.dither = m_dither;
     live.sign = controlText(kSignEdit);
     if (m_time != live.time) {

@@ -30,6 +30,8 @@ public:
     static constexpr int kSignEdit = 1084;
     static constexpr int kSizeFirst = 1091; // 1091 … 1093: 1M … 3M
     static constexpr int kQqButton = 1094;
+    // The size row: 320, 480, 640, 800 and "自动", in the order of kFrameSizeChoices.
+    static constexpr std::array<int, 5> kFrameSizeIds{1074, 1079, 1080, 1081, 1086};
     static constexpr int kConfirmButton = 1085;
     static constexpr int kApplyButton = 3;
 
@@ -42,6 +44,8 @@ public:
     int32_t chosenFps() const { return m_fps; }
     int32_t chosenTime() const { return m_time; }
     int32_t chosenFileMega() const { return m_fileMega; }
+    // The index in kFrameSizeChoices, -1 while the live limits are none of the choices.
+    int32_t chosenFrameSize() const { return m_frameSize; }
     bool chosenDither() const { return m_dither; }
     bool dirty() const { return m_dirty; }
     bool hotkeyChanged() const { return m_hotkeyChanged; }
@@ -61,6 +65,7 @@ private:
     void apply();
     void cancel();
     int lengthId(int32_t seconds) const;
+    int frameSizeId(int32_t choice) const;
 
     SettingsDialogHost& m_host;
     // The hotkey the dialog puts back on cancel: the one in force at opening, or the one applied
@@ -72,6 +77,7 @@ private:
     int32_t m_fps = 0;
     int32_t m_time = 0;
     int32_t m_fileMega = 0;
+    int32_t m_frameSize = -1;
     bool m_dither = false;
 
     std::vector<std::unique_ptr<CSelectButton>> m_buttons;

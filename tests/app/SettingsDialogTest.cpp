@@ -117,9 +117,9 @@ TEST_F(SettingsDialogTest, OpensOnTheLiveValuesCentredOnTheDesktop) {
     EXPECT_EQ(dialog->button(CSignSlg::kDitherButton)->bar.tooltip,
               "使用色彩抖动的动图看上去颜色更丰富，更适合录制来自视频的内容，但是生成速度比较慢"
               "并且文件体积会稍大");
-    // The size row of frame dimensions stays hidden, with nothing laid over it.
-    EXPECT_FALSE(dialog->control(1071)->isVisible());
-    EXPECT_EQ(dialog->button(1086), nullptr);
+    // The 480 choice of the frame-size row is the default; its unused buttons stay hidden.
+    EXPECT_TRUE(dialog->button(1079)->selected());
+    EXPECT_EQ(dialog->button(1087), nullptr);
     const Rect desktop = desktopRect();
     EXPECT_EQ(dialog->x() + dialog->width() / 2, desktop.left + desktop.width() / 2);
     EXPECT_EQ(dialog->y() + dialog->height() / 2, desktop.top + desktop.height() / 2);
@@ -217,6 +217,64 @@ TEST_F(SettingsDialogTest, ApplyAndConfirmWriteTheSettingsFileAtOnce) {
     click(dialog->button(kIdCancel));
     ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
     EXPECT_EQ(onDisk.fps, 12);
+}
+
+// The frame-size row is shown under the file-size row, opens on the live limits, and writes the
+// chosen pair on apply ("自动" as 1920 x 1080); limits that no button stands for stay as they are
+// until a button is chosen.
+TEST_F(SettingsDialogTest, TheFrameSizeRowShowsAndAppliesTheLimits) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    host.settingsFile = folder.filePath("Vorplex.ini").toStdString();
+    auto dialog = openSettings();
+    bool labelShown = false; // the row's name, drawn by the overlay laid over control 1071
+    for (CNanoWnd* overlay : dialog->findChildren<CNanoWnd*>())
+        labelShown = labelShown || (overlay->controlId == 1071 && overlay->isVisible() &&
+                                    overlay->bar.text() == "动图尺寸");
+    EXPECT_TRUE(labelShown);
+    const char* texts[] = {"320", "480", "640", "800", "自动"};
+    for (size_t i = 0; i < CSignSlg::kFrameSizeIds.size(); ++i) {
+        CSelectButton* button = dialog->button(CSignSlg::kFrameSizeIds[i]);
+        ASSERT_NE(button, nullptr) << texts[i];
+        EXPECT_TRUE(button->isVisible()) << texts[i];
+        EXPECT_EQ(button->bar.text(), texts[i]);
+        EXPECT_FALSE(button->bar.tooltip.empty()) << texts[i];
+        EXPECT_EQ(button->geometry().top(), dialog->button(1091)->geometry().top() + 36);
+    }
+
+    click(dialog->button(1086)); // 自动
+    EXPECT_TRUE(dialog->dirty());
+    EXPECT_TRUE(dialog->button(1086)->selected());
+    EXPECT_FALSE(dialog->button(1079)->selected());
+    EXPECT_EQ(host.settings.widthMax, 480); // chosen, not applied
+    click(dialog->button(CSignSlg::kApplyButton));
+    EXPECT_EQ(host.settings.widthMax, 1920);
+    EXPECT_EQ(host.settings.heightMax, 1080);
+    RecorderSettings onDisk;
+    ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
+    EXPECT_EQ(onDisk.widthMax, 1920);
+    EXPECT_EQ(onDisk.heightMax, 1080);
+
+    click(dialog->button(1080)); // 640
+    click(dialog->button(CSignSlg::kConfirmButton));
+    EXPECT_EQ(host.settings.widthMax, 640);
+    EXPECT_EQ(host.settings.heightMax, 426);
+
+    host.settings.widthMax = 1920; // opened on "自动"
+    host.settings.heightMax = 1080;
+    dialog = openSettings();
+    EXPECT_TRUE(dialog->button(1086)->selected());
+    EXPECT_FALSE(dialog->button(1080)->selected());
+
+    host.settings.widthMax = 500; // limits edited by hand: no button, and kept on apply
+    host.settings.heightMax = 400;
+    dialog = openSettings();
+    for (int id : CSignSlg::kFrameSizeIds)
+        EXPECT_FALSE(dialog->button(id)->selected()) << id;
+    click(dialog->button(1042));
+    click(dialog->button(CSignSlg::kConfirmButton));
+    EXPECT_EQ(host.settings.widthMax, 500);
+    EXPECT_EQ(host.settings.heightMax, 400);
 }
 
 TEST_F(SettingsDialogTest, ConfirmAppliesEveryChoiceAnEmptyWatermarkIncluded) {

@@ -1,5 +1,5 @@
-#include "settings/FrameSizeChoices.h"
 #include "settings/RecorderSettings.h"
+#include "settings/FrameSizeChoices.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
