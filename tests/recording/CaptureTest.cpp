@@ -3,6 +3,8 @@
 #include "platform/x11/ScreenGrabber.h"
 #include "recording/CaptureThread.h"
 #include "recording/FrameWriterThread.h"
+#include "settings/FrameSizeChoices.h"
+#include "settings/RecorderSettings.h"
 #include "tests/recording/XWindows.h"
 #include "tests/support/TempDir.h"
 
@@ -11,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 namespace vp {
@@ -122,6 +126,86 @@ TEST(OutputSize, ScalesToTheLimitsAndTruncates) {
         EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h;
         EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h;
     }
+}
+
+// The limits a recording gets from the size row's choice, read from the settings file as the
+// toolbar reads them at start.
+WriterLimits limitsOfChoice(const char* label) {
+    for (const FrameSizeChoice& choice : kFrameSizeChoices) {
+        if (std::string_view(choice.label) == label) {
+            RecorderSettings settings = ZeroedSettings();
+            LoadSettingsText("[main]\nwidthMax=" + std::to_string(choice.widthMax) +
+                                 "\nheightMax=" + std::to_string(choice.heightMax) + "\n",
+                             settings);
+            return WriterLimits{settings.widthMax, settings.heightMax};
+        }
+    }
+    ADD_FAILURE() << "no choice " << label;
+    return {};
+}
+
+// The frame size each choice gives a region: the whole 1920 x 1080 screen inside the frame's ring
+// (1912 x 1072), a tall region, a small one; "自动" keeps the region's own size up to 1920 x 1080.
+TEST(OutputSize, TheSizeChoiceAndTheRegionGiveTheFrameSize) {
+    struct Case {
+        const char* choice;
+        int32_t w, h, wantW, wantH;
+    };
+    for (const Case& c :
+         {Case{"320", 1912, 1072, 320, 179}, Case{"480", 1912, 1072, 480, 269},
+          Case{"640", 1912, 1072, 640, 358}, Case{"800", 1912, 1072, 800, 448},
+          Case{"480", 600, 900, 213, 320}, Case{"800", 300, 200, 300, 200},
+          Case{"自动", 1912, 1072, 1912, 1072}, Case{"自动", 1920, 1080, 1920, 1080},
+          Case{"自动", 600, 900, 600, 900}, Case{"自动", 2560, 1440, 1920, 1080},
+          Case{"自动", 3840, 2160, 1920, 1080}, Case{"自动", 300, 200, 300, 200}}) {
+        int32_t w = 0, h = 0;
+        OutputSize(c.w, c.h, limitsOfChoice(c.choice), w, h);
+        EXPECT_EQ(w, c.wantW) << c.choice << ": " << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.wantH) << c.choice << ": " << c.w << "x" << c.h;
+    }
+}
+
+// Under "自动" the frame writer keeps a whole screen's frame at its own size, pixel for pixel
+// (in 15-bit colour), and still makes the 200-pixel thumbnail.
+TEST(FrameWriter, UnderTheAutomaticSizeAWholeScreenFrameKeepsItsSize) {
+    TempDir dir;
+    constexpr int32_t kWidth = 1912, kHeight = 1072;
+    FrameStore store(2);
+    store.clipPath = "screen.clip";
+    std::vector<uint8_t> screen(size_t(kWidth) * kHeight * 4);
+    for (size_t i = 0; i < screen.size(); i += 4) {
+        const size_t pixel = i / 4;
+        screen[i] = uint8_t(pixel % kWidth * 255 / kWidth); // blue across, green down
+        screen[i + 1] = uint8_t(pixel / kWidth * 255 / kHeight);
+        screen[i + 2] = (pixel / 7) % 2 ? 255 : 0; // stripes a scaler would blur
+        screen[i + 3] = 255;
+    }
+    for (int i = 0; i < 2; ++i) {
+        FrameRecord& record = store.frames[size_t(i)];
+        record.capturedWidth = kWidth;
+        record.capturedHeight = kHeight;
+        record.delayMs = 125;
+        record.screen = screen;
+    }
+    store.count.store(2);
+    std::atomic<uint8_t> done{1};
+    FrameWriterThread(store, {}, done, limitsOfChoice("自动"));
+    EXPECT_EQ(store.writeFailed.load(), 0);
+    EXPECT_EQ(store.thumbnailWidth, 200);
+
+    ClipFile clip;
+    ASSERT_TRUE(LoadClip(store.clipPath, clip));
+    ASSERT_EQ(clip.frames.size(), 2u);
+    EXPECT_EQ(clip.frames[1].width, kWidth);
+    EXPECT_EQ(clip.frames[1].height, kHeight);
+    std::vector<uint8_t> decoded;
+    ASSERT_TRUE(DecodeFrame(clip, 1, decoded));
+    ASSERT_EQ(decoded.size(), screen.size());
+    size_t differing = 0; // beyond what 15-bit colour loses
+    for (size_t i = 0; i < screen.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            differing += std::abs(int(decoded[i + c]) - int(screen[i + c])) > 8 ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
 }
 
 // One recording run on its own thread, as the recording toolbar runs it.
