@@ -1,5 +1,6 @@
 // Benchmarks of a recording: shared-memory grabs of the X screen, and the frame writer preparing
-// 1920x1080 frames (scaling to 480x270, watermark, 15-bit packing, compression) on one core.
+// 1920x1080 frames (scaling to 480x270 under the default limits, or kept at their own size under
+// the automatic ones; watermark, 15-bit packing, compression) on one core.
 #include "platform/x11/ScreenGrabber.h"
 #include "recording/FrameWriterThread.h"
 #include "recording/Watermark.h"
@@ -65,12 +66,18 @@ void BM_FrameWriter(benchmark::State& state) {
         store.count.store(kFrames);
         std::atomic<uint8_t> done{1};
         state.ResumeTiming();
-        vp::FrameWriterThread(store, watermark, done, vp::WriterLimits{480, 320});
+        vp::FrameWriterThread(store, watermark, done,
+                              vp::WriterLimits{double(state.range(0)), double(state.range(1))});
     }
     state.counters["frames_per_second"] =
         benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FrameWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: the writer's limits, the default 480 x 320 and the automatic 1920 x 1080.
+BENCHMARK(BM_FrameWriter)
+    ->Args({480, 320})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
