@@ -36,6 +36,18 @@ SizeStep CheckGifSize(uint64_t fileBytes, uint64_t limitBytes, uint32_t boxWidth
     return step;
 }
 
+SizeStep FirstRunBox(uint32_t frameWidth, uint32_t frameHeight, uint32_t frames) {
+    SizeStep step{SizeVerdict::Shrink, frameWidth, frameHeight};
+    const uint64_t pixels = uint64_t{frameWidth} * frameHeight * frames;
+    if (pixels <= kRunPixelBudget)
+        return step;
+    const double scale = std::sqrt(double(kRunPixelBudget) / double(pixels));
+    // A side of one pixel at least: a run of a box without width would not scale at all.
+    step.boxWidth = std::max(1u, static_cast<uint32_t>(std::floor(frameWidth * scale)));
+    step.boxHeight = std::max(1u, static_cast<uint32_t>(std::floor(frameHeight * scale)));
+    return step;
+}
+
 SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteClip,
                           const std::function<void(const SizeRun&)>& onRun) {
     if (job.clip == nullptr || job.clip->frames.empty())
@@ -71,10 +83,16 @@ SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteCli
     };
 
     const ClipFrame& first = job.clip->frames[0];
-    uint32_t boxWidth = static_cast<uint32_t>(std::max(first.width, 0));
-    uint32_t boxHeight = static_cast<uint32_t>(std::max(first.height, 0));
-    job.targetWidth = 0;
-    job.targetHeight = 0;
+    const uint32_t frameWidth = static_cast<uint32_t>(std::max(first.width, 0));
+    const uint32_t frameHeight = static_cast<uint32_t>(std::max(first.height, 0));
+    const SizeStep firstBox =
+        FirstRunBox(frameWidth, frameHeight, static_cast<uint32_t>(job.clip->frames.size()));
+    uint32_t boxWidth = firstBox.boxWidth;
+    uint32_t boxHeight = firstBox.boxHeight;
+    // The frame's own size runs unscaled (target 0 x 0); a smaller box scales.
+    const bool ownSize = boxWidth == frameWidth && boxHeight == frameHeight;
+    job.targetWidth = ownSize ? 0 : boxWidth;
+    job.targetHeight = ownSize ? 0 : boxHeight;
     for (int32_t run = 1;; ++run) {
         if (cancelRequested())
             return SizeVerdict::Shrink;

@@ -2,7 +2,8 @@
 // after each finished run the file is measured, and while it is not below fileMega MiB the box
 // shrinks by sqrt(limit / size) x 0.9 and the clip is converted again. CheckGifSize is the rule
 // itself (a library tile applies it after each run it polls); ConvertToSize runs the whole loop on
-// the calling thread (the command-line tool).
+// the calling thread (the command-line tool). A long clip of large frames starts from a smaller box
+// (FirstRunBox), so that no run needs more memory than kRunPixelBudget pixels.
 #pragma once
 
 #include "gifmaking/ConversionJob.h"
@@ -33,6 +34,16 @@ uint64_t MeasureFile(const std::string& path);
 inline uint64_t SizeLimitBytes(uint32_t fileMega) {
     return uint64_t{fileMega} << 20;
 }
+
+// The most pixels the frames of one run hold together: each takes four bytes while prepared and
+// one more as a palette index, so this keeps a run near 1.25 GiB. Frames kept at a whole screen's
+// size reach it after about 130 frames (16 s at 8 frames a second).
+inline constexpr uint64_t kRunPixelBudget = uint64_t{1} << 28;
+
+// The box of a work's first run: the frame size, shrunk alike on both sides when `frames` frames
+// of that size would hold more than kRunPixelBudget pixels (each side one pixel at least). The
+// verdict is always Shrink; the size rule takes over after the run.
+SizeStep FirstRunBox(uint32_t frameWidth, uint32_t frameHeight, uint32_t frames);
 
 // What follows a run that produced `fileBytes` (0: nothing measurable) with the box it ran with.
 SizeStep CheckGifSize(uint64_t fileBytes, uint64_t limitBytes, uint32_t boxWidth,

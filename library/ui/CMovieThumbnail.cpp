@@ -182,9 +182,17 @@ void CMovieThumbnail::startOrStop() {
     if (m_converting) {
         StopConversion();
     } else if (m_clip && !m_clip->frames.empty()) {
-        m_boxWidth = static_cast<uint32_t>(std::max(m_clip->frames[0].width, 0));
-        m_boxHeight = static_cast<uint32_t>(std::max(m_clip->frames[0].height, 0));
-        startConversion(0, 0);
+        // The frame's own size, unless the clip is too long to convert at that size at once.
+        const uint32_t width = static_cast<uint32_t>(std::max(m_clip->frames[0].width, 0));
+        const uint32_t height = static_cast<uint32_t>(std::max(m_clip->frames[0].height, 0));
+        const SizeStep box =
+            FirstRunBox(width, height, static_cast<uint32_t>(m_clip->frames.size()));
+        m_boxWidth = box.boxWidth;
+        m_boxHeight = box.boxHeight;
+        if (m_boxWidth == width && m_boxHeight == height)
+            startConversion(0, 0);
+        else
+            startConversion(m_boxWidth, m_boxHeight);
     } else if (m_clip) {
         // A clip without a single complete frame gives no GIF; it stays for the user to delete.
         m_failed = true;

@@ -36,6 +36,34 @@ TEST(CheckGifSize, NothingMeasurableOrNoBoxLeftStops) {
               SizeVerdict::TooSmall);
 }
 
+// A first run keeps the frame size unless the frames together pass the run's pixel budget (a long
+// recording kept at a whole screen's size): then the largest box of the frame's proportions that
+// fits.
+TEST(FirstRunBox, KeepsTheFrameSizeUnlessTheFramesPassTheBudget) {
+    struct Case {
+        uint32_t width, height, frames;
+        bool own;
+    };
+    for (const Case& c :
+         {Case{1912, 1072, 48, true}, Case{1912, 1072, 130, true}, Case{480, 320, 1000, true},
+          Case{1912, 1072, 131, false}, Case{1912, 1072, 720, false}, Case{1920, 1080, 1000, false},
+          Case{65535, 3, 5000, false}}) {
+        const SizeStep box = FirstRunBox(c.width, c.height, c.frames);
+        EXPECT_EQ(box.verdict, SizeVerdict::Shrink);
+        if (c.own) {
+            EXPECT_EQ(box.boxWidth, c.width) << c.frames;
+            EXPECT_EQ(box.boxHeight, c.height) << c.frames;
+            continue;
+        }
+        EXPECT_GE(box.boxHeight, 1u);
+        EXPECT_LE(uint64_t{box.boxWidth} * box.boxHeight * c.frames, kRunPixelBudget) << c.frames;
+        EXPECT_GT(uint64_t{box.boxWidth + 1} * (box.boxHeight + 1) * c.frames, kRunPixelBudget)
+            << c.frames;
+        EXPECT_NEAR(double(box.boxWidth) / c.width, double(box.boxHeight) / c.height,
+                    2.0 / c.height);
+    }
+}
+
 TEST(MeasureFile, SizeOrZero) {
     TempDir dir;
     testing::WriteFile("a.gif", "12345");
