@@ -57,6 +57,7 @@ public:
     }
 
     void ShowPanel() { m_panel->ShowPanel(); }
+    void Toggle() { m_toolbar->OnHotKey(kHotkeyId); }
     void SaveSettings() { m_toolbar->SaveSettingsOnce(); }
     void StopWork() {
         if (m_library)
@@ -155,6 +156,11 @@ void SetUpRecorder(const RecorderContext& context) {
         windows() = std::move(made);
     }
     windows()->ShowPanel();
+}
+
+void ToggleRecording() {
+    if (windows())
+        windows()->Toggle();
 }
 
 void SaveRecorderSettings() {
