@@ -64,6 +64,8 @@ public:
             m_shortcuts->onChanged = [this] {
                 m_toolbar->desktopShortcutBound =
                     m_shortcuts->state() == GlobalShortcuts::State::Bound;
+                // The panel and the library name the key the desktop decided on.
+                setStartButtonLabel(StartButtonLabelText(m_toolbar->settings.hotkey));
                 if (onDesktopShortcutChanged)
                     onDesktopShortcutChanged();
             };
@@ -137,7 +139,8 @@ public:
     }
     void setRecorderIdleLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
     void setStartButtonLabel(const std::string& text) override {
-        m_panel->SetStartLabel(text);
+        const std::string granted = desktopShortcutText();
+        m_panel->SetStartLabel(granted.empty() ? text : "录像(" + granted + ")");
         if (m_library)
             m_library->setHotkeyText(
                 HotkeyInForceText()); // the hotkey was applied: say the new one
@@ -156,8 +159,11 @@ private:
             m_shortcuts->bind(ShortcutTrigger(m_toolbar->settings.hotkey));
     }
 
-    // The hotkey as the user would press it, or empty when none works (not set, or taken).
+    // The hotkey as the user would press it, or empty when none works (not set, or taken); where
+    // the desktop granted its own shortcut, as the desktop describes it.
     std::string HotkeyInForceText() const {
+        if (const std::string granted = desktopShortcutText(); !granted.empty())
+            return granted;
         const HotkeySpec& hotkey = m_toolbar->settings.hotkey;
         return hotkey.isSet() && hotkey.registered && !hotkey.failed ? HotkeyText(hotkey) : "";
     }
