@@ -251,21 +251,19 @@ void CRecorderDlg::start() {
 }
 
 void CRecorderDlg::hideWindowsOver(const Rect& region) {
-    // The panel, and any other window of ours the recording would show (a tooltip, the share
-    // window), leaves the region; the frame and this toolbar stay in sight.
+    // The panel leaves, and so does a hint window over the region (the start button's); the
+    // share window was hidden by the start command, and the frame and this toolbar stay in sight.
     const QRect area(region.left, region.top, region.width(), region.height());
     m_leaving.clear();
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == this || window == &m_frame || !window->isVisible() ||
+        const bool isPanel =
+            m_panel != nullptr && dynamic_cast<RecorderPanelLink*>(window) == m_panel;
+        if (!window->isVisible() || (!isPanel && window->windowType() != Qt::ToolTip) ||
             !window->frameGeometry().intersects(area)) {
             continue;
         }
         m_leaving.emplace_back(window);
-        if (m_panel != nullptr && dynamic_cast<RecorderPanelLink*>(window) == m_panel) {
-            m_panel->HidePanel();
-        } else {
-            window->hide();
-        }
+        window->hide();
     }
     if (m_panel) {
         m_panel->HidePanel(); // also when it lies elsewhere: it is never shown while recording
