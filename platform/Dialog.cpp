@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace vp {
 
@@ -74,6 +75,14 @@ int Dialog::doModal() {
     create();
     m_ended = false;
     setWindowModality(Qt::ApplicationModal);
+    if (m_owner) {
+        // An owner that stays on top (the panel) would hide the dialog's buttons otherwise.
+        if (m_owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            setWindowFlag(Qt::WindowStaysOnTopHint);
+        winId(); // the native window, to belong to the owner's
+        if (QWidget* ownerWindow = m_owner->window(); ownerWindow->windowHandle())
+            windowHandle()->setTransientParent(ownerWindow->windowHandle());
+    }
     show();
     if (!m_ended) {
         QEventLoop loop;

@@ -6,6 +6,8 @@
 #include "platform/DialogTemplate.h"
 #include "platform/Window.h"
 
+#include <QPointer>
+
 #include <map>
 #include <string>
 
@@ -26,6 +28,10 @@ public:
     bool isCreated() const { return m_created; }
     // Creates if needed, shows the dialog application-modal and returns the endDialog result.
     int doModal();
+    // The window the dialog belongs to while it runs (the recorder panel): the window manager keeps
+    // the dialog above it, and above everything when that window stays on top of the others.
+    void setOwner(QWidget* owner) { m_owner = owner; }
+    QWidget* owner() const { return m_owner; }
     // Hides the dialog; a modal run returns `result`.
     void endDialog(int result);
 
@@ -56,6 +62,7 @@ private:
     std::map<int, QWidget*> m_controls;
     bool m_created = false;
     QEventLoop* m_modalLoop = nullptr;
+    QPointer<QWidget> m_owner;
     int m_result = 0;
     bool m_ended = false;
 };

@@ -25,6 +25,9 @@ struct CaptureJob {
     int32_t left = 0, top = 0, right = 0, bottom = 0; // screen coordinates
     std::atomic<uint8_t>* finished = nullptr;         // set to 1 as the thread's last act
     std::atomic<uint8_t>* stop = nullptr;             // set by the toolbar to end the recording
+    // No frame is taken before it is 1: the toolbar sets it once the program's own windows have
+    // left the region. None: frames are taken from the start.
+    std::atomic<uint8_t>* screenClear = nullptr;
     // Called on the capture thread right after `finished` is set, so a waiting toolbar wakes once
     // instead of polling; none calls nothing.
     std::function<void()> onFinished;

@@ -42,6 +42,12 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
     const auto slice = std::chrono::milliseconds(10);
     auto due = Clock::now();
     while (job->stop->load(std::memory_order_acquire) == 0) {
+        if (job->screenClear && job->screenClear->load(std::memory_order_acquire) == 0) {
+            // Our own windows are still leaving the region; the first frame follows at once.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            due = Clock::now();
+            continue;
+        }
         const auto now = Clock::now();
         if (now < due) {
             std::this_thread::sleep_until(std::min(due, now + slice));

@@ -175,6 +175,9 @@ void CKeyboardDlg::showSelection() {
         }
         CStaticBar& bar = m_buttons[i]->bar;
         bar.fillColour = bar.hoverFillColour = selected ? kSelectedColour : face;
+        // The pointer draws the rim and the label in green, which would vanish on a selected
+        // (green) face: white there.
+        bar.hoverColour = selected ? 0xFFFFFFu : kSelectedColour;
         bar.update();
     }
 }

@@ -271,6 +271,7 @@ void CSignSlg::onEditChange(int id) {
 void CSignSlg::pickHotkey() {
     hide();
     CKeyboardDlg picker(m_newHotkey, m_host);
+    picker.setOwner(owner()); // this dialog is hidden meanwhile
     picker.doModal();
     if (picker.accepted) {
         m_hotkeyChanged = true;

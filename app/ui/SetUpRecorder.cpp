@@ -122,6 +122,7 @@ public:
     }
     void RunSettingsDialog() override {
         CSignSlg dialog(*this);
+        dialog.setOwner(m_panel.get());
         dialog.doModal();
     }
     void HideShareDialog() override { m_share->hide(); }

@@ -362,20 +362,24 @@ void CMovieThumbnail::playTick() {
                 advanceFrame();
             }
         } else {
-            killTimer(kPlayTimer);
-            m_hovered = false;
-            m_frameNumber = 0;
-            // A GIF is let go; a clip that finished converting while it played leaves its last
-            // frame behind, which the thumbnail replaces too.
-            if (m_gif || (!m_clip && m_shownFrame >= 0)) {
-                m_gif.reset();
-                DrawThumbnail();
-            }
-            Layout();
+            endHover();
         }
     }
     if (m_clip || m_gif)
         showFrame(m_frameNumber);
+}
+
+void CMovieThumbnail::endHover() {
+    killTimer(kPlayTimer);
+    m_hovered = false;
+    m_frameNumber = 0;
+    // A GIF is let go; a clip that finished converting while it played leaves its last frame
+    // behind, which the thumbnail replaces too.
+    if (m_gif || (!m_clip && m_shownFrame >= 0)) {
+        m_gif.reset();
+        DrawThumbnail();
+    }
+    Layout();
 }
 
 void CMovieThumbnail::advanceFrame() {
@@ -423,14 +427,33 @@ bool CMovieThumbnail::DrawThumbnail() {
         const ThumbnailIndex* index = m_library.thumbnails();
         const ThumbnailEntry* entry = index != nullptr ? FindThumbnail(*index, m_name) : nullptr;
         if (entry == nullptr || entry->width <= 0 || entry->height <= 0 ||
-            entry->pixels.size() < size_t(entry->width) * size_t(entry->height) * 4)
-            return false;
-        m_thumbnail =
-            imageFromRows(entry->pixels.data(), entry->width, entry->height, QImage::Format_RGB32);
+            entry->pixels.size() < size_t(entry->width) * size_t(entry->height) * 4) {
+            // A recording cut short never reached the database: its first frame stands in.
+            m_thumbnail = firstFramePicture();
+            if (m_thumbnail.isNull())
+                return false;
+        } else {
+            m_thumbnail = imageFromRows(entry->pixels.data(), entry->width, entry->height,
+                                        QImage::Format_RGB32);
+        }
     }
     setPicture(m_thumbnail); // shares the pixels until either side changes
     m_shownFrame = -1;
     return true;
+}
+
+QImage CMovieThumbnail::firstFramePicture() {
+    if (m_clip) {
+        ClipPicture frame;
+        if (!RenderClipFrame(*m_clip, 0, frame))
+            return {};
+        return imageFromRows(frame.pixels.data(), frame.width, frame.height, QImage::Format_RGB32);
+    }
+    GifAnimation animation;
+    std::vector<uint8_t> pixels;
+    if (!loadGif(animation) || !RenderGifFrame(animation, 0, pixels))
+        return {};
+    return imageFromRows(pixels.data(), animation.width, animation.height, QImage::Format_ARGB32);
 }
 
 // Commands.
@@ -442,6 +465,10 @@ void CMovieThumbnail::showMenu() {
                                                  {kCmdDelete, "删除"}};
     const Point at = cursorPos();
     const int chosen = desktopServices().trackPopupMenu(this, kItems, QPoint(at.x, at.y));
+    // The menu took the pointer, and what it leads to (the share window, a file dialog, a file
+    // manager) usually lies over the tile: playing stops until the pointer moves over it again.
+    if (m_hovered)
+        endHover();
     if (chosen != 0)
         postCommand(chosen);
 }

@@ -52,7 +52,8 @@ public:
     CMovieThumbnail(CMovieLibraryDlg& library, std::string name, QWidget* parent);
     ~CMovieThumbnail() override;
 
-    // Shows the work's picture from the thumbnail database; false when it has none.
+    // Shows the work's picture from the thumbnail database, or its first frame when the database
+    // has none (a recording cut short); false when neither can be had.
     bool DrawThumbnail();
     // Stops a running conversion and waits for its thread; the clip stays.
     void StopConversion();
@@ -98,6 +99,7 @@ private:
     void convertTick();
     void checkSize();
     void playTick();
+    void endHover();
     void advanceFrame();
     void showFrame(int index);
     void setPicture(QImage image);
@@ -107,6 +109,8 @@ private:
     void showMenu();
     void setStatus(const std::string& caption);
     bool loadGif(GifAnimation& animation) const;
+    // The clip's first frame, or the GIF's once the clip is gone; null when there is neither.
+    QImage firstFramePicture();
 
     CMovieLibraryDlg& m_library;
     std::string m_name;

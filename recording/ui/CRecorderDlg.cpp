@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
+#include "platform/HiddenWindows.h"
 #include "platform/WindowHotkeys.h"
 #include "recording/CaptureThread.h"
 #include "recording/FrameGeometry.h"
@@ -203,6 +204,7 @@ void CRecorderDlg::start() {
     job->sign = settings.sign;
     job->finished = &captureFinished;
     job->stop = &stopRequested;
+    job->screenClear = &m_screenClear;
     // Runs on the capture thread, which the toolbar joins before it is destroyed.
     job->onFinished = [this] {
         QMetaObject::invokeMethod(
@@ -229,6 +231,7 @@ void CRecorderDlg::start() {
     // running recording at once.
     captureFinished.store(0, std::memory_order_release);
     stopRequested.store(0, std::memory_order_release);
+    m_screenClear.store(0, std::memory_order_release);
     try {
         m_capture = startCaptureThread(std::move(job));
     } catch (const std::system_error&) {
@@ -242,11 +245,46 @@ void CRecorderDlg::start() {
         return;
     }
 
-    if (m_panel) {
-        m_panel->HidePanel();
-    }
+    hideWindowsOver(region);
     m_frame.SetRecording(true);
     setTimer(kRecordTimer, kRecordPeriodMs);
+}
+
+void CRecorderDlg::hideWindowsOver(const Rect& region) {
+    // The panel leaves, and so does a hint window over the region (the start button's); the
+    // share window was hidden by the start command, and the frame and this toolbar stay in sight.
+    const QRect area(region.left, region.top, region.width(), region.height());
+    m_leaving.clear();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const bool isPanel =
+            m_panel != nullptr && dynamic_cast<RecorderPanelLink*>(window) == m_panel;
+        if (!window->isVisible() || (!isPanel && window->windowType() != Qt::ToolTip) ||
+            !window->frameGeometry().intersects(area)) {
+            continue;
+        }
+        m_leaving.emplace_back(window);
+        window->hide();
+    }
+    if (m_panel) {
+        m_panel->HidePanel(); // also when it lies elsewhere: it is never shown while recording
+    }
+    // The first frame waits until the display server has taken them off the screen, window
+    // manager frames included, which hiding only asks for. Should that never be seen, the
+    // recording goes on after a while all the same.
+    m_clearDeadline = tickCountMs() + kScreenClearPatienceMs;
+    checkScreenClear();
+}
+
+void CRecorderDlg::checkScreenClear() {
+    if (recording.load() == 0 || m_screenClear.load(std::memory_order_acquire) == 1) {
+        return;
+    }
+    if (WindowsLeftScreen(m_leaving) || tickCountMs() >= m_clearDeadline) {
+        m_leaving.clear();
+        m_screenClear.store(1, std::memory_order_release);
+        return;
+    }
+    QTimer::singleShot(kScreenClearPollMs, this, [this] { checkScreenClear(); });
 }
 
 void CRecorderDlg::onTimer(int id) {

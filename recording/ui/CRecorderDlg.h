@@ -11,12 +11,16 @@
 #include "settings/RecorderSettings.h"
 #include "toolkit/ui/CNanoWnd.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class QEventLoop;
 
@@ -38,6 +42,8 @@ public:
     static constexpr uint64_t kFinishGraceMs = 500; // after the length, before finishing
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 30;
+    static constexpr int kScreenClearPollMs = 2;
+    static constexpr uint64_t kScreenClearPatienceMs = 2000;
 
     explicit CRecorderDlg(CCapWnd& frame);
     ~CRecorderDlg() override;
@@ -94,6 +100,10 @@ private:
     void start();
     void finish();
     void waitForCapture();
+    // Hides our windows over the region (the panel first of all) and opens the capture's gate
+    // once they have left the screen.
+    void hideWindowsOver(const Rect& region);
+    void checkScreenClear();
     // Shows the user a message box once the current event has been handled.
     void tellUser(const std::string& title, const std::string& text);
 
@@ -105,6 +115,9 @@ private:
     ThumbnailIndex m_ownThumbnails;
     std::unique_ptr<FrameStore> m_store;
     std::thread m_capture;
+    std::atomic<uint8_t> m_screenClear{1};    // the capture may take frames
+    std::vector<QPointer<QWidget>> m_leaving; // windows hidden for the recording, until gone
+    uint64_t m_clearDeadline = 0;
     QEventLoop* m_captureWait = nullptr; // the finishing wait while it runs
     bool m_finishing = false;
     std::atomic<bool> m_settingsSaved{false}; // a lost display may save from another thread

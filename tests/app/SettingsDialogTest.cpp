@@ -538,6 +538,34 @@ TEST_F(PickerTest, AKeyThatTypesNeedsCtrlOrAltAndIsNotEvenTried) {
     }
 }
 
+TEST_F(PickerTest, ASelectedKeyUnderThePointerStillShowsItsLabel) {
+    auto picker = openPicker(HotkeySpec{}); // nothing selected
+    // The label's pixels: those far from both the face and the rim of the button.
+    const auto labelPixels = [&](int index) {
+        CStaticBar& bar = picker->keyButton(index).bar;
+        const QImage image = WindowHarness::grab(&bar);
+        const QColor face = image.pixelColor(image.width() / 2, 2);
+        int count = 0;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - face.red()) + std::abs(c.green() - face.green()) +
+                             std::abs(c.blue() - face.blue()) >
+                         60;
+            }
+        return count;
+    };
+    for (const char* key : {"S", "Ctrl"}) {
+        const int index = indexOfKey(key);
+        harness.move(&picker->keyButton(index).bar, QPoint(4, 4));
+        ASSERT_TRUE(picker->keyButton(index).bar.hover) << key;
+        EXPECT_GT(labelPixels(index), 15) << key << " hovered";
+        clickKey(*picker, key); // selected, and the pointer stays on it
+        ASSERT_TRUE(picker->keyButton(index).bar.hover) << key;
+        EXPECT_GT(labelPixels(index), 15) << key << " selected and hovered";
+    }
+}
+
 TEST_F(PickerTest, OpensWithTheTakenTextWhenTheOpeningHotkeyWasRefused) {
     host.taken.insert({.key = kKeyF9});
     host.registerHotkey(0, 0, 0, kKeyF9);

@@ -280,6 +280,53 @@ unsigned XSession::activeWindow() {
     return id;
 }
 
+unsigned XSession::topLevelOf(unsigned id) {
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, id), nullptr);
+        if (!tree)
+            return 0;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            return id;
+        id = parent;
+    }
+    return 0;
+}
+
+unsigned XSession::topLevelAt(int x, int y) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        m_connection,
+        xcb_translate_coordinates(m_connection, root, root, static_cast<int16_t>(x),
+                                  static_cast<int16_t>(y)),
+        nullptr);
+    const unsigned child = reply ? reply->child : 0;
+    std::free(reply);
+    return child;
+}
+
+std::vector<uint32_t> XSession::screenPixels(const vp::Rect& rect) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                      static_cast<int16_t>(rect.left), static_cast<int16_t>(rect.top),
+                      static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()),
+                      ~0u),
+        nullptr);
+    std::vector<uint32_t> pixels;
+    const size_t count = size_t(rect.width()) * size_t(rect.height());
+    if (image && size_t(xcb_get_image_data_length(image)) >= count * 4) {
+        const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+        for (size_t i = 0; i < count; ++i)
+            pixels.push_back(data[i] & 0xFFFFFF); // 24-bit depth, 32 bits a pixel
+    }
+    std::free(image);
+    return pixels;
+}
+
 bool XSession::xdotool(const std::string& arguments) {
     const std::string command = "DISPLAY=" + m_display + " xdotool " + arguments;
     return std::system(command.c_str()) == 0;

@@ -76,6 +76,12 @@ public:
     int timesShown(unsigned id);
     // The window manager's active window (_NET_ACTIVE_WINDOW), 0 when none.
     unsigned activeWindow();
+    // The child of the root window that holds the window (the window manager's frame around it,
+    // or the window itself), and the one on top at a point of the screen; 0 when none.
+    unsigned topLevelOf(unsigned id);
+    unsigned topLevelAt(int x, int y);
+    // The screen's pixels in the rectangle, 0xRRGGBB row by row; empty when they cannot be read.
+    std::vector<uint32_t> screenPixels(const vp::Rect& rect);
     // Runs xdotool with the arguments (real input through XTest); true when it succeeded.
     bool xdotool(const std::string& arguments);
     // Ends the X server at once, as at the end of a desktop session; every client loses its

@@ -74,6 +74,54 @@ TEST_F(LibraryTest, AHoveredGifPlaysAndShowsItsLengthAndSizeUntilThePointerLeave
     EXPECT_EQ(t->picture().pixel(10, 10) & 0xFFFFFF, 0x4080C0u); // the thumbnail again
 }
 
+TEST_F(LibraryTest, AWorkWithoutAThumbnailShowsItsFirstFrame) {
+    // A recording cut short by a crash has a clip but never reached the thumbnail database; a
+    // finished work whose entry is missing has only its GIF. The first frame is red, the others
+    // blue.
+    std::vector<testing::Frame> frames(3, testing::Frame(size_t(40) * 30 * 4));
+    testing::fill(frames[0], 0xFFF00000u);
+    testing::fill(frames[1], 0xFF0000F0u);
+    testing::fill(frames[2], 0xFF0000F0u);
+    for (const bool withClip : {true, false}) {
+        library.reset();
+        std::filesystem::remove_all("movies");
+        std::filesystem::remove_all("gif");
+        CreateWorkingFolders();
+        if (withClip)
+            ASSERT_TRUE(clipWritten(kWork, frames, 40, 30));
+        else
+            ASSERT_TRUE(gifWritten(kWork, frames, 40, 30));
+        open();
+        CMovieThumbnail* t = tile(0);
+        ASSERT_EQ(t->picture().size(), QSize(40, 30)) << withClip;
+        const QColor shown = t->picture().pixelColor(20, 15);
+        EXPECT_GT(shown.red(), 200) << withClip;
+        EXPECT_LT(shown.blue(), 40) << withClip;
+    }
+}
+
+TEST_F(LibraryTest, ATilesMenuEndsItsPlayingAndItsLengthAndSizeLine) {
+    ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(4, 60, 40), 60, 40));
+    addThumbnail(kWork, 60, 40, 0xFF4080C0);
+    open();
+    CMovieThumbnail* t = tile(0);
+    harness.move(t, QPoint(100, 50));
+    ASSERT_TRUE(t->statusShown());
+    // Whatever the menu led to (a share window, a file dialog, a file manager, or nothing), the
+    // pointer no longer rests on the tile as it did: the line goes, and comes back with the next
+    // move over the tile.
+    for (const int answer : {CMovieThumbnail::kCmdShare, 0}) {
+        desktop.menuAnswer = answer;
+        harness.click(t, QPoint(100, 50), Qt::RightButton);
+        harness.advance(50);
+        EXPECT_FALSE(t->isHovered()) << answer;
+        EXPECT_FALSE(t->statusShown()) << answer;
+        EXPECT_EQ(t->picture().pixel(10, 10) & 0xFFFFFF, 0x4080C0u) << answer;
+        harness.move(t, QPoint(90, 40));
+        EXPECT_TRUE(t->statusShown()) << answer;
+    }
+}
+
 TEST_F(LibraryTest, ATooBigClipRunsAgainWithASmallerBoxAndLosesItsClipOnlyBelowTheTarget) {
     // Noise packs badly: at 320 x 320 the first GIF is well above 1 MB.
     ASSERT_TRUE(clipWritten(kWork, testing::noiseFrames(12, 320, 320), 320, 320));

@@ -1,0 +1,76 @@
+#include "platform/x11/WindowsOffScreen.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace vp {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+struct Connection {
+    xcb_connection_t* connection = nullptr;
+    std::string display;
+
+    ~Connection() { close(); }
+    void close() {
+        if (connection)
+            xcb_disconnect(connection);
+        connection = nullptr;
+    }
+    bool open(const std::string& name) {
+        if (connection && name == display && !xcb_connection_has_error(connection))
+            return true;
+        close();
+        display = name;
+        connection = xcb_connect(name.empty() ? nullptr : name.c_str(), nullptr);
+        if (xcb_connection_has_error(connection)) {
+            close();
+            return false;
+        }
+        return true;
+    }
+};
+
+// The child of the root window that holds `window` (the window itself when the window manager
+// has not framed it); nothing when the window is gone.
+std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t window) {
+    for (int depth = 0; depth < 16; ++depth) {
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+    return window;
+}
+
+} // namespace
+
+bool WindowsOffScreen(const std::vector<uint32_t>& windows, const std::string& display) {
+    static Connection x;
+    if (!x.open(display))
+        return false;
+    xcb_connection_t* c = x.connection;
+    for (const uint32_t window : windows) {
+        const std::optional<xcb_window_t> top = topLevelOf(c, window);
+        if (!top)
+            continue; // destroyed: gone from the screen
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *top), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            return false;
+    }
+    return true;
+}
+
+} // namespace vp
