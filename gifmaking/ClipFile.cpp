@@ -3,6 +3,7 @@
 #include "gifmaking/ClipDamage.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace vp {
 
@@ -44,6 +46,37 @@ uLong decodeBufferBytes(uint32_t rawLength, uint32_t packedLength) {
     return static_cast<uLong>(std::min<uint64_t>(rawLength, MaxUnpackedBytes(packedLength)));
 }
 
+// libdeflate writes the same zlib stream format as zlib (header, deflate blocks, Adler-32), which
+// every reader unpacks with zlib, about three times as fast as zlib's own compress() and a little
+// smaller at this level.
+constexpr int kDeflateLevel = 6;
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
+
+// The record's raw bytes: the 32-bit pixels as they are, or one little-endian 15-bit word each.
+void rawBytes(std::vector<uint8_t>& pixels, ClipPixelFormat format, std::vector<uint8_t>& raw) {
+    if (format != ClipPixelFormat::Rgb15) {
+        raw = std::move(pixels);
+        return;
+    }
+    const size_t count = pixels.size() / 4;
+    raw.resize(count * 2);
+    const uint8_t* from = pixels.data();
+    uint8_t* to = raw.data();
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bgra;
+        std::memcpy(&bgra, from + i * 4, 4);
+        const uint16_t word = PackRgb15(bgra);
+        to[i * 2] = static_cast<uint8_t>(word);
+        to[i * 2 + 1] = static_cast<uint8_t>(word >> 8);
+    }
+}
+
 } // namespace
 
 std::FILE* OpenRegularFile(const std::string& path, FileOpenMode mode) {
@@ -71,24 +104,17 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
     frame.pixels = {}; // the pixels are ours now, written or not
 
     std::vector<uint8_t> raw;
-    const std::vector<uint8_t>* source = &pixels;
-    if (format == ClipPixelFormat::Rgb15) {
-        size_t count = pixels.size() / 4;
-        raw.resize(count * 2);
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t bgra;
-            std::memcpy(&bgra, &pixels[i * 4], 4);
-            uint16_t word = PackRgb15(bgra);
-            raw[i * 2] = static_cast<uint8_t>(word);
-            raw[i * 2 + 1] = static_cast<uint8_t>(word >> 8);
-        }
-        source = &raw;
-    }
+    rawBytes(pixels, format, raw);
+    std::vector<uint8_t>().swap(pixels);
 
-    uLongf packedLength = compressBound(static_cast<uLong>(source->size()));
-    std::vector<uint8_t> record(kClipRecordHeadBytes + packedLength + 4);
-    if (compress(record.data() + kClipRecordHeadBytes, &packedLength, source->data(),
-                 static_cast<uLong>(source->size())) != Z_OK)
+    const Compressor compressor(libdeflate_alloc_compressor(kDeflateLevel));
+    if (!compressor)
+        return false;
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw.size());
+    std::vector<uint8_t> record(kClipRecordHeadBytes + bound + 4);
+    const size_t packedLength = libdeflate_zlib_compress(
+        compressor.get(), raw.data(), raw.size(), record.data() + kClipRecordHeadBytes, bound);
+    if (packedLength == 0)
         return false;
 
     std::vector<uint8_t> head;
@@ -101,7 +127,7 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
     putU32(head, static_cast<uint32_t>(frame.height));
     putU32(head, static_cast<uint32_t>(frame.delayMs));
     putU32(head, static_cast<uint32_t>(format));
-    putU32(head, static_cast<uint32_t>(source->size()));
+    putU32(head, static_cast<uint32_t>(raw.size()));
     putU32(head, static_cast<uint32_t>(packedLength));
     std::copy(head.begin(), head.end(), record.begin());
     record.resize(kClipRecordHeadBytes + packedLength);
