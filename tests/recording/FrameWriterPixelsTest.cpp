@@ -43,7 +43,8 @@ struct WriterCase {
 };
 
 TEST(FrameWriterPixelsTest, DecodedFramesAndThumbnailAreWhatTheyWere) {
-    // Sizes that leave odd tails for whole-vector loops, one kept as it is, the usual full screen.
+    // The usual full screen, sizes that leave odd tails for whole-vector loops, frames kept as they
+    // are (one of them also as its own thumbnail).
     const WriterCase cases[] = {
         {"full screen",
          {1920, 1080, 480, 270},
@@ -57,6 +58,9 @@ TEST(FrameWriterPixelsTest, DecodedFramesAndThumbnailAreWhatTheyWere) {
         {"small, kept",
          {203, 97, 203, 97},
          {"ae042255211d8178", "eb5e237e5baed6d8", "404c2c3ce7036be0", "a69f0b82b5888ea6"}},
+        {"narrower than a thumbnail",
+         {150, 90, 150, 90},
+         {"bf3d4c1d042496ed", "a8d1a0a180705a3d", "6bacde55177aab85", "c0577382044cedfe"}},
     };
     testing::TempDir dir;
     for (const WriterCase& each : cases) {
