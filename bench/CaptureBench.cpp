@@ -78,6 +78,8 @@ void BM_FrameWriter(benchmark::State& state) {
 BENCHMARK(BM_FrameWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The writer's steps one at a time on one 1920x1080 frame, to see where a frame's time goes.
+// Deflate is zlib's compress() at its default level, the reference for the clip's compression;
+// Append is the writer's own record path (packing, compression, head and tail, the write).
 enum WriterStep { Scale, Watermark, OpaqueAlpha, Pack15, Deflate, Append };
 
 void BM_WriterStep(benchmark::State& state) {
@@ -123,7 +125,7 @@ void BM_WriterStep(benchmark::State& state) {
             compress(deflated.data(), &length, packed.data(), uLong(packed.size()));
             break;
         }
-        case Append: { // the whole WriteFrameRecord: packing, deflate, head and tail, the write
+        case Append: {
             vp::FrameStore store(1);
             store.frames[0].pixels = frame;
             store.frames[0].width = 480;
