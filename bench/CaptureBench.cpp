@@ -1,6 +1,8 @@
 // Benchmarks of a recording: shared-memory grabs of the X screen, and the frame writer preparing
 // 1920x1080 frames (scaling to 480x270 under the default limits, or kept at their own size under
 // the automatic ones; watermark, 15-bit packing, compression) on one core.
+#include "gifmaking/ClipFile.h"
+#include "gifmaking/ConvertClip.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "recording/FrameWriterThread.h"
 #include "recording/Watermark.h"
@@ -9,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +83,79 @@ BENCHMARK(BM_FrameWriter)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The writer's steps one at a time on one 1920x1080 frame, to see where a frame's time goes.
+// Deflate is zlib's compress() at its default level, the reference for the clip's compression;
+// Append is the writer's own record path (packing, compression, head and tail, the write).
+enum WriterStep { Scale, Watermark, OpaqueAlpha, Pack15, Deflate, Append };
+
+void BM_WriterStep(benchmark::State& state) {
+    const std::vector<uint8_t> screen = screenLike(1920, 1080, 0);
+    vp::FrameScaler scaler(1920, 1080, 480, 270);
+    std::vector<uint8_t> frame(480 * 270 * 4);
+    scaler.scale(screen.data(), frame.data());
+    const vp::FrameDecorator watermark = vp::MakeWatermark("Vorplex 录制");
+    watermark(frame.data(), 480, 270);
+    std::vector<uint8_t> packed(480 * 270 * 2);
+    for (size_t i = 0; i < packed.size() / 2; ++i) {
+        uint32_t bgra;
+        std::memcpy(&bgra, &frame[i * 4], 4);
+        const uint16_t word = vp::PackRgb15(bgra);
+        std::memcpy(&packed[i * 2], &word, 2);
+    }
+    std::vector<uint8_t> deflated(compressBound(uLong(packed.size())));
+    std::FILE* devNull = std::fopen("/dev/null", "ab");
+    const auto step = WriterStep(state.range(0));
+    for (auto _ : state) {
+        switch (step) {
+        case Scale:
+            scaler.scale(screen.data(), frame.data());
+            break;
+        case Watermark:
+            watermark(frame.data(), 480, 270);
+            break;
+        case OpaqueAlpha:
+            for (size_t i = 3; i < frame.size(); i += 4)
+                frame[i] = 255;
+            break;
+        case Pack15:
+            for (size_t i = 0; i < packed.size() / 2; ++i) {
+                uint32_t bgra;
+                std::memcpy(&bgra, &frame[i * 4], 4);
+                const uint16_t word = vp::PackRgb15(bgra);
+                packed[i * 2] = uint8_t(word);
+                packed[i * 2 + 1] = uint8_t(word >> 8);
+            }
+            break;
+        case Deflate: {
+            uLongf length = uLongf(deflated.size());
+            compress(deflated.data(), &length, packed.data(), uLong(packed.size()));
+            break;
+        }
+        case Append: {
+            vp::FrameStore store(1);
+            store.frames[0].pixels = frame;
+            store.frames[0].width = 480;
+            store.frames[0].height = 270;
+            vp::WriteFrameRecord(store, devNull, 0, vp::ClipPixelFormat::Rgb15);
+            break;
+        }
+        }
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::DoNotOptimize(packed.data());
+        benchmark::ClobberMemory();
+    }
+    std::fclose(devNull);
+}
+BENCHMARK(BM_WriterStep)
+    ->Arg(Scale)
+    ->Arg(Watermark)
+    ->Arg(OpaqueAlpha)
+    ->Arg(Pack15)
+    ->Arg(Deflate)
+    ->Arg(Append)
+    ->ArgName("step")
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,13 +3,19 @@
 #include "gifmaking/ClipDamage.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace vp {
 
@@ -44,6 +50,47 @@ uLong decodeBufferBytes(uint32_t rawLength, uint32_t packedLength) {
     return static_cast<uLong>(std::min<uint64_t>(rawLength, MaxUnpackedBytes(packedLength)));
 }
 
+// libdeflate writes the same zlib stream format as zlib (header, deflate blocks, Adler-32), which
+// every reader unpacks with zlib. Its fastest level packs a frame four to five times as fast as
+// zlib's default did, for records 10 to 25 % larger: the writer has to keep up with the capture
+// on one core, and a clip is read only a few times.
+constexpr int kDeflateLevel = 1;
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
+
+// One little-endian 15-bit word per pixel.
+void packRgb15(const uint8_t* pixels, size_t count, uint8_t* words) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // 8 pixels a step: the words are made in the 32-bit lanes and narrowed; they stay below
+    // 0x8000, so the saturating pack keeps them as they are.
+    const __m128i red = _mm_set1_epi32(0x7C00), green = _mm_set1_epi32(0x03E0),
+                  blue = _mm_set1_epi32(0x001F);
+    auto pack = [&](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 9), red),
+                                         _mm_and_si128(_mm_srli_epi32(v, 6), green)),
+                            _mm_and_si128(_mm_srli_epi32(v, 3), blue));
+    };
+    for (; i + 8 <= count; i += 8) {
+        const __m128i* from = reinterpret_cast<const __m128i*>(pixels + i * 4);
+        const __m128i low = pack(_mm_loadu_si128(from)), high = pack(_mm_loadu_si128(from + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i * 2), _mm_packs_epi32(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        uint32_t bgra;
+        std::memcpy(&bgra, pixels + i * 4, 4);
+        const uint16_t word = PackRgb15(bgra);
+        words[i * 2] = static_cast<uint8_t>(word);
+        words[i * 2 + 1] = static_cast<uint8_t>(word >> 8);
+    }
+}
+
 } // namespace
 
 std::FILE* OpenRegularFile(const std::string& path, FileOpenMode mode) {
@@ -70,26 +117,28 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
     std::vector<uint8_t> pixels = std::move(frame.pixels);
     frame.pixels = {}; // the pixels are ours now, written or not
 
-    std::vector<uint8_t> raw;
-    const std::vector<uint8_t>* source = &pixels;
+    // The raw bytes: the 32-bit pixels as they are, or the 15-bit words.
+    const uint8_t* raw = pixels.data();
+    size_t rawLength = pixels.size();
+    std::unique_ptr<uint8_t[]> words;
     if (format == ClipPixelFormat::Rgb15) {
-        size_t count = pixels.size() / 4;
-        raw.resize(count * 2);
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t bgra;
-            std::memcpy(&bgra, &pixels[i * 4], 4);
-            uint16_t word = PackRgb15(bgra);
-            raw[i * 2] = static_cast<uint8_t>(word);
-            raw[i * 2 + 1] = static_cast<uint8_t>(word >> 8);
-        }
-        source = &raw;
+        rawLength = pixels.size() / 4 * 2;
+        words = std::make_unique_for_overwrite<uint8_t[]>(rawLength);
+        packRgb15(pixels.data(), pixels.size() / 4, words.get());
+        raw = words.get();
     }
 
-    uLongf packedLength = compressBound(static_cast<uLong>(source->size()));
-    std::vector<uint8_t> record(kClipRecordHeadBytes + packedLength + 4);
-    if (compress(record.data() + kClipRecordHeadBytes, &packedLength, source->data(),
-                 static_cast<uLong>(source->size())) != Z_OK)
+    const Compressor compressor(libdeflate_alloc_compressor(kDeflateLevel));
+    if (!compressor)
         return false;
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawLength);
+    const auto record = std::make_unique_for_overwrite<uint8_t[]>(kClipRecordHeadBytes + bound + 4);
+    const size_t packedLength = libdeflate_zlib_compress(
+        compressor.get(), raw, rawLength, record.get() + kClipRecordHeadBytes, bound);
+    if (packedLength == 0)
+        return false;
+    words.reset();
+    std::vector<uint8_t>().swap(pixels);
 
     std::vector<uint8_t> head;
     head.reserve(kClipRecordHeadBytes);
@@ -101,14 +150,16 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
     putU32(head, static_cast<uint32_t>(frame.height));
     putU32(head, static_cast<uint32_t>(frame.delayMs));
     putU32(head, static_cast<uint32_t>(format));
-    putU32(head, static_cast<uint32_t>(source->size()));
+    putU32(head, static_cast<uint32_t>(rawLength));
     putU32(head, static_cast<uint32_t>(packedLength));
-    std::copy(head.begin(), head.end(), record.begin());
-    record.resize(kClipRecordHeadBytes + packedLength);
-    putU32(record, kClipTailMark);
+    std::memcpy(record.get(), head.data(), kClipRecordHeadBytes);
+    std::vector<uint8_t> tail;
+    putU32(tail, kClipTailMark);
+    std::memcpy(record.get() + kClipRecordHeadBytes + packedLength, tail.data(), 4);
+    const size_t recordLength = kClipRecordHeadBytes + packedLength + 4;
 
     // Flushed at once: a recording killed at any moment keeps every record written before it.
-    return std::fwrite(record.data(), 1, record.size(), file) == record.size() &&
+    return std::fwrite(record.get(), 1, recordLength, file) == recordLength &&
            std::fflush(file) == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "gifmaking/ConvertClip.h"
 
 #include "gifmaking/ClipDamage.h"
+#include "gifmaking/ColourPlanes.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
 
@@ -133,11 +134,7 @@ void FrameScaler::scale(const uint8_t* from, uint8_t* to) {
     const size_t inPlane = size_t(m_fromWidth) * size_t(m_fromHeight);
     const size_t outPlane = size_t(m_toWidth) * size_t(m_toHeight);
     uint8_t* in = m_planesIn.data();
-    for (size_t i = 0; i < inPlane; ++i) {
-        in[i] = from[i * 4];
-        in[inPlane + i] = from[i * 4 + 1];
-        in[2 * inPlane + i] = from[i * 4 + 2];
-    }
+    SplitPlanes(from, inPlane, in, in + inPlane, in + 2 * inPlane);
     for (int plane = 0; plane < 3; ++plane) {
         const uint8_t* source[4] = {in + plane * inPlane, nullptr, nullptr, nullptr};
         int sourceStride[4] = {m_fromWidth, 0, 0, 0};
@@ -146,12 +143,7 @@ void FrameScaler::scale(const uint8_t* from, uint8_t* to) {
         sws_scale(m_context, source, sourceStride, 0, m_fromHeight, target, targetStride);
     }
     const uint8_t* out = m_planesOut.data();
-    for (size_t i = 0; i < outPlane; ++i) {
-        to[i * 4] = out[i];
-        to[i * 4 + 1] = out[outPlane + i];
-        to[i * 4 + 2] = out[2 * outPlane + i];
-        to[i * 4 + 3] = 255;
-    }
+    MergePlanes(out, out + outPlane, out + 2 * outPlane, outPlane, to);
 }
 
 void DitherFrame(const uint8_t* pixels, int32_t width, int32_t height,

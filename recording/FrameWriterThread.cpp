@@ -67,7 +67,11 @@ void makeThumbnail(FrameStore& store, const std::vector<uint8_t>& pixels, int32_
             return;
         }
     }
+    // The clip keeps no fourth byte; the thumbnail's is made opaque so that it draws (scaled
+    // thumbnails come out opaque already).
     store.thumbnail = pixels;
+    for (size_t i = 3; i < store.thumbnail.size(); i += 4)
+        store.thumbnail[i] = 255;
     store.thumbnailWidth = width;
     store.thumbnailHeight = height;
 }
@@ -91,9 +95,6 @@ void prepareFrame(FrameStore& store, int32_t index, const FrameDecorator& decora
     std::vector<uint8_t>().swap(record.screen);
     if (decorate)
         decorate(record.pixels.data(), width, height);
-    // The fourth byte means nothing to the clip; an opaque one keeps the thumbnail drawable.
-    for (size_t i = 3; i < record.pixels.size(); i += 4)
-        record.pixels[i] = 255;
     record.width = width;
     record.height = height;
     if (index == 0)
