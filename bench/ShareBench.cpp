@@ -16,6 +16,8 @@
 #include "web/ui/CShareDlg.h"
 #include "web/ui/GifClipboard.h"
 
+#include "web/ui/WebEngine.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -176,7 +178,9 @@ int main(int argc, char** argv) {
     }
     const bool warm = argc > 1 && std::string(argv[1]) == "--warm";
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    vp::ChooseSoftwareRendering(); // as the program draws its pages
     QApplication application(argc, argv);
+    vp::SoftwareRenderingChosen();
     std::string folder = QDir::tempPath().toStdString() + "/vorplex-share-bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder + "/gif");
