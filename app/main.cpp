@@ -14,6 +14,7 @@
 #include "settings/ServerBaseUrl.h"
 #include "update/ProgramRestart.h"
 #include "update/ui/CUpdateDlg.h"
+#include "web/ui/WebEngine.h"
 
 #include "VorplexVersion.h"
 
@@ -42,13 +43,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     ThumbnailIndex thumbnails;
-    LoadThumbnails(thumbnails);
+    LoadThumbnailRecords(thumbnails); // each picture is decoded when its tile first needs it
 
-    // The browser of the share and update windows shares its drawing contexts with the windows.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The share and update windows' browser draws in software: no OpenGL driver in an idle program.
+    ChooseSoftwareRendering();
     // A lost X server (a logout) must not end the program by exit(1) in the middle of its work.
     EndCleanlyWhenTheDisplayIsLost([] { SaveRecorderSettings(); });
     QApplication application(argc, argv);
+    SoftwareRenderingChosen();
     application.setApplicationName("Vorplex");
     application.setDesktopFileName("org.vorplex.Vorplex");
     application.setQuitOnLastWindowClosed(false); // the panel hides; only the frame's close ends

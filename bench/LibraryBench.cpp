@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         timer.start();
         const double cpuStart = cpuSeconds();
         ThumbnailIndex thumbnails;
-        LoadThumbnails(thumbnails);
+        LoadThumbnailRecords(thumbnails); // as the program reads them at start
         const double loadCpuMs = (cpuSeconds() - cpuStart) * 1000;
         const double loadMs = double(timer.nsecsElapsed()) / 1e6;
         CMovieLibraryDlg library(nullptr, settings, &sharer, &thumbnails);
@@ -144,6 +144,9 @@ int main(int argc, char** argv) {
         std::printf(
             "open 500 works: %.0f ms (thumbnails loaded, page created and shown), %zu tiles\n",
             openMs, library.tiles().size());
+        const double rest = runUntil([&] { return library.thumbnailsToDraw() == 0; }, 60000);
+        std::printf("open 500 works: the thumbnails of the tiles out of view drawn %.0f ms later\n",
+                    rest);
         std::printf("open 500 works: peak resident memory %.1f MB (%.1f MB before opening)\n",
                     double(peakRssKb()) / 1024.0, double(rssBefore) / 1024.0);
     }

@@ -2,7 +2,8 @@
 # Measures the program as a user meets it, on a private 1920x1080 Xvfb display with openbox and a
 # fresh data folder (no update server):
 #   1. start to panel shown (median of 5 starts);
-#   2. the idle program with the panel shown: CPU over 10 s, wake-ups of its threads, memory;
+#   2. the idle program with the panel shown: CPU over 10 s, wake-ups of its threads, memory,
+#      with a fresh data folder and with one of 50 works (made by vp_bench_make_works);
 #   3. end of a default recording (6 s at 8 fps, whole screen, a moving picture on it) to its GIF
 #      on disk (median of 3).
 # Usage: bench/program-bench.sh [build directory]    (builds nothing; build vorplex first)
@@ -48,20 +49,26 @@ for i in 1 2 3 4 5; do
 done
 echo "start to panel: ${times[*]} ms, median $(printf '%s\n' "${times[@]}" | median) ms"
 
-echo "== idle with the panel shown"
-pid=$(start_program "$work/idle")
-until panel_shown; do sleep 0.01; done
-sleep 3 # the frame's blinking is over
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-switches() { cat /proc/"$pid"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
-c0=$(ticks) s0=$(switches)
-sleep 10
-c1=$(ticks) s1=$(switches)
-hz=$(getconf CLK_TCK)
-echo "CPU over 10 s: $(awk -v d=$((c1 - c0)) -v hz="$hz" 'BEGIN { printf "%.2f", d / hz / 10 * 100 }') %"
-echo "thread wake-ups over 10 s: $((s1 - s0)) ($(ls /proc/$pid/task | wc -l) threads)"
-echo "memory: $(awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' /proc/$pid/status) resident"
-stop_program "$pid"
+idle() { # $1: home folder
+    pid=$(start_program "$1")
+    until panel_shown; do sleep 0.01; done
+    sleep 3 # the frame's blinking is over
+    ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+    switches() { cat /proc/"$pid"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
+    c0=$(ticks) s0=$(switches)
+    sleep 10
+    c1=$(ticks) s1=$(switches)
+    hz=$(getconf CLK_TCK)
+    echo "CPU over 10 s: $(awk -v d=$((c1 - c0)) -v hz="$hz" 'BEGIN { printf "%.2f", d / hz / 10 * 100 }') %"
+    echo "thread wake-ups over 10 s: $((s1 - s0)) ($(ls /proc/$pid/task | wc -l) threads)"
+    echo "memory: $(awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' /proc/$pid/status) resident"
+    stop_program "$pid"
+}
+echo "== idle with the panel shown, fresh data folder"
+idle "$work/idle"
+echo "== idle with the panel shown, 50 works"
+"$build/bench/vp_bench_make_works" "$work/idle50/share/Vorplex" 50
+idle "$work/idle50"
 
 echo "== end of a default recording to its GIF on disk"
 ffmpeg -loglevel error -f lavfi -i testsrc2=s=960x540:r=10 -t 4 "$work/moving.gif"

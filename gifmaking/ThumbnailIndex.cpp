@@ -29,14 +29,28 @@ bool plausibleSize(const ClipFrame& frame) {
     return claimed <= MaxUnpackedBytes(frame.packedLength);
 }
 
-void putEntry(ThumbnailIndex& index, const std::string& name, int32_t width, int32_t height,
+void putEntry(const ThumbnailIndex& index, const std::string& name, int32_t width, int32_t height,
               std::vector<uint8_t> pixels) {
     index.entries.insert_or_assign(name, ThumbnailEntry{name, width, height, std::move(pixels)});
+}
+
+void decodeRecord(const ThumbnailIndex& index, const ClipFile& database, size_t i) {
+    const ClipFrame& frame = database.frames[i];
+    std::vector<uint8_t> decoded;
+    DecodeFrame(database, static_cast<int32_t>(i), decoded);
+    const size_t bytes = size_t(frame.width) * size_t(frame.height) * 4;
+    if (decoded.size() == bytes) // the usual case: the decoded pixels are the picture
+        putEntry(index, frame.name, frame.width, frame.height, std::move(decoded));
+    else
+        putEntry(index, frame.name, frame.width, frame.height,
+                 picturePixels(decoded, frame.width, frame.height));
 }
 } // namespace
 
 void LoadThumbnails(ThumbnailIndex& index) {
     index.entries.clear();
+    index.undecoded.clear();
+    index.records = ClipFile{};
     std::vector<uint8_t> bytes;
     if (!ReadClipBytes(index.dbPath, bytes))
         return;
@@ -45,21 +59,26 @@ void LoadThumbnails(ThumbnailIndex& index) {
 
 void LoadThumbnailBytes(ThumbnailIndex& index, std::vector<uint8_t> bytes) {
     index.entries.clear();
+    index.undecoded.clear();
+    index.records = ClipFile{};
     ClipFile database;
     LoadClipBytes(std::move(bytes), database);
-    std::vector<uint8_t> decoded;
-    for (size_t i = 0; i < database.frames.size(); ++i) {
-        const ClipFrame& frame = database.frames[i];
-        if (!plausibleSize(frame))
-            continue; // damaged: the records after it still count
-        DecodeFrame(database, static_cast<int32_t>(i), decoded);
-        const size_t bytes = size_t(frame.width) * size_t(frame.height) * 4;
-        if (decoded.size() == bytes) // the usual case: the decoded pixels are the picture
-            putEntry(index, frame.name, frame.width, frame.height, std::move(decoded));
-        else
-            putEntry(index, frame.name, frame.width, frame.height,
-                     picturePixels(decoded, frame.width, frame.height));
-    }
+    for (size_t i = 0; i < database.frames.size(); ++i)
+        if (plausibleSize(database.frames[i])) // damaged: the records after it still count
+            decodeRecord(index, database, i);
+}
+
+void LoadThumbnailRecords(ThumbnailIndex& index) {
+    index.entries.clear();
+    index.undecoded.clear();
+    index.records = ClipFile{};
+    std::vector<uint8_t> bytes;
+    if (!ReadClipBytes(index.dbPath, bytes))
+        return;
+    LoadClipBytes(std::move(bytes), index.records);
+    for (size_t i = 0; i < index.records.frames.size(); ++i)
+        if (plausibleSize(index.records.frames[i])) // the last record of a name counts
+            index.undecoded.insert_or_assign(index.records.frames[i].name, i);
 }
 
 bool AddThumbnail(ThumbnailIndex& index, const std::string& name, int32_t width, int32_t height,
@@ -85,11 +104,20 @@ bool AddThumbnail(ThumbnailIndex& index, const std::string& name, int32_t width,
         }
         written = std::fclose(file) == 0 && written;
     }
+    index.undecoded.erase(name); // the new picture replaces any older record of the name
     putEntry(index, name, width, height, picturePixels(pixels, width, height));
     return written;
 }
 
 const ThumbnailEntry* FindThumbnail(const ThumbnailIndex& index, const std::string& name) {
+    auto record = index.undecoded.find(name);
+    if (record != index.undecoded.end()) {
+        const size_t at = record->second;
+        index.undecoded.erase(record);
+        decodeRecord(index, index.records, at);
+        if (index.undecoded.empty())
+            index.records = ClipFile{}; // every picture is decoded: the bytes are of no more use
+    }
     auto found = index.entries.find(name);
     return found == index.entries.end() ? nullptr : &found->second;
 }

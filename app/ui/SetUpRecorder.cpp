@@ -3,6 +3,7 @@
 #include "app/ui/CSignSlg.h"
 #include "app/ui/SettingsDialogHost.h"
 #include "library/ui/CMovieLibraryDlg.h"
+#include "library/ui/CMovieThumbnail.h"
 #include "platform/CaptureSource.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
@@ -18,7 +19,9 @@
 #include "web/ui/CShareDlg.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +32,43 @@ namespace {
 constexpr int kFrameBorder = 4;
 constexpr char kShortcutId[] = "toggle-recording";
 constexpr char kShortcutDescription[] = "录像/停止";
+
+// Hands finished recordings to the works page, and after the first one starts the share window's
+// browser engine ahead: a user who has just recorded is about to share, and the program stays
+// light until then. The engine starts once the page converts no more, so that it takes no time
+// from the conversion.
+class WarmingWorkSink final : public NewWorkSink {
+public:
+    WarmingWorkSink(CMovieLibraryDlg*& library, CShareDlg& share)
+        : m_library(library), m_share(share) {
+        m_waitForConversions.setInterval(500);
+        QObject::connect(&m_waitForConversions, &QTimer::timeout, [this] { warmUpWhenIdle(); });
+    }
+    void AddRecordedWork(const std::string& clipPath) override {
+        if (m_library)
+            m_library->AddRecordedWork(clipPath);
+        if (!m_share.warmedUp() && !m_waitForConversions.isActive())
+            m_waitForConversions.start();
+    }
+    bool HasWork(const std::string& name) const override {
+        return m_library && m_library->HasWork(name);
+    }
+
+private:
+    void warmUpWhenIdle() {
+        if (m_library && std::any_of(m_library->tiles().begin(), m_library->tiles().end(),
+                                     [](const CMovieThumbnail* tile) {
+                                         return tile->isConverting() || tile->isWaiting();
+                                     }))
+            return;
+        m_waitForConversions.stop();
+        m_share.WarmUp();
+    }
+
+    CMovieLibraryDlg*& m_library;
+    CShareDlg& m_share;
+    QTimer m_waitForConversions;
+};
 
 // The recorder's windows and what the panel and the settings dialog ask of them.
 class RecorderWindows final : public CapListHost, public SettingsDialogHost {
@@ -49,7 +89,8 @@ public:
         m_panel = std::make_unique<CCapListDlg>(*this, context.profile.alias);
         m_toolbar->SetPanel(m_panel.get());
         m_panel->create(); // makes the works page and arms the panel: the frame blinks
-        m_toolbar->SetWorksLibrary(m_library);
+        m_newWorks = std::make_unique<WarmingWorkSink>(m_library, *m_share);
+        m_toolbar->SetWorksLibrary(m_newWorks.get());
 
         // Hidden until a tile shares a GIF; its browser starts only then.
         m_share->create();
@@ -174,7 +215,8 @@ private:
     std::unique_ptr<CCapWnd> m_frame;
     std::unique_ptr<CRecorderDlg> m_toolbar;
     std::unique_ptr<CCapListDlg> m_panel;
-    CMovieLibraryDlg* m_library = nullptr;        // a child of the panel's tab page
+    CMovieLibraryDlg* m_library = nullptr; // a child of the panel's tab page
+    std::unique_ptr<WarmingWorkSink> m_newWorks;
     std::unique_ptr<GlobalShortcuts> m_shortcuts; // on Wayland sessions only
 };
 

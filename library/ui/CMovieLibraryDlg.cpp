@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -91,9 +92,24 @@ void CMovieLibraryDlg::onInitDialog() {
 
     // AddWork puts each tile at the top, so the list is walked from its oldest work up.
     const std::vector<std::string> paths = ListWorkPaths();
+    m_deferThumbnails = true;
     for (auto it = paths.rbegin(); it != paths.rend(); ++it)
         AddWork(*it);
+    m_deferThumbnails = false;
     Layout();
+    // The thumbnails of the tiles in view are drawn now; the others a few at a time while the
+    // program is otherwise idle, and any scrolled into view before then at once.
+    m_thumbnailsToDraw.assign(m_tiles.begin(), m_tiles.end());
+    drawThumbnailsInView();
+    if (!m_thumbnailsToDraw.empty()) {
+        m_thumbnailTimer = new QTimer(this);
+        m_thumbnailTimer->setInterval(0);
+        QObject::connect(m_thumbnailTimer, &QTimer::timeout, this,
+                         [this] { drawSomeThumbnails(); });
+        QObject::connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                         [this] { drawThumbnailsInView(); });
+        m_thumbnailTimer->start();
+    }
 
     m_forumButton.attachAsButton(*this, kForumButtonId, "吧");
     CStaticBar& forum = m_forumButton.bar;
@@ -107,6 +123,35 @@ void CMovieLibraryDlg::onInitDialog() {
     if (m_profile == nullptr || m_profile->tiebaUrl.empty())
         m_forumButton.hideOverlay();
     resizeEvent(nullptr);
+}
+
+void CMovieLibraryDlg::drawThumbnailsInView() {
+    // The view's own size: its viewport takes its size only when first shown.
+    const QRect inView(QPoint(0, m_view->verticalScrollBar()->value()), m_view->size());
+    std::erase_if(m_thumbnailsToDraw, [&](const QPointer<CMovieThumbnail>& tile) {
+        if (!tile)
+            return true;
+        if (!tile->geometry().intersects(inView))
+            return false;
+        if (tile->picture().isNull() && !tile->isHovered())
+            tile->DrawThumbnail();
+        return true;
+    });
+}
+
+void CMovieLibraryDlg::drawSomeThumbnails() {
+    constexpr size_t kPerTurn = 8; // about a millisecond of decoding
+    size_t drawn = 0;
+    while (!m_thumbnailsToDraw.empty() && drawn < kPerTurn) {
+        QPointer<CMovieThumbnail> tile = m_thumbnailsToDraw.front();
+        m_thumbnailsToDraw.erase(m_thumbnailsToDraw.begin());
+        if (tile && tile->picture().isNull() && !tile->isHovered()) {
+            tile->DrawThumbnail();
+            ++drawn;
+        }
+    }
+    if (m_thumbnailsToDraw.empty() && m_thumbnailTimer != nullptr)
+        m_thumbnailTimer->stop(); // nothing left: the page wakes no more
 }
 
 void CMovieLibraryDlg::resizeEvent(QResizeEvent* event) {

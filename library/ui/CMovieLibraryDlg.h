@@ -10,10 +10,13 @@
 #include "recording/NewWorkSink.h"
 #include "toolkit/ui/CNanoWnd.h"
 
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
 class QLabel;
+class QTimer;
 
 namespace vp {
 
@@ -77,6 +80,11 @@ public:
     const RecorderSettings& settings() const { return m_settings; }
     GifSharer* sharer() const { return m_sharer; }
     const ThumbnailIndex* thumbnails() const { return m_thumbnails; }
+    // True while the page is being opened: its tiles then leave their thumbnails to the page,
+    // which draws those in view first and the rest afterwards, a few at a time.
+    bool thumbnailsDeferred() const { return m_deferThumbnails; }
+    // The number of tiles whose thumbnail is still to be drawn after opening.
+    size_t thumbnailsToDraw() const { return m_thumbnailsToDraw.size(); }
 
     void onCommand(int id) override;
 
@@ -85,6 +93,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void drawThumbnailsInView();
+    void drawSomeThumbnails();
+
     const RecorderSettings& m_settings;
     GifSharer* m_sharer;
     const ThumbnailIndex* m_thumbnails;
@@ -96,6 +107,9 @@ private:
     CNanoWnd m_forumButton;
     std::string m_hotkeyText;
     QLabel* m_firstWorkHint = nullptr; // in the view's first cell while there is no work
+    bool m_deferThumbnails = false;
+    std::vector<QPointer<CMovieThumbnail>> m_thumbnailsToDraw; // top first
+    QTimer* m_thumbnailTimer = nullptr;
 };
 
 } // namespace vp

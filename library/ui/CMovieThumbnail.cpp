@@ -113,7 +113,8 @@ void CMovieThumbnail::onInitDialog() {
     status.progressColour = kAccent;
     status.onPointerMove = [this](QPoint, Qt::MouseButtons) { pointerOver(); };
 
-    DrawThumbnail();
+    if (!m_library.thumbnailsDeferred())
+        DrawThumbnail(); // else the page draws it, those in view first
     Layout();
 
     if (m_clip) {

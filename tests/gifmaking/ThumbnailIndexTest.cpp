@@ -46,6 +46,37 @@ TEST(ThumbnailIndex, TheLastRecordOfANameCountsAfterLoading) {
     }
 }
 
+TEST(ThumbnailIndex, RecordsReadAtStartAreDecodedWhenFirstAskedForAndGiveWhatLoadingGives) {
+    TempDir dir;
+    std::filesystem::create_directory("movies");
+    ThumbnailIndex index;
+    ASSERT_TRUE(AddThumbnail(index, "a", 4, 2, solid(4, 2, 8, 16, 24)));
+    ASSERT_TRUE(AddThumbnail(index, "b", 3, 3, solid(3, 3, 0, 0, 0)));
+    ASSERT_TRUE(AddThumbnail(index, "a", 2, 1, solid(2, 1, 248, 0, 8)));
+    ThumbnailIndex whole;
+    LoadThumbnails(whole);
+
+    ThumbnailIndex lazy;
+    LoadThumbnailRecords(lazy);
+    EXPECT_TRUE(lazy.entries.empty());
+    for (const char* name : {"a", "b"}) {
+        const ThumbnailEntry* entry = FindThumbnail(lazy, name);
+        ASSERT_NE(entry, nullptr) << name;
+        const ThumbnailEntry& expected = whole.entries.at(name);
+        EXPECT_EQ(entry->width, expected.width) << name;
+        EXPECT_EQ(entry->height, expected.height) << name;
+        EXPECT_EQ(entry->pixels, expected.pixels) << name;
+    }
+    EXPECT_EQ(FindThumbnail(lazy, "c"), nullptr);
+
+    // A picture added before its older record was decoded is the one found.
+    ThumbnailIndex added;
+    LoadThumbnailRecords(added);
+    ASSERT_TRUE(AddThumbnail(added, "b", 1, 1, solid(1, 1, 248, 248, 248)));
+    ASSERT_NE(FindThumbnail(added, "b"), nullptr);
+    EXPECT_EQ(FindThumbnail(added, "b")->pixels, solid(1, 1, 248, 248, 248));
+}
+
 TEST(ThumbnailIndex, NamesAreExactAndCaseSensitive) {
     TempDir dir;
     std::filesystem::create_directory("movies");

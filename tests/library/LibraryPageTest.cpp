@@ -205,6 +205,36 @@ TEST_F(LibraryTest, ADamagedThumbnailDatabaseStartsTheLibraryWithTheGoodRecords)
     EXPECT_EQ(tile(1)->picture().pixel(3, 3) & 0xFFFFFF, 0x0000F8u);
 }
 
+TEST_F(LibraryTest, OpeningDrawsTheThumbnailsInViewAtOnceAndTheOthersAfterwards) {
+    // Ten works, newest first on the page; in a view 360 pixels high the first three show.
+    const int works = 10;
+    auto nameOf = [](int i) { return "2014.01.01.00.00." + std::to_string(10 + i); };
+    auto colourOf = [](int i) { return 0xFF000000u | uint32_t(8 * (i + 1)) << 16; };
+    for (int i = 0; i < works; ++i) {
+        ASSERT_TRUE(gifWritten(nameOf(i), testing::screenFrames(1, 20, 20), 20, 20));
+        addThumbnail(nameOf(i), 20, 20, colourOf(i));
+    }
+    thumbnails = {};
+    LoadThumbnailRecords(thumbnails); // as the program reads them: nothing decoded yet
+    EXPECT_TRUE(thumbnails.entries.empty());
+
+    library = std::make_unique<CMovieLibraryDlg>(nullptr, settings, &sharer, &thumbnails, &profile);
+    library->setPageSize(CMovieLibraryDlg::kPageWidth, 400);
+    library->create();
+    ASSERT_EQ(library->tiles().size(), size_t(works));
+    for (int i = 0; i < works; ++i)
+        EXPECT_EQ(tile(size_t(i))->picture().isNull(), i >= 3) << i;
+    EXPECT_EQ(library->thumbnailsToDraw(), size_t(works - 3));
+    EXPECT_EQ(thumbnails.entries.size(), 3u);
+
+    ASSERT_TRUE(testing::WindowHarness::showAndExpose(library.get()));
+    ASSERT_TRUE(stepUntil([&] { return library->thumbnailsToDraw() == 0; }));
+    for (int i = 0; i < works; ++i) {
+        ASSERT_FALSE(tile(size_t(i))->picture().isNull()) << i;
+        EXPECT_EQ(tile(size_t(i))->picture().pixel(3, 3), colourOf(works - 1 - i)) << i;
+    }
+}
+
 TEST_F(LibraryTest, ClosingStopsConversionsAndKeepsTheClipsForTheNextStart) {
     open();
     ASSERT_TRUE(clipWritten("2014.01.01.00.00.01", testing::screenFrames(40, 320, 240), 320, 240));

@@ -10,6 +10,8 @@
 #include "web/ui/CHtmlCtrl.h"
 #include "web/ui/CShareDlg.h"
 
+#include "web/ui/WebEngine.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
@@ -83,7 +85,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    vp::ChooseSoftwareRendering(); // as the program draws its pages
     QApplication application(argc, argv);
+    vp::SoftwareRenderingChosen();
     const std::string mode = argv[1];
     const std::string out = std::filesystem::absolute(argv[2]).string();
     std::string folder = QDir::tempPath().toStdString() + "/vorplex-web-preview";

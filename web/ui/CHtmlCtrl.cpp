@@ -117,6 +117,7 @@ QWebEnginePage* CHtmlCtrl::page() {
 
 void CHtmlCtrl::runScript(const std::string& script, std::function<void(const QVariant&)> done) {
     ensureBrowser();
+    ++m_scriptsRun;
     if (done)
         m_page->runJavaScript(toQString(script), std::move(done));
     else

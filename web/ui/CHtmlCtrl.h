@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -66,6 +67,9 @@ public:
     QWebEnginePage* page();
     // Runs a script in the page's main frame; `done` gets its result.
     void runScript(const std::string& script, std::function<void(const QVariant&)> done = {});
+    // How many scripts runScript has been given: a page that runs no script of its own changes
+    // only through them, so a holder that noted the count knows whether its page is as it left it.
+    uint64_t scriptsRun() const { return m_scriptsRun; }
 
     // Called after each load with its success, after the error-swallowing script is queued.
     std::function<void(bool ok)> onDocumentComplete;
@@ -91,6 +95,7 @@ private:
     void navigationBegan(const std::string& address);
 
     int m_controlId = 0;
+    uint64_t m_scriptsRun = 0;
     bool m_bordered = true;
     std::string m_address;
     std::string m_title;

@@ -102,6 +102,24 @@ void CShareDlg::ShowGif(const std::string& path) {
     m_tabs->tab.selectPage(m_tabs->tab.findPageByWindow(page->browser));
 }
 
+void CShareDlg::WarmUp() {
+    create();
+    if (sharePage() != nullptr)
+        return;
+    const std::string pageFile = ShareGifFullPath(kPageFile);
+    HTML_PAGE* page = addPage(kSharePageName);
+    // A page that cannot be written now is written again, or reported, by ShowGif.
+    if (WriteViewerPage(pageFile, ""))
+        page->browser->ShowViewer(pageFile, "");
+    else
+        page->browser->ShowViewer("", "");
+}
+
+bool CShareDlg::warmedUp() const {
+    HTML_PAGE* page = sharePage();
+    return page != nullptr && page->browser != nullptr && page->browser->viewerShown();
+}
+
 HTML_PAGE* CShareDlg::sharePage() const {
     if (!m_tabs)
         return nullptr;

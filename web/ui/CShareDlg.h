@@ -34,8 +34,15 @@ public:
 
     // Centres the dialog, shows the GIF, brings the dialog to the top and shows it.
     void ShareGif(const std::string& gifPath) override;
-    // Writes the viewer page for the GIF and opens it on the "share" page (made on first use).
+    // Writes the viewer page for the GIF and opens it on the "share" page (made on first use);
+    // once that page is up, a further GIF only changes the picture in it.
     void ShowGif(const std::string& path);
+    // Starts the browser engine and puts the viewer page, without a picture, on the "share" page
+    // while the dialog stays hidden, so that the first ShowGif only changes the picture. Does
+    // nothing once the page exists.
+    void WarmUp();
+    // True once the viewer page is up on the "share" page.
+    bool warmedUp() const;
 
     const std::string& gifPath() const { return m_gifPath; }
     CTabDlg& tabs() { return *m_tabs; }

@@ -20,6 +20,16 @@ constexpr const char* kFindPictureScript =
     "if(n.tagName==='img'||n.tagName==='IMG')return true;}"
     "return false;})()";
 
+// Puts the picture at the (escaped, quote-free) address into "onlyimg": true when it was the
+// page's image. The old picture goes at once, so the window never shows the previous GIF while the
+// new one loads.
+std::string swapPictureScript(const std::string& url) {
+    return "(function(){var i=document.getElementById('onlyimg');"
+           "if(!i||i.tagName!=='IMG')return false;"
+           "i.removeAttribute('src');i.src='" +
+           url + "';return true;})()";
+}
+
 } // namespace
 
 CShareHtmlCtrl::CShareHtmlCtrl(QWidget* parent) : CHtmlCtrl(parent) {
@@ -29,13 +39,60 @@ CShareHtmlCtrl::CShareHtmlCtrl(QWidget* parent) : CHtmlCtrl(parent) {
 }
 
 void CShareHtmlCtrl::ShowViewer(const std::string& pagePath, const std::string& gifPath) {
+    const bool samePage = !pagePath.empty() && pagePath == m_pagePath;
     m_gifPath = gifPath;
+    m_pagePath = pagePath;
     ServeShareFiles(pagePath, gifPath);
     InstallShareScheme(page()->profile());
     page()->setUrlRequestInterceptor(&m_requests);
+    watchLoads();
+    if (samePage && m_viewerShown)
+        swapPicture();
+    else
+        loadViewer();
+}
+
+void CShareHtmlCtrl::loadViewer() {
     // Without a page the old one must not stay on show: an empty page takes its place.
-    m_viewerUrl = pagePath.empty() ? "about:blank" : ShareSchemeUrl(pagePath);
+    m_viewerUrl = m_pagePath.empty() ? "about:blank" : ShareSchemeUrl(m_pagePath);
+    m_viewerShown = false;
+    m_imageKnown = false;
     Navigate(m_viewerUrl);
+}
+
+void CShareHtmlCtrl::swapPicture() {
+    m_imageKnown = false;
+    QPointer<CShareHtmlCtrl> self(this);
+    const uint64_t swapScript = scriptsRun() + 1; // the count once this script is given
+    runScript(swapPictureScript(ShareSchemeUrl(m_gifPath)),
+              [self, swapScript](const QVariant& result) {
+                  if (!self)
+                      return;
+                  if (result.typeId() == QMetaType::Bool && result.toBool()) {
+                      // Known from here on, unless a script came after this one.
+                      self->m_imageKnown = true;
+                      self->m_knownAfterScripts = swapScript;
+                  } else if (self->m_viewerShown) {
+                      self->loadViewer(); // the page was not as it was written: a fresh one
+                  }
+              });
+}
+
+void CShareHtmlCtrl::watchLoads() {
+    if (m_watching)
+        return;
+    m_watching = true;
+    QObject::connect(page(), &QWebEnginePage::loadStarted, this, [this] {
+        m_viewerShown = false;
+        m_imageKnown = false;
+    });
+    QObject::connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        // The page as written holds one image, "onlyimg".
+        m_viewerShown =
+            ok && !m_pagePath.empty() && page()->url().toEncoded().toStdString() == m_viewerUrl;
+        m_imageKnown = m_viewerShown;
+        m_knownAfterScripts = scriptsRun();
+    });
 }
 
 bool CShareHtmlCtrl::followNavigation(const std::string& url, bool mainFrame) {
@@ -60,23 +117,26 @@ void CShareHtmlCtrl::onCommand(int id) {
 
 void CShareHtmlCtrl::copyPicture(std::function<void(bool copied)> done) {
     if (browser() == nullptr) {
-        if (done)
-            done(false); // nothing was ever shown
-        if (onCopied)
-            onCopied(false);
+        finishCopy(false, done); // nothing was ever shown
+        return;
+    }
+    if (pictureKnown()) {
+        finishCopy(true, done); // the page is as it was written or as its picture change left it
         return;
     }
     QPointer<CShareHtmlCtrl> self(this);
     runScript(kFindPictureScript, [self, done](const QVariant& result) {
-        if (!self)
-            return;
-        bool copied = result.typeId() == QMetaType::Bool && result.toBool() &&
-                      CopyGifToClipboard(self->m_gifPath);
-        if (done)
-            done(copied);
-        if (self && self->onCopied)
-            self->onCopied(copied);
+        if (self)
+            self->finishCopy(result.typeId() == QMetaType::Bool && result.toBool(), done);
     });
+}
+
+void CShareHtmlCtrl::finishCopy(bool isImage, const std::function<void(bool copied)>& done) {
+    const bool copied = isImage && CopyGifToClipboard(m_gifPath);
+    if (done)
+        done(copied);
+    if (onCopied)
+        onCopied(copied);
 }
 
 } // namespace vp

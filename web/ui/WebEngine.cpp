@@ -2,6 +2,8 @@
 
 #include "web/ui/ShareScheme.h"
 
+#include <QQuickWindow>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,7 +12,9 @@ namespace vp {
 
 namespace {
 bool g_started = false;
-}
+bool g_setGlIntegration = false;
+constexpr const char* kGlIntegration = "QT_XCB_GL_INTEGRATION";
+} // namespace
 
 void PrepareWebEngine() {
     if (g_started)
@@ -24,6 +28,21 @@ void PrepareWebEngine() {
 
 bool WebEngineStarted() {
     return g_started;
+}
+
+void ChooseSoftwareRendering() {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (std::getenv(kGlIntegration) == nullptr) {
+        // Read by the X11 platform when the application object makes its first context.
+        ::setenv(kGlIntegration, "none", 1);
+        g_setGlIntegration = true;
+    }
+}
+
+void SoftwareRenderingChosen() {
+    if (g_setGlIntegration)
+        ::unsetenv(kGlIntegration);
+    g_setGlIntegration = false;
 }
 
 } // namespace vp

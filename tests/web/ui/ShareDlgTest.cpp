@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,58 @@ TEST_F(ShareDlgTest, SecondGifReplacesTheDocumentWithoutANewTab) {
     ASSERT_TRUE(showsPicture(dir.file("gif/b.gif"), 24));
     EXPECT_EQ(dialog.sharePage(), first);
     EXPECT_EQ(dialog.tabs().tab.pageCount(), 1);
+}
+
+TEST_F(ShareDlgTest, FurtherGifsChangeThePictureInThePageAndTheCopyAsksThePageNothing) {
+    ASSERT_TRUE(WriteTestGif("gif/b.gif", 24, 16, 2));
+    ASSERT_TRUE(WriteTestGif("gif/c.gif", 28, 18, 2));
+    dialog.ShowGif("gif/a.gif");
+    ASSERT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
+    int loads = 0;
+    QObject::connect(shareBrowser().page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
+    dialog.ShowGif("gif/b.gif");
+    ASSERT_TRUE(showsPicture(dir.file("gif/b.gif"), 24));
+    EXPECT_EQ(loads, 0);
+    // The page on disk still names the GIF on show.
+    EXPECT_NE(ReadFile("temp/Upload.htm").find(ShareSchemeUrl(dir.file("gif/b.gif"))),
+              std::string::npos);
+
+    // With no other script run since the change, the copy is done before the button returns.
+    dialog.ShowGif("gif/c.gif");
+    ASSERT_TRUE(WaitFor([&] { return dialog.sharePage()->browser->pictureKnown(); }));
+    std::optional<bool> copied;
+    dialog.sharePage()->browser->onCopied = [&](bool ok) { copied = ok; };
+    dialog.onCommand(CShareDlg::kCopyButton);
+    ASSERT_EQ(copied, std::optional<bool>(true));
+    std::optional<QByteArray> bytes = ReadClipboard("image/gif");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->toStdString(), ReadFile("gif/c.gif"));
+    ASSERT_TRUE(showsPicture(dir.file("gif/c.gif"), 28));
+    EXPECT_EQ(loads, 0);
+
+    // A page whose "onlyimg" is no longer its image is loaded afresh for the next GIF.
+    Evaluate(shareBrowser(), "document.getElementById('onlyimg').id=''; true");
+    EXPECT_FALSE(dialog.sharePage()->browser->pictureKnown());
+    dialog.ShowGif("gif/b.gif");
+    ASSERT_TRUE(showsPicture(dir.file("gif/b.gif"), 24));
+    EXPECT_EQ(dialog.tabs().tab.pageCount(), 1);
+    EXPECT_EQ(shareBrowser().title(), "动图查看");
+}
+
+TEST_F(ShareDlgTest, StartedAheadTheHiddenWindowsFirstGifNeedsNoPageLoad) {
+    dialog.WarmUp();
+    ASSERT_TRUE(WaitFor([&] { return dialog.warmedUp(); }));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.tabs().tab.pageCount(), 1);
+    int loads = 0;
+    QObject::connect(shareBrowser().page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
+    dialog.ShareGif("gif/a.gif");
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(dialog.tabs().tab.pageCount(), 1);
+    EXPECT_EQ(shareBrowser().title(), "动图查看");
+    ASSERT_EQ(copy(), std::optional<bool>(true));
 }
 
 TEST_F(ShareDlgTest, PathWithQuotesAngleBracketsAndAmpersandShowsItsPictureAndInjectsNothing) {

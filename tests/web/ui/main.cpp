@@ -1,6 +1,8 @@
 // The main of the browser window tests: a QApplication on the X display the test command
 // provides (the browser engine and the clipboard need a real one). Without a display the run
 // fails: these tests must never pass by being skipped.
+#include "web/ui/WebEngine.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    vp::ChooseSoftwareRendering(); // as the program draws its pages
     QApplication application(argc, argv);
+    vp::SoftwareRenderingChosen();
     return RUN_ALL_TESTS();
 }
