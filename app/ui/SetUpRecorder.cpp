@@ -3,8 +3,10 @@
 #include "app/ui/CSignSlg.h"
 #include "app/ui/SettingsDialogHost.h"
 #include "library/ui/CMovieLibraryDlg.h"
+#include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
+#include "recording/ScreenShareMessages.h"
 #include "recording/ui/CCapListDlg.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CCatchScreenDlg.h"
@@ -89,6 +91,10 @@ public:
     }
     std::optional<Rect> PickRegion() override {
         CCatchScreenDlg picker;
+        if (!picker.grabProblem().empty()) {
+            desktopServices().showError(nullptr, kScreenShareTitle, picker.grabProblem());
+            return std::nullopt;
+        }
         if (picker.doModal() == kIdOk && picker.done)
             return picker.resultRect;
         return std::nullopt;

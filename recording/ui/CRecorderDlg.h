@@ -100,6 +100,7 @@ private:
     std::thread m_capture;
     QEventLoop* m_captureWait = nullptr; // the finishing wait while it runs
     bool m_finishing = false;
+    bool m_wholeMonitorInstead = false;       // said to the user when the recording is done
     std::atomic<bool> m_settingsSaved{false}; // a lost display may save from another thread
 };
 
