@@ -2,6 +2,7 @@
 // database is read, then the application object starts the program, the event loop runs it, and
 // the exit ends it in order: background work stopped, transfers shut down, windows destroyed (the
 // toolbar writes the settings once on its way).
+#include "app/CommandLine.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CVorplexApp.h"
 #include "app/ui/DisplayLoss.h"
@@ -29,13 +30,16 @@
 
 int main(int argc, char** argv) {
     using namespace vp;
-    // Answered before anything else, so it needs no display, no data folder and leaves a running
+    // Answered before anything else, so they need no display, no data folder and leave a running
     // instance alone.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("vorplex %s\n", VP_VERSION);
-            return 0;
-        }
+    const StartAction action = ParseStartAction(argc, argv);
+    if (action == StartAction::Version) {
+        std::printf("vorplex %s\n", VP_VERSION);
+        return 0;
+    }
+    if (action == StartAction::Help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
     }
     // Read before an update can move the program's file away.
     const std::string programPath = RunningProgramPath();
@@ -95,13 +99,14 @@ int main(int argc, char** argv) {
         context.closeProgram = [&frame] { frame.CloseFrame(); };
         SetUpRecorder(context);
     };
+    parts.toggleRecording = [] { ToggleRecording(); };
     parts.saveSettings = [] { SaveRecorderSettings(); };
     parts.stopWork = [] { StopRecorderWork(); };
     parts.reportProblem = [](const std::string& problem) {
         desktopServices().showError(nullptr, "Vorplex", problem);
     };
 
-    CVorplexApp app(programPath, std::move(parts));
+    CVorplexApp app(programPath, std::move(parts), action == StartAction::Toggle);
     appObject = &app;
     const bool started = app.InitInstance();
     if (started) {

@@ -110,7 +110,17 @@ CSignSlg::CSignSlg(SettingsDialogHost& host)
     setDragByClient(true);
 }
 
-CSignSlg::~CSignSlg() = default;
+CSignSlg::~CSignSlg() {
+    m_host.onDesktopShortcutChanged = nullptr;
+}
+
+void CSignSlg::showHotkeyInForce(const HotkeySpec& hotkey) {
+    const std::string granted = m_host.desktopShortcutText();
+    if (granted.empty())
+        m_hotkeyButton->showHotkey(hotkey);
+    else
+        m_hotkeyButton->setOverlayText(granted); // the desktop decides the key there
+}
 
 CSelectButton* CSignSlg::button(int id) const {
     for (const auto& button : m_buttons) {
@@ -164,7 +174,11 @@ void CSignSlg::onInitDialog() {
     select(kSizeFirst + m_fileMega - 1, true);
     select(kQqButton, true);
     select(kDitherButton, m_dither);
-    m_hotkeyButton->showHotkey(m_hotkeyInForce);
+    showHotkeyInForce(m_hotkeyInForce);
+    m_host.onDesktopShortcutChanged = [this] {
+        if (!m_hotkeyChanged) // a picked, unapplied hotkey stays on the button
+            showHotkeyInForce(m_hotkeyInForce);
+    };
     select(kApplyButton, false);
 
     setFixedSize(size());
@@ -266,7 +280,8 @@ void CSignSlg::apply() {
         m_hotkeyChanged = false;
         m_hotkeyInForce = live.hotkey;
         m_newHotkey = live.hotkey;
-        m_hotkeyButton->showHotkey(live.hotkey); // taken since it was picked: say so
+        m_host.hotkeyApplied();
+        showHotkeyInForce(live.hotkey); // taken since it was picked: say so
         m_host.setStartButtonLabel(StartButtonLabelText(live.hotkey));
     }
     m_host.saveSettings();

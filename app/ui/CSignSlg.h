@@ -58,6 +58,8 @@ private:
     void choose(int32_t& chosen, int32_t value, int firstId, int newId);
     void markDirty();
     void pickHotkey();
+    // The hotkey's text, or the trigger the desktop reports where the desktop grants it.
+    void showHotkeyInForce(const HotkeySpec& hotkey);
     void apply();
     void cancel();
     int lengthId(int32_t seconds) const;

@@ -13,11 +13,12 @@
 
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QTimer>
 
 namespace vp {
 
-CVorplexApp::CVorplexApp(std::string programPath, AppParts parts)
-    : m_programPath(std::move(programPath)), m_parts(std::move(parts)) {}
+CVorplexApp::CVorplexApp(std::string programPath, AppParts parts, bool toggle)
+    : m_programPath(std::move(programPath)), m_parts(std::move(parts)), m_toggle(toggle) {}
 
 CVorplexApp::~CVorplexApp() = default;
 
@@ -26,9 +27,11 @@ bool CVorplexApp::InitInstance() {
     InitStartupDirectory();
 
     m_instance = std::make_unique<SingleInstance>(StartupDirectory());
-    if (m_instance->claim() == SingleInstance::Claim::AnotherRuns)
-        return false; // the running one shows its panel
+    const InstanceRequest request = m_toggle ? InstanceRequest::Toggle : InstanceRequest::Show;
+    if (m_instance->claim(request) == SingleInstance::Claim::AnotherRuns)
+        return false; // the running one shows its panel or toggles
     m_instance->onShowRequest = [this] { showPanel(); };
+    m_instance->onToggleRequest = [this] { toggleRecording(); };
 
     // From here on a signal ends the program the way "退出" does (during the update dialog too).
     m_signals = std::make_unique<ExitSignals>([this](int) { Quit(); });
@@ -87,12 +90,20 @@ bool CVorplexApp::InitInstance() {
     m_frame->setGeometry(0, 0, 1000, 660);
     m_frame->move(desktop.left + (desktop.width() - 1000) / 2,
                   desktop.top + (desktop.height() - 660) / 2);
+    if (m_toggle) // once the event loop runs, as a hotkey press would come
+        QTimer::singleShot(0, m_frame.get(), [this] { toggleRecording(); });
     return true;
 }
 
 void CVorplexApp::showPanel() {
     if (m_frame && m_parts.setUpRecorder)
         m_parts.setUpRecorder(*m_frame);
+}
+
+void CVorplexApp::toggleRecording() {
+    // Before the windows exist (the update dialog runs) there is nothing to toggle.
+    if (m_frame && m_parts.toggleRecording)
+        m_parts.toggleRecording();
 }
 
 void CVorplexApp::Quit() {

@@ -30,6 +30,8 @@ struct AppParts {
         runUpdateDialog;
     // The view's first initialisation; every later call shows the recorder panel.
     std::function<void(CMainFrame& frame)> setUpRecorder;
+    // What the hotkey does (start or stop a recording), asked for by `vorplex --toggle`.
+    std::function<void()> toggleRecording;
     // Writes the settings once (the desktop session is ending).
     std::function<void()> saveSettings;
     // Stops what runs in the background (conversions) before the windows go away at exit.
@@ -41,7 +43,9 @@ struct AppParts {
 class CVorplexApp {
 public:
     // `programPath` is the program's file as it was when the process started (an update moves it).
-    CVorplexApp(std::string programPath, AppParts parts);
+    // With `toggle` (vorplex --toggle) a running instance is asked to toggle a recording; when none
+    // runs, this one starts and toggles once its windows are up.
+    CVorplexApp(std::string programPath, AppParts parts, bool toggle = false);
     ~CVorplexApp();
 
     // True to enter the event loop, false to end the process at once (another instance runs, the
@@ -58,9 +62,11 @@ public:
 
 private:
     void showPanel();
+    void toggleRecording();
 
     std::string m_programPath;
     AppParts m_parts;
+    bool m_toggle = false;
     GameProfile m_profile;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<ExitSignals> m_signals;

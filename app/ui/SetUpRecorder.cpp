@@ -3,9 +3,11 @@
 #include "app/ui/CSignSlg.h"
 #include "app/ui/SettingsDialogHost.h"
 #include "library/ui/CMovieLibraryDlg.h"
+#include "platform/CaptureSource.h"
 #include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
+#include "platform/wayland/GlobalShortcuts.h"
 #include "recording/ScreenShareMessages.h"
 #include "recording/ui/CCapListDlg.h"
 #include "recording/ui/CCapWnd.h"
@@ -14,7 +16,10 @@
 #include "recording/ui/CapListHost.h"
 #include "recording/ui/RegisterHotkey.h"
 #include "settings/SettingsTexts.h"
+#include "settings/ShortcutTrigger.h"
 #include "web/ui/CShareDlg.h"
+
+#include <QGuiApplication>
 
 #include <memory>
 #include <mutex>
@@ -24,6 +29,8 @@ namespace vp {
 namespace {
 
 constexpr int kFrameBorder = 4;
+constexpr char kShortcutId[] = "toggle-recording";
+constexpr char kShortcutDescription[] = "录像/停止";
 
 // The recorder's windows and what the panel and the settings dialog ask of them.
 class RecorderWindows final : public CapListHost, public SettingsDialogHost {
@@ -48,9 +55,28 @@ public:
 
         // Hidden until a tile shares a GIF; its browser starts only then.
         m_share->create();
+
+        // A Wayland desktop passes keys to X11 windows only while one has the focus: there the
+        // hotkey is the desktop's own shortcut, where it has the portal for one.
+        if (ChooseCaptureBackend() == CaptureBackend::Portal) {
+            m_shortcuts = std::make_unique<GlobalShortcuts>(
+                QGuiApplication::desktopFileName(), QString::fromLatin1(kShortcutId),
+                QString::fromUtf8(kShortcutDescription));
+            m_shortcuts->onActivated = [this] { Toggle(); };
+            m_shortcuts->onChanged = [this] {
+                m_toolbar->desktopShortcutBound =
+                    m_shortcuts->state() == GlobalShortcuts::State::Bound;
+                // The panel and the library name the key the desktop decided on.
+                setStartButtonLabel(StartButtonLabelText(m_toolbar->settings.hotkey));
+                if (onDesktopShortcutChanged)
+                    onDesktopShortcutChanged();
+            };
+            bindDesktopShortcut();
+        }
     }
 
     ~RecorderWindows() override {
+        m_shortcuts.reset(); // closes the desktop's session while the toolbar is still there
         StopWork();
         m_panel.reset();   // the works page with it
         m_toolbar.reset(); // writes the settings unless that happened already
@@ -59,6 +85,7 @@ public:
     }
 
     void ShowPanel() { m_panel->ShowPanel(); }
+    void Toggle() { m_toolbar->OnHotKey(kHotkeyId); }
     void SaveSettings() { m_toolbar->SaveSettingsOnce(); }
     void StopWork() {
         if (m_library)
@@ -118,16 +145,31 @@ public:
     }
     void setRecorderIdleLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
     void setStartButtonLabel(const std::string& text) override {
-        m_panel->SetStartLabel(text);
+        const std::string granted = desktopShortcutText();
+        m_panel->SetStartLabel(granted.empty() ? text : "录像(" + granted + ")");
         if (m_library)
             m_library->setHotkeyText(
                 HotkeyInForceText()); // the hotkey was applied: say the new one
     }
     void saveSettings() override { m_toolbar->WriteSettings(); }
+    std::string desktopShortcutText() const override {
+        return m_shortcuts && m_shortcuts->state() == GlobalShortcuts::State::Bound
+                   ? m_shortcuts->triggerText()
+                   : "";
+    }
+    void hotkeyApplied() override { bindDesktopShortcut(); }
 
 private:
-    // The hotkey as the user would press it, or empty when none works (not set, or taken).
+    void bindDesktopShortcut() {
+        if (m_shortcuts)
+            m_shortcuts->bind(ShortcutTrigger(m_toolbar->settings.hotkey));
+    }
+
+    // The hotkey as the user would press it, or empty when none works (not set, or taken); where
+    // the desktop granted its own shortcut, as the desktop describes it.
     std::string HotkeyInForceText() const {
+        if (const std::string granted = desktopShortcutText(); !granted.empty())
+            return granted;
         const HotkeySpec& hotkey = m_toolbar->settings.hotkey;
         return hotkey.isSet() && hotkey.registered && !hotkey.failed ? HotkeyText(hotkey) : "";
     }
@@ -137,7 +179,8 @@ private:
     std::unique_ptr<CCapWnd> m_frame;
     std::unique_ptr<CRecorderDlg> m_toolbar;
     std::unique_ptr<CCapListDlg> m_panel;
-    CMovieLibraryDlg* m_library = nullptr; // a child of the panel's tab page
+    CMovieLibraryDlg* m_library = nullptr;        // a child of the panel's tab page
+    std::unique_ptr<GlobalShortcuts> m_shortcuts; // on Wayland sessions only
 };
 
 // A lost display saves the settings from whichever thread found it, maybe while the user-interface
@@ -161,6 +204,11 @@ void SetUpRecorder(const RecorderContext& context) {
         windows() = std::move(made);
     }
     windows()->ShowPanel();
+}
+
+void ToggleRecording() {
+    if (windows())
+        windows()->Toggle();
 }
 
 void SaveRecorderSettings() {

@@ -20,6 +20,9 @@ struct RecorderContext {
 
 // Creates the windows on the first call and shows the recorder panel on every call.
 void SetUpRecorder(const RecorderContext& context);
+// Does what the hotkey does (start or stop a recording; nothing while a dialog of ours is open),
+// for `vorplex --toggle`. Nothing before the windows exist.
+void ToggleRecording();
 // Writes "Vorplex.ini" unless it was written already (the desktop session is ending).
 void SaveRecorderSettings();
 // Stops every conversion and destroys the works' tiles (waits for their threads).

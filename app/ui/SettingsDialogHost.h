@@ -7,6 +7,7 @@
 #include "settings/RecorderSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vp {
@@ -31,6 +32,15 @@ public:
     // Writes the live settings to "Vorplex.ini" now, with the bytes the exit writes, so what the
     // user applied survives a crash.
     virtual void saveSettings() = 0;
+
+    // Where the desktop grants the hotkey itself (its global shortcuts portal, on Wayland): the
+    // trigger as the desktop describes it, e.g. "Ctrl+Shift+F9"; "" elsewhere and until it says.
+    virtual std::string desktopShortcutText() const { return {}; }
+    // The live hotkey was applied: the desktop is asked again, with it as the preferred trigger.
+    virtual void hotkeyApplied() {}
+    // Set by the open dialog; the host calls it when desktopShortcutText() changes, since the
+    // desktop answers when it likes (after its own dialog, or when the user changes the key there).
+    std::function<void()> onDesktopShortcutChanged;
 };
 
 } // namespace vp

@@ -17,6 +17,8 @@ namespace vp {
 
 namespace {
 constexpr char kShowRequest[] = "show\n";
+constexpr char kToggleRequest[] = "toggle\n";
+constexpr qint64 kLongestRequest = sizeof kToggleRequest - 1;
 constexpr int kConnectWaitMs = 1000;
 constexpr int kLockWaitMs = 5000;
 
@@ -55,6 +57,18 @@ std::string InstanceSocketPath(const std::string& dataDirectory) {
     return shared + "/vorplex-" + std::to_string(::getuid()) + "/" + digest.toStdString();
 }
 
+QByteArray InstanceRequestLine(InstanceRequest request) {
+    return request == InstanceRequest::Toggle ? kToggleRequest : kShowRequest;
+}
+
+std::optional<InstanceRequest> ParseInstanceRequest(const QByteArray& line) {
+    if (line == kShowRequest)
+        return InstanceRequest::Show;
+    if (line == kToggleRequest)
+        return InstanceRequest::Toggle;
+    return std::nullopt;
+}
+
 SingleInstance::SingleInstance(const std::string& dataDirectory)
     : m_socketPath(InstanceSocketPath(dataDirectory)) {}
 
@@ -62,7 +76,7 @@ SingleInstance::~SingleInstance() {
     release();
 }
 
-SingleInstance::Claim SingleInstance::claim() {
+SingleInstance::Claim SingleInstance::claim(InstanceRequest request) {
     const QString path = QString::fromStdString(m_socketPath);
     if (!hasRuntimeDirectory() && !makePrivateFolder(QFileInfo(path).absolutePath().toStdString()))
         return Claim::Failed;
@@ -76,7 +90,7 @@ SingleInstance::Claim SingleInstance::claim() {
         // Another user's socket in our place is no running copy of ours; it is left alone.
         if (!peerIsThisUser(peer.socketDescriptor()))
             return Claim::Failed;
-        peer.write(kShowRequest);
+        peer.write(InstanceRequestLine(request));
         peer.waitForBytesWritten(kConnectWaitMs);
         peer.disconnectFromServer();
         return Claim::AnotherRuns;
@@ -101,14 +115,18 @@ void SingleInstance::acceptConnections() {
             continue;
         }
         auto serve = [this, peer] {
-            // Only the one request is understood; anything else is dropped with the connection.
-            if (peer->bytesAvailable() < static_cast<qint64>(sizeof kShowRequest - 1))
+            // One short line is understood; anything else is dropped with the connection.
+            if (!peer->canReadLine() && peer->bytesAvailable() < kLongestRequest)
                 return;
-            const QByteArray request = peer->read(sizeof kShowRequest - 1);
+            // readLine keeps a byte of its size for a terminating zero.
+            const std::optional<InstanceRequest> request =
+                ParseInstanceRequest(peer->readLine(kLongestRequest + 1));
             peer->abort();
             peer->deleteLater();
-            if (request == kShowRequest && onShowRequest)
+            if (request == InstanceRequest::Show && onShowRequest)
                 onShowRequest();
+            else if (request == InstanceRequest::Toggle && onToggleRequest)
+                onToggleRequest();
         };
         connect(peer, &QLocalSocket::readyRead, this, serve);
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);

@@ -1,24 +1,37 @@
 // The program runs once per user and data folder: the first process listens on a local socket in
-// the user's runtime directory; a later start asks it to show its recorder panel and ends. The
-// running one gives the name up before it starts a new copy of itself after an update.
+// the user's runtime directory; a later start asks it to show its recorder panel, or to do what
+// the hotkey does (--toggle), and ends. The running one gives the name up before it starts a new
+// copy of itself after an update.
 // Owned by the application object; user-interface thread only.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLocalServer;
 
 namespace vp {
 
+// What a later start asks of the running instance: one line on the socket.
+enum class InstanceRequest {
+    Show,   // "show": the recorder panel
+    Toggle, // "toggle": start or stop a recording, as the hotkey does
+};
+
+QByteArray InstanceRequestLine(InstanceRequest request);
+// The request a complete line names; nullopt for anything else (the connection is then dropped).
+std::optional<InstanceRequest> ParseInstanceRequest(const QByteArray& line);
+
 class SingleInstance : public QObject {
 public:
     enum class Claim {
         First,       // this process is the running instance now
-        AnotherRuns, // another one answered and was asked to show its panel
+        AnotherRuns, // another one answered and was given the request
         Failed,      // neither: the socket could not be made, or its place is not this user's
                      // alone (the program runs unguarded)
     };
@@ -27,14 +40,15 @@ public:
     explicit SingleInstance(const std::string& dataDirectory);
     ~SingleInstance() override;
 
-    Claim claim();
+    Claim claim(InstanceRequest request = InstanceRequest::Show);
     // Stops answering and frees the name, so a program started now becomes the running one.
     void release();
     bool isListening() const;
     const std::string& socketPath() const { return m_socketPath; }
 
-    // Called when a later start asks for the panel.
+    // Called when a later start asks for the panel, or for a toggle.
     std::function<void()> onShowRequest;
+    std::function<void()> onToggleRequest;
 
 private:
     void acceptConnections();

@@ -47,6 +47,8 @@ public:
     std::atomic<uint8_t> stopRequested{0};
     std::atomic<uint8_t> captureFinished{1};
     uint64_t startTime = 0; // process clock, 0 while idle
+    // The desktop's global shortcuts portal took the hotkey and calls OnHotKey itself.
+    bool desktopShortcutBound = false;
 
     void SetPanel(RecorderPanelLink* panel) { m_panel = panel; }
     void SetWorksLibrary(NewWorkSink* library) { m_library = library; }
@@ -81,7 +83,12 @@ public:
 protected:
     void onInitDialog() override;
     void onTimer(int id) override;
-    void onHotkey(int id) override { OnHotKey(id); }
+    // Under XWayland the X11 grab fires while one of our windows has the focus, besides the
+    // desktop's own shortcut for the same key: only the desktop's counts once it granted one.
+    void onHotkey(int id) override {
+        if (!desktopShortcutBound)
+            OnHotKey(id);
+    }
 
 private:
     void start();

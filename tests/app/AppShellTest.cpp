@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -195,6 +196,74 @@ TEST(SingleInstance, ALaterStartAsksTheRunningOneForItsPanelAndGetsTheNameAfterR
     first.release();
     SingleInstance third(dir.path().string());
     EXPECT_EQ(third.claim(), SingleInstance::Claim::First);
+    EXPECT_EQ(shows, 1);
+}
+
+TEST(SingleInstance, AToggleStartHandsTheToggleToTheRunningOne) {
+    TempDir dir;
+    SingleInstance first(dir.path().string());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::First);
+    int shows = 0, toggles = 0;
+    first.onShowRequest = [&shows] { ++shows; };
+    first.onToggleRequest = [&toggles] { ++toggles; };
+
+    for (int expected : {1, 2}) {
+        SingleInstance toggler(dir.path().string());
+        EXPECT_EQ(toggler.claim(InstanceRequest::Toggle), SingleInstance::Claim::AnotherRuns);
+        EXPECT_TRUE(waitFor([&] { return toggles == expected; }));
+    }
+    SingleInstance shower(dir.path().string());
+    EXPECT_EQ(shower.claim(), SingleInstance::Claim::AnotherRuns);
+    EXPECT_TRUE(waitFor([&] { return shows == 1; }));
+    EXPECT_EQ(toggles, 2);
+}
+
+TEST(SingleInstance, OnlyAWholeKnownLineIsARequest) {
+    const struct {
+        const char* line;
+        std::optional<InstanceRequest> request;
+    } cases[] = {
+        {"show\n", InstanceRequest::Show},
+        {"toggle\n", InstanceRequest::Toggle},
+        {"toggle", std::nullopt}, // cut short
+        {"Toggle\n", std::nullopt},
+        {"togglex", std::nullopt}, // the first bytes of a longer word
+        {"\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseInstanceRequest(c.line), c.request) << c.line;
+    for (InstanceRequest request : {InstanceRequest::Show, InstanceRequest::Toggle})
+        EXPECT_EQ(ParseInstanceRequest(InstanceRequestLine(request)), request);
+}
+
+// What arrives on the socket decides; a stranger's bytes or a request sent in pieces too.
+TEST(SingleInstance, TheRunningOneActsOnlyOnAKnownRequest) {
+    TempDir dir;
+    SingleInstance first(dir.path().string());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::First);
+    int shows = 0, toggles = 0;
+    first.onShowRequest = [&shows] { ++shows; };
+    first.onToggleRequest = [&toggles] { ++toggles; };
+    const auto send = [&](const std::vector<QByteArray>& pieces) {
+        QLocalSocket peer;
+        peer.connectToServer(QString::fromStdString(first.socketPath()));
+        ASSERT_TRUE(peer.waitForConnected(1000));
+        for (const QByteArray& piece : pieces) {
+            peer.write(piece);
+            ASSERT_TRUE(peer.waitForBytesWritten(1000));
+            WindowHarness::processEvents();
+        }
+        peer.disconnectFromServer();
+    };
+    send({"togglex\n"});
+    send({"stop\n"});
+    send({"tog", "gle\n"}); // one request in two writes
+    EXPECT_TRUE(waitFor([&] { return toggles == 1; }));
+    send({"show\ntoggle\n"}); // one request per connection: the second line is not read
+    EXPECT_TRUE(waitFor([&] { return shows == 1; }));
+    WindowHarness::processEvents();
+    EXPECT_EQ(toggles, 1);
     EXPECT_EQ(shows, 1);
 }
 

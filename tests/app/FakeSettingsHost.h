@@ -53,7 +53,13 @@ public:
             SaveSettings(settingsFile, settings);
     }
 
+    // A desktop that grants the hotkey itself: what it reports, and each time it was asked again.
+    std::string desktopShortcutText() const override { return desktopText; }
+    void hotkeyApplied() override { applied.push_back(HotkeyText(settings.hotkey)); }
+
     RecorderSettings settings;
+    std::string desktopText;
+    std::vector<std::string> applied;
     std::set<Combination> taken;     // held by other programs
     std::optional<Combination> held; // what the toolbar's window holds now
     std::vector<std::string> idleLabels;

@@ -310,6 +310,39 @@ TEST_F(SettingsDialogTest, ApplyRegistersTheAcceptedHotkeyAndCancelThenKeepsIt) 
     EXPECT_EQ(HotkeyText(host.settings.hotkey), "CTRL+A");
 }
 
+TEST_F(SettingsDialogTest, WhereTheDesktopGrantsTheHotkeyItsButtonSaysWhatTheDesktopSays) {
+    host.desktopText = "Ctrl+Shift+F9";
+    auto dialog = openSettings();
+    EXPECT_EQ(hotkeyButtonText(*dialog), "Ctrl+Shift+F9");
+
+    // The user changes the key in the desktop's settings while the dialog is open.
+    host.desktopText = "Alt+F7";
+    ASSERT_TRUE(host.onDesktopShortcutChanged);
+    host.onDesktopShortcutChanged();
+    EXPECT_EQ(hotkeyButtonText(*dialog), "Alt+F7");
+
+    // A picked hotkey shows until it is applied; applying asks the desktop again, once, and the
+    // button keeps the desktop's words until the desktop answers with new ones.
+    pick(*dialog, {"Ctrl", "A"}, CKeyboardDlg::kConfirmIndex);
+    EXPECT_EQ(hotkeyButtonText(*dialog), "CTRL+A");
+    host.onDesktopShortcutChanged();
+    EXPECT_EQ(hotkeyButtonText(*dialog), "CTRL+A");
+    EXPECT_TRUE(host.applied.empty()); // the picker's tries never reach the desktop
+    click(dialog->button(CSignSlg::kApplyButton));
+    EXPECT_EQ(host.applied, std::vector<std::string>{"CTRL+A"});
+    EXPECT_EQ(hotkeyButtonText(*dialog), "Alt+F7");
+    host.desktopText = "Ctrl+A";
+    host.onDesktopShortcutChanged();
+    EXPECT_EQ(hotkeyButtonText(*dialog), "Ctrl+A");
+
+    // The desktop withdrew it (a refused binding): the program's own hotkey shows again.
+    host.desktopText.clear();
+    host.onDesktopShortcutChanged();
+    EXPECT_EQ(hotkeyButtonText(*dialog), "CTRL+A");
+    dialog.reset();
+    EXPECT_FALSE(host.onDesktopShortcutChanged); // no call into a closed dialog
+}
+
 TEST_F(SettingsDialogTest, APickerClosedWithoutAUsableHotkeyChangesNothing) {
     host.taken.insert({.ctrl = 1, .key = kKeyA});
     auto dialog = openSettings();

@@ -291,9 +291,11 @@ Vorplex::Vorplex(const std::filesystem::path& home, const std::filesystem::path&
     std::filesystem::permissions(m_home / "run", std::filesystem::perms::owner_all);
 }
 
-Process Vorplex::start(const std::vector<std::string>& launcher) const {
+Process Vorplex::start(const std::vector<std::string>& launcher,
+                       const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv = launcher;
     argv.push_back(VP_PROGRAM);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     return Process(argv,
                    {{"XDG_DATA_HOME", (m_home / "share").string()},
                     {"XDG_RUNTIME_DIR", (m_home / "run").string()},

@@ -98,8 +98,9 @@ public:
 
     std::filesystem::path dataDirectory() const { return m_home / "share" / "Vorplex"; }
     // `launcher` goes before the program on the command line (setpriv, to start it as another
-    // user, say).
-    Process start(const std::vector<std::string>& launcher = {}) const;
+    // user, say), `arguments` after it (--toggle).
+    Process start(const std::vector<std::string>& launcher = {},
+                  const std::vector<std::string>& arguments = {}) const;
 
 private:
     std::filesystem::path m_home;

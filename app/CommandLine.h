@@ -1,0 +1,25 @@
+// What a start of the program is asked to do, read from its command line before anything else.
+// Options the program does not know are left to Qt, which has options of its own (-platform,
+// -display); so only ours are picked out here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vp {
+
+enum class StartAction {
+    Run,     // start, or show the running instance's panel
+    Toggle,  // what the hotkey does: in the running instance, or in this one once it has started
+    Version, // print the version and end
+    Help,    // print the options and end
+};
+
+// The first of --version and --help decides; otherwise --toggle anywhere asks for a toggle.
+StartAction ParseStartAction(const std::vector<std::string>& arguments);
+StartAction ParseStartAction(int argc, char** argv);
+
+// What --help prints.
+std::string HelpText();
+
+} // namespace vp

@@ -1,0 +1,50 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vp {
+namespace {
+
+TEST(ParseStartAction, PicksOurOptionsAndLeavesQtsAlone) {
+    const struct {
+        std::vector<std::string> arguments;
+        StartAction action;
+    } cases[] = {
+        {{}, StartAction::Run},
+        {{"--toggle"}, StartAction::Toggle},
+        {{"-platform", "xcb", "--toggle"}, StartAction::Toggle}, // Qt's options around ours
+        {{"--toggle", "-platform", "xcb"}, StartAction::Toggle},
+        {{"-platform", "xcb"}, StartAction::Run},
+        {{"--toggle", "--version"}, StartAction::Version}, // asking never starts anything
+        {{"--help", "--toggle"}, StartAction::Help},
+        {{"-h"}, StartAction::Help},
+        {{"--version", "--help"}, StartAction::Version}, // the first one asked answers
+        {{"toggle"}, StartAction::Run},                  // a word, not the option
+        {{"--toggled"}, StartAction::Run},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& a : c.arguments)
+            line += a + " ";
+        EXPECT_EQ(ParseStartAction(c.arguments), c.action) << line;
+    }
+}
+
+TEST(ParseStartAction, TheProgramsOwnNameIsNoOption) {
+    char program[] = "--toggle"; // argv[0], however the program was named
+    char option[] = "--version";
+    char* argv[] = {program, option, nullptr};
+    EXPECT_EQ(ParseStartAction(1, argv), StartAction::Run);
+    EXPECT_EQ(ParseStartAction(2, argv), StartAction::Version);
+}
+
+TEST(HelpText, NamesEveryOption) {
+    for (const char* option : {"--toggle", "--version", "--help"})
+        EXPECT_NE(HelpText().find(option), std::string::npos) << option;
+}
+
+} // namespace
+} // namespace vp
