@@ -114,7 +114,8 @@ start_headless_wayland() {
         }
         DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' \
             "$VP_WAYLAND_DIR/mutter.log" | head -n 1)
-        XAUTHORITY=$(ls "$VP_WAYLAND_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+        local cookies=("$VP_WAYLAND_DIR"/.mutter-Xwaylandauth.*)
+        XAUTHORITY=${cookies[0]}
         export DISPLAY XAUTHORITY
         _vp_wait_until 20 xdpyinfo || {
             _vp_wayland_fail "XWayland on $DISPLAY does not answer"
