@@ -45,13 +45,8 @@ bool PortalCaptureSource::open(const CaptureRequest& request, std::string* error
     // Nothing stays shared after a failure: the desktop's indicator goes at once.
     m_stream.reset();
     m_session.reset();
-    if (m_problem == CaptureProblem::None) {
-        const bool cancelled = why == PortalResponseMessage(1, kSelectStep) ||
-                               why == PortalResponseMessage(1, kStartStep);
-        m_problem = cancelled                       ? CaptureProblem::Cancelled
-                    : why == PortalMissingMessage() ? CaptureProblem::NoPortal
-                                                    : CaptureProblem::Failed;
-    }
+    if (m_problem == CaptureProblem::None)
+        m_problem = PortalProblemOf(why);
     if (error != nullptr)
         *error = why;
     return false;
