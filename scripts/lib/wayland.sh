@@ -22,7 +22,13 @@ stop_headless_wayland() {
     done
     VP_WAYLAND_PIDS=()
     if [[ -n ${VP_WAYLAND_DIR:-} && -d $VP_WAYLAND_DIR ]]; then
-        rm -rf "$VP_WAYLAND_DIR"
+        # The bus may have started the document portal on demand, which mounts its file system
+        # in the runtime folder and outlives the bus by a moment: unmount it before removing.
+        if mountpoint -q "$VP_WAYLAND_DIR/doc" 2>/dev/null; then
+            fusermount3 -u -z "$VP_WAYLAND_DIR/doc" 2>/dev/null ||
+                umount -l "$VP_WAYLAND_DIR/doc" 2>/dev/null || true
+        fi
+        rm -rf "$VP_WAYLAND_DIR" 2>/dev/null || true
     fi
 }
 

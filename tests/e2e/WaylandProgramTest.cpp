@@ -182,6 +182,7 @@ protected:
         process = startProgram();
         ASSERT_TRUE(WaitFor([&] { return panel().has_value() || !process.running(); }));
         ASSERT_TRUE(process.running()) << "the program ended at start: " << *process.wait();
+        ASSERT_TRUE(panelShown()) << "no panel appeared on XWayland";
     }
     // The panel, an X11 window: the program chose XWayland for its windows.
     std::optional<WindowState> panel() {
@@ -217,7 +218,7 @@ protected:
 PatternClient* WaylandProgramTest::s_pattern = nullptr;
 
 TEST_F(WaylandProgramTest, ThePanelIsWhereX11PutsItAndToggleRecordsTheScreen) {
-    start(3);
+    ASSERT_NO_FATAL_FAILURE(start(3));
     EXPECT_EQ(panel()->rect, kWaylandPanel);
 
     toggle();
@@ -258,7 +259,7 @@ TEST_F(WaylandProgramTest, ThePanelIsWhereX11PutsItAndToggleRecordsTheScreen) {
 }
 
 TEST_F(WaylandProgramTest, APickedRegionIsRecordedExactlyFromTheStream) {
-    start(3);
+    ASSERT_NO_FATAL_FAILURE(start(3));
     std::optional<WindowState> frame;
     ASSERT_TRUE(WaitFor([&] {
         for (const WindowState& w : x->windowsOf(process.pid()))
@@ -322,7 +323,7 @@ TEST_F(WaylandProgramTest, APickedRegionIsRecordedExactlyFromTheStream) {
 
 TEST_F(WaylandProgramTest, ASecondToggleStopsTheRecording) {
     constexpr int kLengthSeconds = 30; // cannot run out during the test
-    start(kLengthSeconds);
+    ASSERT_NO_FATAL_FAILURE(start(kLengthSeconds));
     toggle();
     ASSERT_TRUE(WaitFor([&] { return !panelShown(); })) << "no recording started";
     toggle();
