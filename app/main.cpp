@@ -10,6 +10,8 @@
 #include "gifmaking/ThumbnailIndex.h"
 #include "platform/DesktopServices.h"
 #include "platform/Messages.h"
+#include "platform/WindowPlatform.h"
+#include "recording/ScreenShareMessages.h"
 #include "settings/DataDirectory.h"
 #include "settings/ServerBaseUrl.h"
 #include "update/ProgramRestart.h"
@@ -19,8 +21,13 @@
 #include "VorplexVersion.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     using namespace vp;
@@ -49,7 +56,26 @@ int main(int argc, char** argv) {
     ChooseSoftwareRendering();
     // A lost X server (a logout) must not end the program by exit(1) in the middle of its work.
     EndCleanlyWhenTheDisplayIsLost([] { SaveRecorderSettings(); });
-    QApplication application(argc, argv);
+    // On a Wayland desktop the windows go to XWayland, where they can place themselves and stay
+    // on top. Qt takes the choice from its command line, so programs opened from here keep
+    // their own platform.
+    const char* userPlatform = std::getenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0)
+            userPlatform = argv[i + 1];
+    }
+    const WindowPlatform windows =
+        ChooseWindowPlatform(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"),
+                             std::getenv("DISPLAY"), userPlatform);
+    std::vector<char*> qtArguments(argv, argv + argc);
+    std::string platformOption = "-platform", platforms = kXWaylandPlatforms;
+    if (windows == WindowPlatform::XWayland) {
+        qtArguments.push_back(platformOption.data());
+        qtArguments.push_back(platforms.data());
+    }
+    int qtArgumentCount = int(qtArguments.size());
+    qtArguments.push_back(nullptr);
+    QApplication application(qtArgumentCount, qtArguments.data());
     SoftwareRenderingChosen();
     application.setApplicationName("Vorplex");
     application.setDesktopFileName("org.vorplex.Vorplex");
@@ -85,8 +111,15 @@ int main(int argc, char** argv) {
     CVorplexApp app(programPath, std::move(parts), action == StartAction::Toggle);
     appObject = &app;
     const bool started = app.InitInstance();
-    if (started)
+    if (started) {
+        if (windows == WindowPlatform::NativeWayland ||
+            (windows == WindowPlatform::XWayland && QGuiApplication::platformName() != "xcb")) {
+            QTimer::singleShot(0, [] {
+                desktopServices().showError(nullptr, kScreenShareTitle, NoXWaylandText());
+            });
+        }
         application.exec();
+    }
     const int code = app.ExitInstance();
     TearDownRecorder();
     return code;

@@ -17,6 +17,18 @@ struct CaptureRequest {
     // In the source's own pixels (X pixels, or the stream's pixels); empty for the whole screen.
     Rect region;
     int fps = 8; // how often the caller will ask for a frame
+    // A screen-cast source under XWayland: the X screens (X pixels) the region is given in. The
+    // region is then mapped onto the shared monitor's pixels once the stream's size is known.
+    std::vector<Rect> x11Screens = {};
+};
+
+// Why open() failed, for the user's message.
+enum class CaptureProblem {
+    None,
+    Cancelled,    // the user cancelled the desktop's sharing dialog
+    NoPortal,     // no screen-cast portal on the session bus
+    OtherMonitor, // the region lies on a monitor other than the shared one
+    Failed,       // anything else (the reason says what)
 };
 
 class CaptureSource {
@@ -36,6 +48,11 @@ public:
     // True once the source can give no more frames of this region; the recording ends then with
     // the frames it has.
     virtual bool ended() const = 0;
+    // After a failed open: what kind of failure it was.
+    virtual CaptureProblem problem() const { return CaptureProblem::None; }
+    // After a successful open: what the user should know about what is recorded (the whole
+    // monitor in place of the region); empty when nothing.
+    virtual bool recordsWholeMonitorInstead() const { return false; }
 };
 
 enum class CaptureBackend { X11, Portal };

@@ -109,6 +109,15 @@ Rect PrimaryScreenPixels() {
     return Rect::fromSize(r.x(), r.y(), r.width(), r.height());
 }
 
+std::vector<Rect> EveryScreenPixels() {
+    std::vector<Rect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect r = mapOf(screen).deviceRect();
+        screens.push_back(Rect::fromSize(r.x(), r.y(), r.width(), r.height()));
+    }
+    return screens;
+}
+
 double PrimaryScreenPixelRatio() {
     return mapOf(QGuiApplication::primaryScreen()).ratio;
 }

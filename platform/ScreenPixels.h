@@ -7,6 +7,8 @@
 
 #include "platform/Geometry.h"
 
+#include <vector>
+
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -27,6 +29,9 @@ QPoint LogicalOf(Point device);
 QRect LogicalOf(const Rect& device);
 // The primary screen in X pixels (the picker and the whole-screen recording use it).
 Rect PrimaryScreenPixels();
+// Every screen in X pixels: under XWayland, where each monitor lies in the X pixels that the red
+// frame and the picker use.
+std::vector<Rect> EveryScreenPixels();
 // X pixels per logical pixel on the primary screen (1 on an unscaled desktop). A painter scaled by
 // its inverse draws in X pixels, so pictures and outlines land on whole X pixels.
 double PrimaryScreenPixelRatio();

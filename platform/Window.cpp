@@ -1,11 +1,15 @@
 #include "platform/Window.h"
 
+#include "platform/x11/WindowShadow.h"
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 namespace vp {
 
@@ -63,6 +67,12 @@ void Window::setShape(const QRegion& region) {
     } else {
         setMask(region);
     }
+}
+
+void Window::declineShadow() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 != nullptr)
+        DeclineWindowShadow(x11->connection(), uint32_t(winId()));
 }
 
 void Window::makeTopmostToolWindow() {

@@ -46,6 +46,9 @@ public:
     void setMouseTransparent(bool on);
     // Restricts the window to the region (an empty region lifts the restriction).
     void setShape(const QRegion& region);
+    // Asks a compositing window manager to draw no shadow around this top-level window (see
+    // platform/x11/WindowShadow.h); creates the native window. Nothing happens off X11.
+    void declineShadow();
     // A frameless, always-on-top tool window without a task-bar button that is shown without taking
     // the focus. Call before the first show.
     void makeTopmostToolWindow();

@@ -5,9 +5,11 @@
 #include "library/ui/CMovieLibraryDlg.h"
 #include "library/ui/CMovieThumbnail.h"
 #include "platform/CaptureSource.h"
+#include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
 #include "platform/wayland/GlobalShortcuts.h"
+#include "recording/ScreenShareMessages.h"
 #include "recording/ui/CCapListDlg.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CCatchScreenDlg.h"
@@ -157,6 +159,10 @@ public:
     }
     std::optional<Rect> PickRegion() override {
         CCatchScreenDlg picker;
+        if (!picker.grabProblem().empty()) {
+            desktopServices().showError(nullptr, kScreenShareTitle, picker.grabProblem());
+            return std::nullopt;
+        }
         if (picker.doModal() == kIdOk && picker.done)
             return picker.resultRect;
         return std::nullopt;

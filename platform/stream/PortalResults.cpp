@@ -37,6 +37,16 @@ std::string PortalResponseMessage(uint32_t response, const std::string& step) {
     }
 }
 
+CaptureProblem PortalProblemOf(const std::string& reason) {
+    const std::string cancelled = PortalResponseMessage(1, "");
+    const std::string cancelledStart = cancelled.substr(0, cancelled.find('('));
+    if (reason.rfind(cancelledStart, 0) == 0)
+        return CaptureProblem::Cancelled;
+    if (reason == PortalMissingMessage())
+        return CaptureProblem::NoPortal;
+    return CaptureProblem::Failed;
+}
+
 std::string PortalMissingMessage() {
     return "no screen-cast portal on the session bus: install xdg-desktop-portal and your "
            "desktop's portal (xdg-desktop-portal-gnome, xdg-desktop-portal-kde or "

@@ -3,6 +3,7 @@
 // the choices made from them live here so they can be checked without a desktop. Any thread.
 #pragma once
 
+#include "platform/CaptureSource.h"
 #include "platform/Geometry.h"
 
 #include <cstdint>
@@ -45,6 +46,9 @@ Rect StreamMonitor(const PortalStream& stream, int pixelWidth, int pixelHeight);
 std::string PortalResponseMessage(uint32_t response, const std::string& step);
 // The portal (or its ScreenCast interface) is not on the session bus.
 std::string PortalMissingMessage();
+// The kind of a portal session's failure from its sentence (one of the two above, or any
+// other), so the user's message can say what to do.
+CaptureProblem PortalProblemOf(const std::string& reason);
 
 // A restore token as stored in its file: one line of printable text; empty when unusable.
 std::string ParseStoredToken(const std::string& fileText);

@@ -29,8 +29,9 @@ struct PipeWireStream::State {
 
     // Stream thread only, from here on.
     spa_video_info_raw format{};
-    Rect region;            // as asked; empty for the whole picture
-    Rect resolved;          // the region fixed at the first picture
+    Rect region;                                   // as asked; empty for the whole picture
+    Rect resolved;                                 // the region fixed at the first picture
+    std::function<Rect(int32_t, int32_t)> resolve; // decides it there when set
     int32_t firstWidth = 0; // the upright picture's size at the first picture
     int32_t firstHeight = 0;
     std::vector<uint8_t> spare; // memory the slot handed back
@@ -160,7 +161,9 @@ void onProcess(void* data) {
             if (s->firstWidth == 0) {
                 s->firstWidth = w;
                 s->firstHeight = h;
-                s->resolved = s->region.isEmpty() ? Rect{0, 0, w, h} : s->region;
+                s->resolved = s->resolve            ? s->resolve(w, h)
+                              : s->region.isEmpty() ? Rect{0, 0, w, h}
+                                                    : s->region;
             }
             if (w != s->firstWidth || h != s->firstHeight) {
                 s->slot.end("the shared screen changed size");
@@ -194,6 +197,10 @@ PipeWireStream::PipeWireStream(LatestFrame& slot) : m_state(std::make_unique<Sta
 
 PipeWireStream::~PipeWireStream() {
     stop();
+}
+
+void PipeWireStream::setRegionResolver(std::function<Rect(int32_t, int32_t)> resolve) {
+    m_state->resolve = std::move(resolve);
 }
 
 bool PipeWireStream::start(int fd, uint32_t nodeId, const Rect& region, int maxFps,

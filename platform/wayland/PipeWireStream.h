@@ -8,6 +8,7 @@
 #include "platform/stream/LatestFrame.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     // region is in the upright picture's pixels; an empty one takes the whole picture. Pictures
     // are asked for at most `maxFps` times a second. False with a reason when PipeWire refuses.
     bool start(int fd, uint32_t nodeId, const Rect& region, int maxFps, std::string* error);
+    // Before start: the region is decided from the upright picture's size at the first picture
+    // (the stream's thread calls it once) instead of being the one start() is given.
+    void setRegionResolver(std::function<Rect(int32_t width, int32_t height)> resolve);
     // Disconnects; the slot then gets no more pictures. Also done by the destructor.
     void stop();
 

@@ -42,6 +42,11 @@ bool PortalCaptureSource::open(const CaptureRequest& request, std::string* error
         if (openOnce({}, request, &why))
             return true;
     }
+    // Nothing stays shared after a failure: the desktop's indicator goes at once.
+    m_stream.reset();
+    m_session.reset();
+    if (m_problem == CaptureProblem::None)
+        m_problem = PortalProblemOf(why);
     if (error != nullptr)
         *error = why;
     return false;
@@ -63,6 +68,15 @@ bool PortalCaptureSource::openOnce(const std::string& token, const CaptureReques
         return false;
     }
     m_stream = std::make_unique<PipeWireStream>(m_slot);
+    if (!request.x11Screens.empty()) {
+        // The region is X pixels of XWayland: where it lies in the picture is known once the
+        // picture's size is.
+        m_stream->setRegionResolver([this, request, placed = *stream](int32_t w, int32_t h) {
+            m_mapped = X11ToStreamPixels(request.region, request.x11Screens,
+                                         {StreamMonitor(placed, w, h), w, h});
+            return m_mapped.pixels;
+        });
+    }
     const int maxFps = std::clamp(request.fps * 2, 1, 60);
     const bool started = m_stream->start(fd, stream->nodeId, request.region, maxFps, error);
     ::close(fd);
@@ -75,6 +89,17 @@ bool PortalCaptureSource::openOnce(const std::string& token, const CaptureReques
     }
     m_screen = Rect{0, 0, m_slot.screenWidth(), m_slot.screenHeight()};
     m_region = request.region.isEmpty() ? m_screen : request.region;
+    if (!request.x11Screens.empty()) {
+        if (m_mapped.how == StreamRegion::How::OtherMonitor) {
+            // Another monitor is wanted: the next session asks the user which one.
+            WriteRestoreToken(m_tokenPath, {});
+            m_problem = CaptureProblem::OtherMonitor;
+            *error = "the region is not on the shared monitor";
+            return false;
+        }
+        m_wholeMonitorInstead = m_mapped.how == StreamRegion::How::WholeMonitor;
+        m_region = m_mapped.pixels;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/CaptureSource.h"
 #include "platform/stream/LatestFrame.h"
+#include "platform/stream/X11ToStream.h"
 
 #include <atomic>
 #include <memory>
@@ -28,6 +29,8 @@ public:
     Rect region() const override { return m_region; }
     bool grab(std::vector<uint8_t>& pixels) override;
     bool ended() const override { return m_ended.load(std::memory_order_acquire); }
+    CaptureProblem problem() const override { return m_problem; }
+    bool recordsWholeMonitorInstead() const override { return m_wholeMonitorInstead; }
 
 private:
     bool openOnce(const std::string& token, const CaptureRequest& request, std::string* error);
@@ -40,6 +43,11 @@ private:
     Rect m_screen;
     Rect m_region;
     std::atomic<bool> m_ended{false};
+    CaptureProblem m_problem = CaptureProblem::None;
+    bool m_wholeMonitorInstead = false;
+    // Written by the stream's thread before its first picture is published, read after
+    // waitForFirst: the slot's lock orders the two.
+    StreamRegion m_mapped;
 };
 
 } // namespace vp

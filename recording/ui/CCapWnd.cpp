@@ -40,6 +40,7 @@ void CCapWnd::Create() {
                 desktop.top + (desktop.height() - 20) / 2, 20, 20);
     m_placeAt = geometry();
     winId(); // the native window exists from now on, so its input can be switched while hidden
+    declineShadow(); // a compositor's shadow would darken the recorded picture's edges
     editable = 1;
 }
 

@@ -5,10 +5,12 @@
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
 #include "recording/PickerInfoBox.h"
+#include "recording/ScreenShareMessages.h"
 #include "recording/ui/CCapScreenEdit.h"
 #include "toolkit/ui/TextRenderer.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,20 +56,50 @@ DialogTemplate pickerTemplate() {
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
+// A picture over `pixels`, whose rows are turned over in place to come top row first.
+QImage ImageOfBottomUpRows(std::vector<uint8_t>& pixels, int width, int height) {
+    // The grabber's rows come bottom-up in blue, green, red, 255 order: Format_RGB32's own bytes.
+    const size_t rowBytes = size_t(width) * 4;
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(pixels.begin() + ptrdiff_t(top * rowBytes),
+                         pixels.begin() + ptrdiff_t((top + 1) * rowBytes),
+                         pixels.begin() + ptrdiff_t(bottom * rowBytes));
+    }
+    return QImage(pixels.data(), width, height, qsizetype(rowBytes), QImage::Format_RGB32);
+}
+
 // The part of the primary screen that lies on the recorded screen, top row first, as a picture
 // over `pixels`. Its rows are turned over in place: fresh memory is what a grab of the whole screen
 // costs most, so no second copy is made. A grab that fails (no X display, a refused screen-cast)
 // leaves a null picture, shown as black. The source is closed again at once, so a screen-cast
 // session is not left open while the user picks.
-QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels) {
+QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels, std::string& problem) {
     CaptureSourceOptions options;
     options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
-    std::unique_ptr<CaptureSource> source =
-        MakeCaptureSource(ChooseCaptureBackend(), options, nullptr);
-    if (screen.isEmpty() || source == nullptr || !source->open({screen, 1}, nullptr) ||
+    const CaptureBackend backend = ChooseCaptureBackend();
+    std::unique_ptr<CaptureSource> source = MakeCaptureSource(backend, options, nullptr);
+    CaptureRequest request{screen, 1, {}};
+    // Under XWayland the screen is X pixels; the stream's first picture is the monitor's pixels,
+    // the very ones a recording of the picked rectangle takes.
+    const bool xwayland =
+        backend == CaptureBackend::Portal && QGuiApplication::platformName() == "xcb";
+    if (xwayland)
+        request.x11Screens = EveryScreenPixels();
+    std::string reason;
+    if (screen.isEmpty() || source == nullptr || !source->open(request, &reason) ||
         !source->grab(pixels)) {
+        if (backend == CaptureBackend::Portal) // the user is told why there is no picture
+            problem = ScreenShareProblemText(
+                source != nullptr ? source->problem() : CaptureProblem::NoPortal, reason);
         pixels.clear();
         return {};
+    }
+    if (xwayland) {
+        // The picture is the screen's part of the stream, at the stream's scale: shown scaled
+        // onto the screen's X pixels.
+        const Rect got = source->region();
+        source.reset();
+        return ImageOfBottomUpRows(pixels, got.width(), got.height());
     }
     const Rect all = source->screen();
     source.reset();
@@ -87,14 +119,7 @@ QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels) {
         }
         pixels.resize(to * size_t(r.height()));
     }
-    // The grabber's rows come bottom-up in blue, green, red, 255 order: Format_RGB32's own bytes.
-    const size_t rowBytes = size_t(r.width()) * 4;
-    for (int top = 0, bottom = r.height() - 1; top < bottom; ++top, --bottom) {
-        std::swap_ranges(pixels.begin() + ptrdiff_t(top * rowBytes),
-                         pixels.begin() + ptrdiff_t((top + 1) * rowBytes),
-                         pixels.begin() + ptrdiff_t(bottom * rowBytes));
-    }
-    return QImage(pixels.data(), r.width(), r.height(), qsizetype(rowBytes), QImage::Format_RGB32);
+    return ImageOfBottomUpRows(pixels, r.width(), r.height());
 }
 
 } // namespace
@@ -102,7 +127,7 @@ QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels) {
 CCatchScreenDlg::CCatchScreenDlg(QWidget* parent)
     : Dialog(pickerTemplate(), parent, kWindowFlags), m_screen(PrimaryScreenPixels()),
       m_ratio(PrimaryScreenPixelRatio()), m_selectionCursor(loadCursorResource(kSelectionCursor)) {
-    m_frozen = grabScreen(m_screen, m_frozenPixels);
+    m_frozen = grabScreen(m_screen, m_frozenPixels, m_grabProblem);
 }
 
 CCatchScreenDlg::CCatchScreenDlg(QImage frozenScreen, QWidget* parent)
@@ -145,6 +170,11 @@ Point CCatchScreenDlg::screenPoint(const QMouseEvent* event) const {
 }
 
 QRgb CCatchScreenDlg::pixelAt(Point point) const {
+    if (!m_frozen.isNull() && m_frozen.size() != QSize(m_screen.width(), m_screen.height())) {
+        // A stream picture at another scale than the screen's X pixels.
+        point = {int(int64_t(point.x) * m_frozen.width() / std::max(1, m_screen.width())),
+                 int(int64_t(point.y) * m_frozen.height() / std::max(1, m_screen.height()))};
+    }
     if (point.x < 0 || point.y < 0 || point.x >= m_frozen.width() || point.y >= m_frozen.height()) {
         return 0;
     }
@@ -350,8 +380,10 @@ void CCatchScreenDlg::onPaint(QPainter& painter) {
     painter.scale(1 / m_ratio, 1 / m_ratio); // X pixels from here on
     if (m_frozen.isNull()) {
         painter.fillRect(QRect(0, 0, m_screen.width(), m_screen.height()), Qt::black);
-    } else {
+    } else if (m_frozen.size() == QSize(m_screen.width(), m_screen.height())) {
         painter.drawImage(0, 0, m_frozen);
+    } else {
+        painter.drawImage(QRect(0, 0, m_screen.width(), m_screen.height()), m_frozen);
     }
     if (m_buttonDown && m_selection) {
         drawInfoBox(painter);

@@ -38,6 +38,9 @@ public:
     Rect resultRect;
 
     const QImage& frozenScreen() const { return m_frozen; }
+    // Why the screen could not be had from the desktop's screen sharing (a cancelled dialog, no
+    // portal), for the user; empty when it could. The picker is then not shown.
+    const std::string& grabProblem() const { return m_grabProblem; }
     const CMyTracker& tracker() const { return m_tracker; }
     bool hasSelection() const { return m_selection; }
     bool isDrawing() const { return m_drawing; }
@@ -73,6 +76,7 @@ private:
     double m_ratio = 1;                  // X pixels per logical pixel
     std::vector<uint8_t> m_frozenPixels; // the grab that m_frozen shows
     QImage m_frozen;                     // the screen as it was at construction
+    std::string m_grabProblem;
     bool m_buttonDown = false;
     bool m_drawing = false;
     bool m_selection = false;

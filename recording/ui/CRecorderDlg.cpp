@@ -5,6 +5,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/HiddenWindows.h"
+#include "platform/ScreenPixels.h"
 #include "platform/WindowHotkeys.h"
 #include "recording/CaptureThread.h"
 #include "recording/FrameGeometry.h"
@@ -12,6 +13,7 @@
 #include "recording/NewWorkSink.h"
 #include "recording/RecorderLabels.h"
 #include "recording/RecordingFault.h"
+#include "recording/ScreenShareMessages.h"
 #include "recording/Watermark.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/RecorderPanelLink.h"
@@ -75,6 +77,8 @@ CRecorderDlg::~CRecorderDlg() {
 }
 
 void CRecorderDlg::onInitDialog() {
+    // Placed just below the frame: a compositor's shadow would reach into the recorded picture.
+    declineShadow();
     RecorderSettings loaded = ZeroedSettings();
     if (LoadSettings(kSettingsFileName, loaded)) {
         settings = loaded;
@@ -174,13 +178,22 @@ void CRecorderDlg::start() {
         CaptureSourceOptions options;
         options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
         source = MakeCaptureSource(CaptureBackend::Portal, options, &error);
+        CaptureRequest request{region, settings.fps, {}};
+        if (QGuiApplication::platformName() == "xcb")
+            request.x11Screens = EveryScreenPixels(); // the frame is placed in XWayland's pixels
         m_finishing = true; // the dialog's wait lets events through: no second start meanwhile
-        const bool opened = source != nullptr && source->open({region, settings.fps}, &error);
+        const bool opened = source != nullptr && source->open(request, &error);
         m_finishing = false;
         if (!opened) {
-            SetLabel(error);
+            // Nothing is recorded: the frame and the toolbar go, the panel stays for another try.
+            m_frame.hide();
+            hide();
+            tellUser(kScreenShareTitle,
+                     ScreenShareProblemText(
+                         source != nullptr ? source->problem() : CaptureProblem::NoPortal, error));
             return;
         }
+        m_wholeMonitorInstead = source->recordsWholeMonitorInstead();
     }
     NewClip clip;
     const auto shownWork = [this](const std::string& name) {
@@ -359,6 +372,10 @@ void CRecorderDlg::finish() {
     recording = 0;
     startTime = 0;
 
+    if (m_wholeMonitorInstead) {
+        m_wholeMonitorInstead = false;
+        tellUser(kScreenShareTitle, WholeMonitorRecordedText());
+    }
     SetLabel(kFinishingLabel);
     if (m_panel) {
         m_panel->ShowPanel();

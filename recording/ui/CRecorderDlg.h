@@ -120,6 +120,7 @@ private:
     uint64_t m_clearDeadline = 0;
     QEventLoop* m_captureWait = nullptr; // the finishing wait while it runs
     bool m_finishing = false;
+    bool m_wholeMonitorInstead = false;       // said to the user when the recording is done
     std::atomic<bool> m_settingsSaved{false}; // a lost display may save from another thread
 };
 

@@ -1,5 +1,5 @@
 # Sourced by the scripts and tests that need a Wayland desktop with screen sharing.
-# start_headless_wayland [SIZE]: starts, in a private runtime folder and on a private session bus,
+# start_headless_wayland [SIZE] [xwayland]: starts, in a private runtime folder and on a private session bus,
 # a headless GNOME compositor (mutter) with one virtual monitor of SIZE (default 1280x720),
 # PipeWire with WirePlumber, and the desktop portal with its GNOME backend. The portal's
 # permission store is seeded with a screen-cast grant, so no sharing dialog is shown to a client
@@ -7,7 +7,8 @@
 # DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, XDG_SESSION_TYPE and VP_SCREENCAST_TOKEN; everything
 # is stopped when the calling shell exits. Returns 1 with the reason in VP_WAYLAND_PROBLEM when
 # the desktop cannot start on this machine. No GPU is needed: mutter's surfaceless renderer hands
-# out shared-memory pictures.
+# out shared-memory pictures. With "xwayland", mutter also runs XWayland, as a desktop session
+# does, and DISPLAY and XAUTHORITY point at it.
 VP_WAYLAND_PIDS=()
 
 stop_headless_wayland() {
@@ -21,7 +22,13 @@ stop_headless_wayland() {
     done
     VP_WAYLAND_PIDS=()
     if [[ -n ${VP_WAYLAND_DIR:-} && -d $VP_WAYLAND_DIR ]]; then
-        rm -rf "$VP_WAYLAND_DIR"
+        # The bus may have started the document portal on demand, which mounts its file system
+        # in the runtime folder and outlives the bus by a moment: unmount it before removing.
+        if mountpoint -q "$VP_WAYLAND_DIR/doc" 2>/dev/null; then
+            fusermount3 -u -z "$VP_WAYLAND_DIR/doc" 2>/dev/null ||
+                umount -l "$VP_WAYLAND_DIR/doc" 2>/dev/null || true
+        fi
+        rm -rf "$VP_WAYLAND_DIR" 2>/dev/null || true
     fi
 }
 
@@ -53,7 +60,15 @@ _vp_wayland_fail() {
 }
 
 start_headless_wayland() {
-    local size=${1:-1280x720} tool libexec=/usr/libexec
+    local size=${1:-1280x720} x11=--no-x11 tool libexec=/usr/libexec
+    if [[ ${2:-} == xwayland ]]; then
+        x11=
+        command -v Xwayland >/dev/null || {
+            VP_WAYLAND_PROBLEM="Xwayland is not installed (scripts/install-deps.sh installs it)"
+            echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
+            return 1
+        }
+    fi
     VP_WAYLAND_PROBLEM=
     for tool in dbus-daemon gdbus mutter pipewire wireplumber wpctl \
         $libexec/xdg-permission-store $libexec/xdg-desktop-portal $libexec/xdg-desktop-portal-gnome; do
@@ -84,7 +99,8 @@ start_headless_wayland() {
         return 1
     }
 
-    mutter --headless --virtual-monitor "$size" --wayland --no-x11 \
+    # shellcheck disable=SC2086 # no X11 option when XWayland is wanted
+    mutter --headless --virtual-monitor "$size" --wayland $x11 \
         --wayland-display "$WAYLAND_DISPLAY" >"$VP_WAYLAND_DIR/mutter.log" 2>&1 &
     VP_WAYLAND_PIDS+=($!)
     _vp_wait_until 20 _vp_bus_has org.gnome.Mutter.ScreenCast || {
@@ -95,6 +111,23 @@ start_headless_wayland() {
         _vp_wayland_fail "mutter opened no Wayland socket"
         return 1
     }
+
+    if [[ -z $x11 ]]; then
+        # mutter names the X display it chose in its log; X clients need its cookie even as root.
+        _vp_wait_until 20 grep -q "Using public X11 display" "$VP_WAYLAND_DIR/mutter.log" || {
+            _vp_wayland_fail "mutter started no XWayland"
+            return 1
+        }
+        DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' \
+            "$VP_WAYLAND_DIR/mutter.log" | head -n 1)
+        local cookies=("$VP_WAYLAND_DIR"/.mutter-Xwaylandauth.*)
+        XAUTHORITY=${cookies[0]}
+        export DISPLAY XAUTHORITY
+        _vp_wait_until 20 xdpyinfo || {
+            _vp_wayland_fail "XWayland on $DISPLAY does not answer"
+            return 1
+        }
+    fi
 
     pipewire >"$VP_WAYLAND_DIR/pipewire.log" 2>&1 &
     VP_WAYLAND_PIDS+=($!)

@@ -182,6 +182,12 @@ XSession::XSession() {
     });
 }
 
+XSession::XSession(const std::string& display) : m_display(display) {
+    m_connection = xcb_connect(m_display.c_str(), nullptr);
+    if (xcb_connection_has_error(m_connection))
+        throw std::runtime_error("cannot connect to " + m_display);
+}
+
 XSession::~XSession() {
     if (m_connection)
         xcb_disconnect(m_connection);
@@ -339,15 +345,17 @@ Vorplex::Vorplex(const std::filesystem::path& home, const std::filesystem::path&
 }
 
 Process Vorplex::start(const std::vector<std::string>& launcher,
-                       const std::vector<std::string>& arguments) const {
+                       const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& environment) const {
     std::vector<std::string> argv = launcher;
     argv.push_back(VP_PROGRAM);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return Process(argv,
-                   {{"XDG_DATA_HOME", (m_home / "share").string()},
-                    {"XDG_RUNTIME_DIR", (m_home / "run").string()},
-                    {"QT_QPA_PLATFORM", "xcb"}},
-                   m_workingDirectory);
+    std::map<std::string, std::string> variables = {{"XDG_DATA_HOME", (m_home / "share").string()},
+                                                    {"XDG_RUNTIME_DIR", (m_home / "run").string()},
+                                                    {"QT_QPA_PLATFORM", "xcb"}};
+    for (const auto& [name, value] : environment)
+        variables[name] = value;
+    return Process(argv, variables, m_workingDirectory);
 }
 
 std::optional<std::pair<int, int>> GifSize(const std::filesystem::path& path) {

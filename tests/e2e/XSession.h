@@ -62,6 +62,9 @@ class XSession {
 public:
     // Starts Xvfb at 1920x1080 and openbox, and points DISPLAY at it for this process.
     XSession();
+    // Watches and drives an X display that is already there (XWayland under a Wayland desktop,
+    // whose compositor is the window manager); nothing is started or ended.
+    explicit XSession(const std::string& display);
     ~XSession();
 
     const std::string& display() const { return m_display; }
@@ -104,9 +107,11 @@ public:
 
     std::filesystem::path dataDirectory() const { return m_home / "share" / "Vorplex"; }
     // `launcher` goes before the program on the command line (setpriv, to start it as another
-    // user, say), `arguments` after it (--toggle).
+    // user, say), `arguments` after it (--toggle). `environment` overrides the variables set
+    // here and the test's own (an empty value unsets one).
     Process start(const std::vector<std::string>& launcher = {},
-                  const std::vector<std::string>& arguments = {}) const;
+                  const std::vector<std::string>& arguments = {},
+                  const std::map<std::string, std::string>& environment = {}) const;
 
 private:
     std::filesystem::path m_home;

@@ -74,6 +74,24 @@ TEST(PortalResults, ResponseCodesAndAMissingPortalSaySoInWords) {
     EXPECT_NE(missing.find("install xdg-desktop-portal"), std::string::npos) << missing;
 }
 
+TEST(PortalResults, FailuresAreToldApartForTheUsersMessage) {
+    struct Case {
+        std::string reason;
+        CaptureProblem want;
+    };
+    const Case cases[] = {
+        {PortalResponseMessage(1, "choosing the screen"), CaptureProblem::Cancelled},
+        {PortalResponseMessage(1, "starting the screen cast"), CaptureProblem::Cancelled},
+        {PortalResponseMessage(2, "starting the screen cast"), CaptureProblem::Failed},
+        {PortalResponseMessage(7, "choosing the screen"), CaptureProblem::Failed},
+        {PortalMissingMessage(), CaptureProblem::NoPortal},
+        {"the screen-cast stream sent no picture", CaptureProblem::Failed},
+        {"", CaptureProblem::Failed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortalProblemOf(c.reason), c.want) << c.reason;
+}
+
 TEST(RestoreToken, IsReplacedRemovedAndKeptPrivate) {
     testing::TempDir dir;
     const std::string path = "ScreenCast.token";

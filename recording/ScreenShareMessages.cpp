@@ -1,0 +1,35 @@
+#include "recording/ScreenShareMessages.h"
+
+namespace vp {
+
+std::string ScreenShareProblemText(CaptureProblem problem, const std::string& reason) {
+    switch (problem) {
+    case CaptureProblem::Cancelled:
+        return "屏幕共享已取消，这次没有录像。\n要录像，请再点“录制动图”，在系统的共享对话框中"
+               "选择显示器并允许共享。";
+    case CaptureProblem::NoPortal:
+        return "系统没有屏幕共享服务，无法在Wayland桌面上录像。\n请安装 xdg-desktop-portal 和桌面"
+               "对应的 xdg-desktop-portal-gnome、xdg-desktop-portal-kde 或 "
+               "xdg-desktop-portal-wlr，重新登录后再试。";
+    case CaptureProblem::OtherMonitor:
+        return "录像框不在共享的显示器上，这次没有录像。\n请把录像框移到共享的显示器上；或者再点"
+               "“录制动图”，在系统的共享对话框中选择录像框所在的显示器。";
+    case CaptureProblem::None:
+    case CaptureProblem::Failed:
+        break;
+    }
+    return "系统的屏幕共享出错，这次没有录像（" + reason +
+           "）。\n请再试一次；仍然不行，请注销后重新登录桌面。";
+}
+
+std::string WholeMonitorRecordedText() {
+    return "无法确定录像框在共享画面中的位置（显示器的缩放比例不同），这次录下了整个显示器。\n"
+           "要只录录像框内的区域，请把各显示器的缩放设为相同，或只用一个显示器。";
+}
+
+std::string NoXWaylandText() {
+    return "这个Wayland桌面没有XWayland，录像框不能固定在屏幕上，也不能停在其它窗口之上。\n"
+           "请安装 xwayland 后重新启动 Vorplex；在那之前，录像时请看工具条上的录像状态。";
+}
+
+} // namespace vp

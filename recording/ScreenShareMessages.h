@@ -1,0 +1,22 @@
+// What the user is told on a Wayland desktop when the desktop's screen sharing stands in the way:
+// each message says what happened and what to do next, and the program stays as it was. Worked
+// out without a window; any thread.
+#pragma once
+
+#include "platform/CaptureSource.h"
+
+#include <string>
+
+namespace vp {
+
+inline constexpr char kScreenShareTitle[] = "屏幕共享";
+
+// Why a recording (or the region picker's picture) could not start. `reason` is the desktop's
+// own account, shown for failures that have no words of ours.
+std::string ScreenShareProblemText(CaptureProblem problem, const std::string& reason);
+// The recording went ahead on the whole shared monitor, its frame's place being unclear there.
+std::string WholeMonitorRecordedText();
+// A Wayland desktop without XWayland: what the program cannot do there.
+std::string NoXWaylandText();
+
+} // namespace vp
