@@ -125,6 +125,9 @@ public:
 
     void ShowPanel() { m_panel->ShowPanel(); }
     void Toggle() { m_toolbar->OnHotKey(kHotkeyId); }
+    void Pause() { m_toolbar->OnHotKey(kPauseHotkeyId); }
+    void Cancel() { m_toolbar->Cancel(); }
+    bool Runs() const { return m_toolbar->recording.load() != 0; }
     void SaveSettings() { m_toolbar->SaveSettingsOnce(); }
     void StopWork() {
         if (m_library)
@@ -250,6 +253,20 @@ void SetUpRecorder(const RecorderContext& context) {
 void ToggleRecording() {
     if (windows())
         windows()->Toggle();
+}
+
+void PauseRecording() {
+    if (windows())
+        windows()->Pause();
+}
+
+void CancelRecording() {
+    if (windows())
+        windows()->Cancel();
+}
+
+bool RecordingRuns() {
+    return windows() && windows()->Runs();
 }
 
 void SaveRecorderSettings() {
