@@ -596,7 +596,7 @@ TEST_F(RecorderFixture, APauseTakesNoFrameStopsTheTimeLeftAndTurnsTheRingAmber) 
     const ClipColours clip = clipColours(library.works[0]);
     ASSERT_GE(clip.colours.size(), 5u);
     const auto firstGreen = std::find(clip.colours.begin(), clip.colours.end(), kGreen);
-    EXPECT_GE(firstGreen - clip.colours.begin(), 3);
+    EXPECT_GE(firstGreen - clip.colours.begin(), 2); // the third copy may have met the pause
     EXPECT_TRUE(
         std::all_of(clip.colours.begin(), firstGreen, [](uint32_t c) { return c == kBlue; }));
     EXPECT_TRUE(
