@@ -277,6 +277,7 @@ void CRecorderDlg::start() {
     m_discard = false;
     const int32_t countdown = settings.more.countdown;
     m_countdownEndMs = countdown > 0 ? startTime + uint64_t(countdown) * 1000 : 0;
+    m_clearNotBefore = 0;
 
     // The thread clears both flags itself; clearing them before it starts lets the hotkey see a
     // running recording at once.
@@ -319,6 +320,7 @@ void CRecorderDlg::endCountdown() {
         m_leaving.emplace_back(m_countdown.get());
     }
     m_clearDeadline = tickCountMs() + kScreenClearPatienceMs;
+    m_clearNotBefore = tickCountMs() + kCountdownSettleMs;
     showRecordingLabel();
     checkScreenClear();
 }
@@ -404,7 +406,8 @@ void CRecorderDlg::checkScreenClear() {
         m_screenClear.load(std::memory_order_acquire) == 1) {
         return; // the countdown's end opens the gate
     }
-    if (WindowsLeftScreen(m_leaving) || tickCountMs() >= m_clearDeadline) {
+    const uint64_t now = tickCountMs();
+    if ((now >= m_clearNotBefore && WindowsLeftScreen(m_leaving)) || now >= m_clearDeadline) {
         m_leaving.clear();
         m_screenClear.store(1, std::memory_order_release);
         return;

@@ -48,6 +48,9 @@ public:
     static constexpr int kHeight = 30;
     static constexpr int kScreenClearPollMs = 2;
     static constexpr uint64_t kScreenClearPatienceMs = 2000;
+    // After the countdown's digits left the screen, the windows beneath need a moment to paint
+    // the place again (the X server leaves the old pixels until they do).
+    static constexpr uint64_t kCountdownSettleMs = 200;
 
     explicit CRecorderDlg(CCapWnd& frame);
     ~CRecorderDlg() override;
@@ -149,6 +152,7 @@ private:
     std::atomic<uint8_t> m_screenClear{1};    // the capture may take frames
     std::vector<QPointer<QWidget>> m_leaving; // windows hidden for the recording, until gone
     uint64_t m_clearDeadline = 0;
+    uint64_t m_clearNotBefore = 0; // the gate stays shut until then, even with the screen clear
     QEventLoop* m_captureWait = nullptr; // the finishing wait while it runs
     bool m_finishing = false;
     std::atomic<bool> m_settingsSaved{false}; // a lost display may save from another thread

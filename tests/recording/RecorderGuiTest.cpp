@@ -654,8 +654,12 @@ TEST_F(RecorderFixture, TheCountdownTakesNoFrameUntilItsDigitsAreGone) {
     EXPECT_FALSE(toolbar.CountingDown());
     EXPECT_EQ(toolbar.countdownWindow(), nullptr);
     EXPECT_EQ(toolbar.Label(), "录像中3秒，停止()");
+    // The windows beneath get a moment to paint the digits' place before the first frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(screen.grabs, 0);
+    harness.advance(CRecorderDlg::kCountdownSettleMs);
     ASSERT_TRUE(waitFor([this] { return screen.grabs >= 2; }));
-    harness.advance(2800);
+    harness.advance(2600);
     EXPECT_EQ(toolbar.stopRequested.load(), 0); // 5.8 s since the start: 2.8 s recorded
     harness.advance(800);
     ASSERT_EQ(library.works.size(), 1u);
