@@ -3,16 +3,20 @@
 namespace vp {
 
 StartAction ParseStartAction(const std::vector<std::string>& arguments) {
-    bool toggle = false;
+    StartAction action = StartAction::Run;
     for (const std::string& argument : arguments) {
         if (argument == "--version")
             return StartAction::Version;
         if (argument == "--help" || argument == "-h")
             return StartAction::Help;
         if (argument == "--toggle")
-            toggle = true;
+            action = StartAction::Toggle;
+        else if (argument == "--pause")
+            action = StartAction::Pause;
+        else if (argument == "--cancel")
+            action = StartAction::Cancel;
     }
-    return toggle ? StartAction::Toggle : StartAction::Run;
+    return action;
 }
 
 StartAction ParseStartAction(int argc, char** argv) {
@@ -23,12 +27,14 @@ StartAction ParseStartAction(int argc, char** argv) {
 }
 
 std::string HelpText() {
-    return "Usage: vorplex [--toggle]\n"
+    return "Usage: vorplex [--toggle | --pause | --cancel]\n"
            "Record a region of the screen into a small animated GIF.\n"
            "\n"
            "  --toggle   start or stop a recording, as the hotkey does: in the running\n"
            "             Vorplex, or in a new one that starts and records at once;\n"
            "             bind it to a key in the desktop's keyboard settings\n"
+           "  --pause    pause the running Vorplex's recording, or resume it\n"
+           "  --cancel   throw the running Vorplex's recording away\n"
            "  --version  print the version and exit\n"
            "  --help     print this help and exit\n"
            "\n"

@@ -11,11 +11,13 @@ namespace vp {
 enum class StartAction {
     Run,     // start, or show the running instance's panel
     Toggle,  // what the hotkey does: in the running instance, or in this one once it has started
+    Pause,   // pause or resume the running instance's recording
+    Cancel,  // throw the running instance's recording away
     Version, // print the version and end
     Help,    // print the options and end
 };
 
-// The first of --version and --help decides; otherwise --toggle anywhere asks for a toggle.
+// The first of --version and --help decides; otherwise the last of --toggle, --pause and --cancel.
 StartAction ParseStartAction(const std::vector<std::string>& arguments);
 StartAction ParseStartAction(int argc, char** argv);
 

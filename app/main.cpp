@@ -102,13 +102,20 @@ int main(int argc, char** argv) {
         SetUpRecorder(context);
     };
     parts.toggleRecording = [] { ToggleRecording(); };
+    parts.pauseRecording = [] { PauseRecording(); };
+    parts.cancelRecording = [] { CancelRecording(); };
+    parts.recordingRuns = [] { return RecordingRuns(); };
     parts.saveSettings = [] { SaveRecorderSettings(); };
     parts.stopWork = [] { StopRecorderWork(); };
     parts.reportProblem = [](const std::string& problem) {
         desktopServices().showError(nullptr, "Vorplex", problem);
     };
 
-    CVorplexApp app(programPath, std::move(parts), action == StartAction::Toggle);
+    const InstanceRequest request = action == StartAction::Toggle   ? InstanceRequest::Toggle
+                                    : action == StartAction::Pause  ? InstanceRequest::Pause
+                                    : action == StartAction::Cancel ? InstanceRequest::Cancel
+                                                                    : InstanceRequest::Show;
+    CVorplexApp app(programPath, std::move(parts), request);
     appObject = &app;
     const bool started = app.InitInstance();
     if (started) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the recorder demo, shows the red frame and the toolbar during a recording on a private
-# Xvfb display with openbox, and saves a screenshot to docs/recording-frame.png.
+# Xvfb display with openbox, and saves a screenshot to docs/recording-frame.png; then the same
+# recording paused (docs/recording-paused.png) and during a countdown (docs/recording-countdown.png).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/display.sh
@@ -12,11 +13,18 @@ openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-QT_QPA_PLATFORM=xcb build/tools/recorder-demo/vp_recorder_demo --quit-after-ms 6000 &
-demo=$!
-sleep 3.5
 mkdir -p docs
-import -window root docs/recording-frame.png
-wait "$demo"
+shoot() { # shoot NAME ARGS...: runs the demo and grabs the screen 3.5 seconds in
+    local name=$1 demo
+    shift
+    QT_QPA_PLATFORM=xcb build/tools/recorder-demo/vp_recorder_demo --quit-after-ms 6000 "$@" &
+    demo=$!
+    sleep 3.5
+    import -window root "docs/$name.png"
+    wait "$demo"
+    echo "Saved docs/$name.png"
+}
+shoot recording-frame
+shoot recording-paused --pause-after-ms 1500
+shoot recording-countdown --countdown 5
 kill "$wm" 2>/dev/null || true
-echo "Saved docs/recording-frame.png"

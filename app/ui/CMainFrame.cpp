@@ -60,6 +60,10 @@ void CMainFrame::trackTrayMenu() {
     menu->setTitle("菜单");
     QObject::connect(menu->addAction("弹出"), &QAction::triggered, this,
                      [this] { postCommand(kCmdShowPanel); });
+    if (recordingRuns && recordingRuns()) {
+        QObject::connect(menu->addAction("取消录像"), &QAction::triggered, this,
+                         [this] { postCommand(kCmdCancelRecording); });
+    }
     QObject::connect(menu->addAction("退出"), &QAction::triggered, this,
                      [this] { postCommand(kCmdQuit); });
     m_menu = menu;
@@ -72,6 +76,8 @@ void CMainFrame::onCommand(int id) {
         showPanel();
     else if (id == kCmdQuit)
         CloseFrame();
+    else if (id == kCmdCancelRecording && cancelRecording)
+        cancelRecording();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,6 @@
 // The hidden main frame: never shown, titled "<display name> V0.1", owner of the tray icon and its
-// menu ("弹出", "退出"). Closing it ends the program. One per process, created by the application
-// object; user-interface thread only.
+// menu ("弹出", "退出", and "取消录像" while a recording runs). Closing it ends the program. One
+// per process, created by the application object; user-interface thread only.
 #pragma once
 
 #include "platform/Window.h"
@@ -22,8 +22,9 @@ class CMainFrame : public Window {
 public:
     static constexpr int kTrayIconResource = 128;
     static constexpr int kMenuId = 156;
-    static constexpr int kCmdShowPanel = 32780; // "弹出"
-    static constexpr int kCmdQuit = 32781;      // "退出"
+    static constexpr int kCmdShowPanel = 32780;       // "弹出"
+    static constexpr int kCmdQuit = 32781;            // "退出"
+    static constexpr int kCmdCancelRecording = 32782; // "取消录像", while a recording runs
     static constexpr size_t kTipMaxBytes = 127;
 
     explicit CMainFrame(std::string displayName);
@@ -37,6 +38,9 @@ public:
 
     // Shows the recorder panel (the tray's left click and "弹出").
     std::function<void()> showPanel;
+    // Whether a recording runs (the menu offers "取消录像" then), and the cancel itself.
+    std::function<bool()> recordingRuns;
+    std::function<void()> cancelRecording;
     // Called once when the frame closes: the program ends.
     std::function<void()> onClosed;
 

@@ -18,7 +18,12 @@
 namespace vp {
 
 CVorplexApp::CVorplexApp(std::string programPath, AppParts parts, bool toggle)
-    : m_programPath(std::move(programPath)), m_parts(std::move(parts)), m_toggle(toggle) {}
+    : m_programPath(std::move(programPath)), m_parts(std::move(parts)), m_toggle(toggle),
+      m_request(toggle ? InstanceRequest::Toggle : InstanceRequest::Show) {}
+
+CVorplexApp::CVorplexApp(std::string programPath, AppParts parts, InstanceRequest request)
+    : m_programPath(std::move(programPath)), m_parts(std::move(parts)),
+      m_toggle(request == InstanceRequest::Toggle), m_request(request) {}
 
 CVorplexApp::~CVorplexApp() = default;
 
@@ -27,11 +32,22 @@ bool CVorplexApp::InitInstance() {
     InitStartupDirectory();
 
     m_instance = std::make_unique<SingleInstance>(StartupDirectory());
-    const InstanceRequest request = m_toggle ? InstanceRequest::Toggle : InstanceRequest::Show;
-    if (m_instance->claim(request) == SingleInstance::Claim::AnotherRuns)
-        return false; // the running one shows its panel or toggles
+    if (m_instance->claim(m_request) == SingleInstance::Claim::AnotherRuns)
+        return false; // the running one shows its panel, toggles, pauses or cancels
+    if (m_request == InstanceRequest::Pause || m_request == InstanceRequest::Cancel) {
+        m_instance->release(); // no program runs, so no recording does: nothing to start for
+        return false;
+    }
     m_instance->onShowRequest = [this] { showPanel(); };
     m_instance->onToggleRequest = [this] { toggleRecording(); };
+    m_instance->onPauseRequest = [this] {
+        if (m_frame && m_parts.pauseRecording)
+            m_parts.pauseRecording();
+    };
+    m_instance->onCancelRequest = [this] {
+        if (m_frame && m_parts.cancelRecording)
+            m_parts.cancelRecording();
+    };
 
     // From here on a signal ends the program the way "退出" does (during the update dialog too).
     m_signals = std::make_unique<ExitSignals>([this](int) { Quit(); });
@@ -65,6 +81,8 @@ bool CVorplexApp::InitInstance() {
     // exit, not quit: quit would first ask every window to close, and the dialogs refuse.
     m_frame->onClosed = [] { QCoreApplication::exit(0); };
     m_frame->showPanel = [this] { showPanel(); };
+    m_frame->recordingRuns = m_parts.recordingRuns;
+    m_frame->cancelRecording = m_parts.cancelRecording;
     m_frame->Create();
     m_view = new CWorkspace(m_frame.get(), [this] {
         if (m_parts.setUpRecorder)

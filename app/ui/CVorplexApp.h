@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/OverlayHolder.h"
+#include "app/ui/SingleInstance.h"
 #include "settings/GameProfile.h"
 
 #include <functional>
@@ -32,6 +33,11 @@ struct AppParts {
     std::function<void(CMainFrame& frame)> setUpRecorder;
     // What the hotkey does (start or stop a recording), asked for by `vorplex --toggle`.
     std::function<void()> toggleRecording;
+    // What the pause hotkey does, asked for by `vorplex --pause`; `vorplex --cancel` and the
+    // tray's "取消录像" throw the recording away; the tray offers that only while one runs.
+    std::function<void()> pauseRecording;
+    std::function<void()> cancelRecording;
+    std::function<bool()> recordingRuns;
     // Writes the settings once (the desktop session is ending).
     std::function<void()> saveSettings;
     // Stops what runs in the background (conversions) before the windows go away at exit.
@@ -46,6 +52,9 @@ public:
     // With `toggle` (vorplex --toggle) a running instance is asked to toggle a recording; when none
     // runs, this one starts and toggles once its windows are up.
     CVorplexApp(std::string programPath, AppParts parts, bool toggle = false);
+    // With Pause or Cancel the running instance is asked to pause or cancel its recording; when
+    // none runs there is no recording, and this one ends without starting.
+    CVorplexApp(std::string programPath, AppParts parts, InstanceRequest request);
     ~CVorplexApp();
 
     // True to enter the event loop, false to end the process at once (another instance runs, the
@@ -67,6 +76,7 @@ private:
     std::string m_programPath;
     AppParts m_parts;
     bool m_toggle = false;
+    InstanceRequest m_request = InstanceRequest::Show;
     GameProfile m_profile;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<ExitSignals> m_signals;

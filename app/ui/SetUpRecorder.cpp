@@ -127,6 +127,9 @@ public:
 
     void ShowPanel() { m_panel->ShowPanel(); }
     void Toggle() { m_toolbar->OnHotKey(kHotkeyId); }
+    void Pause() { m_toolbar->OnHotKey(kPauseHotkeyId); }
+    void Cancel() { m_toolbar->Cancel(); }
+    bool Runs() const { return m_toolbar->recording.load() != 0; }
     void SaveSettings() { m_toolbar->SaveSettingsOnce(); }
     void StopWork() {
         if (m_library)
@@ -184,6 +187,10 @@ public:
     RecorderSettings& liveSettings() override { return m_toolbar->settings; }
     bool registerHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) override {
         return RegisterHotkey(m_toolbar->settings.hotkey, m_toolbar.get(), ctrl, alt, shift, key);
+    }
+    bool registerPauseHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) override {
+        return RegisterHotkey(m_toolbar->settings.pauseHotkey, m_toolbar.get(), ctrl, alt, shift,
+                              key, kPauseHotkeyId);
     }
     void setRecorderIdleLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
     void setStartButtonLabel(const std::string& text) override {
@@ -252,6 +259,20 @@ void SetUpRecorder(const RecorderContext& context) {
 void ToggleRecording() {
     if (windows())
         windows()->Toggle();
+}
+
+void PauseRecording() {
+    if (windows())
+        windows()->Pause();
+}
+
+void CancelRecording() {
+    if (windows())
+        windows()->Cancel();
+}
+
+bool RecordingRuns() {
+    return windows() && windows()->Runs();
 }
 
 void SaveRecorderSettings() {

@@ -23,6 +23,11 @@ void SetUpRecorder(const RecorderContext& context);
 // Does what the hotkey does (start or stop a recording; nothing while a dialog of ours is open),
 // for `vorplex --toggle`. Nothing before the windows exist.
 void ToggleRecording();
+// What the pause hotkey does (`vorplex --pause`), the cancel (`vorplex --cancel`, the tray's
+// "取消录像"), and whether a recording runs. Nothing, or false, before the windows exist.
+void PauseRecording();
+void CancelRecording();
+bool RecordingRuns();
 // Writes "Vorplex.ini" unless it was written already (the desktop session is ending).
 void SaveRecorderSettings();
 // Stops every conversion and destroys the works' tiles (waits for their threads).

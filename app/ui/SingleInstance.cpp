@@ -18,7 +18,10 @@ namespace vp {
 namespace {
 constexpr char kShowRequest[] = "show\n";
 constexpr char kToggleRequest[] = "toggle\n";
+constexpr char kPauseRequest[] = "pause\n";
+constexpr char kCancelRequest[] = "cancel\n";
 constexpr qint64 kLongestRequest = sizeof kToggleRequest - 1;
+static_assert(sizeof kCancelRequest - 1 <= kLongestRequest);
 constexpr int kConnectWaitMs = 1000;
 constexpr int kLockWaitMs = 5000;
 
@@ -58,7 +61,17 @@ std::string InstanceSocketPath(const std::string& dataDirectory) {
 }
 
 QByteArray InstanceRequestLine(InstanceRequest request) {
-    return request == InstanceRequest::Toggle ? kToggleRequest : kShowRequest;
+    switch (request) {
+    case InstanceRequest::Toggle:
+        return kToggleRequest;
+    case InstanceRequest::Pause:
+        return kPauseRequest;
+    case InstanceRequest::Cancel:
+        return kCancelRequest;
+    case InstanceRequest::Show:
+        break;
+    }
+    return kShowRequest;
 }
 
 std::optional<InstanceRequest> ParseInstanceRequest(const QByteArray& line) {
@@ -66,6 +79,10 @@ std::optional<InstanceRequest> ParseInstanceRequest(const QByteArray& line) {
         return InstanceRequest::Show;
     if (line == kToggleRequest)
         return InstanceRequest::Toggle;
+    if (line == kPauseRequest)
+        return InstanceRequest::Pause;
+    if (line == kCancelRequest)
+        return InstanceRequest::Cancel;
     return std::nullopt;
 }
 
@@ -127,6 +144,10 @@ void SingleInstance::acceptConnections() {
                 onShowRequest();
             else if (request == InstanceRequest::Toggle && onToggleRequest)
                 onToggleRequest();
+            else if (request == InstanceRequest::Pause && onPauseRequest)
+                onPauseRequest();
+            else if (request == InstanceRequest::Cancel && onCancelRequest)
+                onCancelRequest();
         };
         connect(peer, &QLocalSocket::readyRead, this, serve);
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);

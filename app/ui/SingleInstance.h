@@ -21,6 +21,8 @@ namespace vp {
 enum class InstanceRequest {
     Show,   // "show": the recorder panel
     Toggle, // "toggle": start or stop a recording, as the hotkey does
+    Pause,  // "pause": pause or resume the recording, as the pause hotkey does
+    Cancel, // "cancel": throw the recording away
 };
 
 QByteArray InstanceRequestLine(InstanceRequest request);
@@ -49,6 +51,8 @@ public:
     // Called when a later start asks for the panel, or for a toggle.
     std::function<void()> onShowRequest;
     std::function<void()> onToggleRequest;
+    std::function<void()> onPauseRequest;
+    std::function<void()> onCancelRequest;
 
 private:
     void acceptConnections();

@@ -218,6 +218,32 @@ TEST(SingleInstance, AToggleStartHandsTheToggleToTheRunningOne) {
     EXPECT_EQ(toggles, 2);
 }
 
+// `vorplex --pause` and `vorplex --cancel` reach the running one as its own handlers; with none
+// running they start nothing and leave the name free.
+TEST(SingleInstance, PauseAndCancelStartsHandTheirRequestToTheRunningOne) {
+    TempDir dir;
+    {
+        CVorplexApp lonely("", {}, InstanceRequest::Cancel);
+        EXPECT_FALSE(lonely.InitInstance());
+        ASSERT_NE(lonely.instance(), nullptr);
+        EXPECT_FALSE(lonely.instance()->isListening());
+    }
+    SingleInstance first(dir.path().string());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::First);
+    std::vector<std::string> heard;
+    first.onToggleRequest = [&heard] { heard.push_back("toggle"); };
+    first.onPauseRequest = [&heard] { heard.push_back("pause"); };
+    first.onCancelRequest = [&heard] { heard.push_back("cancel"); };
+    for (InstanceRequest request :
+         {InstanceRequest::Pause, InstanceRequest::Cancel, InstanceRequest::Pause}) {
+        const size_t before = heard.size();
+        SingleInstance later(dir.path().string());
+        EXPECT_EQ(later.claim(request), SingleInstance::Claim::AnotherRuns);
+        EXPECT_TRUE(waitFor([&] { return heard.size() == before + 1; }));
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"pause", "cancel", "pause"}));
+}
+
 TEST(SingleInstance, OnlyAWholeKnownLineIsARequest) {
     const struct {
         const char* line;
@@ -225,6 +251,10 @@ TEST(SingleInstance, OnlyAWholeKnownLineIsARequest) {
     } cases[] = {
         {"show\n", InstanceRequest::Show},
         {"toggle\n", InstanceRequest::Toggle},
+        {"pause\n", InstanceRequest::Pause},
+        {"cancel\n", InstanceRequest::Cancel},
+        {"cancel", std::nullopt},
+        {"pause\nx", std::nullopt},
         {"toggle", std::nullopt}, // cut short
         {"Toggle\n", std::nullopt},
         {"togglex", std::nullopt}, // the first bytes of a longer word
@@ -233,7 +263,8 @@ TEST(SingleInstance, OnlyAWholeKnownLineIsARequest) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseInstanceRequest(c.line), c.request) << c.line;
-    for (InstanceRequest request : {InstanceRequest::Show, InstanceRequest::Toggle})
+    for (InstanceRequest request : {InstanceRequest::Show, InstanceRequest::Toggle,
+                                    InstanceRequest::Pause, InstanceRequest::Cancel})
         EXPECT_EQ(ParseInstanceRequest(InstanceRequestLine(request)), request);
 }
 
@@ -412,6 +443,35 @@ TEST(CMainFrame, TheTrayMenuOffersShowAndQuit) {
     WindowHarness::processEvents();
     EXPECT_TRUE(closed);
     EXPECT_EQ(frame.trayIcon(), nullptr);
+}
+
+// While a recording runs the menu also offers to throw it away.
+TEST(CMainFrame, TheTrayMenuOffersToCancelARunningRecording) {
+    CMainFrame frame("Vorplex");
+    frame.Create();
+    bool runs = true;
+    int cancels = 0;
+    frame.recordingRuns = [&runs] { return runs; };
+    frame.cancelRecording = [&cancels] { ++cancels; };
+    frame.onTrayActivated(QSystemTrayIcon::Context);
+    QMenu* menu = frame.openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[0]->text(), "弹出");
+    EXPECT_EQ(menu->actions()[1]->text(), "取消录像");
+    EXPECT_EQ(menu->actions()[2]->text(), "退出");
+    menu->actions()[1]->trigger();
+    WindowHarness::processEvents();
+    EXPECT_EQ(cancels, 1);
+    menu->close();
+    WindowHarness::processEvents();
+
+    runs = false;
+    frame.onTrayActivated(QSystemTrayIcon::Context);
+    ASSERT_NE(frame.openMenu(), nullptr);
+    EXPECT_EQ(frame.openMenu()->actions().size(), 2);
+    frame.openMenu()->close();
+    WindowHarness::processEvents();
 }
 
 TEST(CutUtf8, NeverSplitsACharacter) {

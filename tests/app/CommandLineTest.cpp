@@ -24,6 +24,11 @@ TEST(ParseStartAction, PicksOurOptionsAndLeavesQtsAlone) {
         {{"--version", "--help"}, StartAction::Version}, // the first one asked answers
         {{"toggle"}, StartAction::Run},                  // a word, not the option
         {{"--toggled"}, StartAction::Run},
+        {{"--pause"}, StartAction::Pause},
+        {{"--cancel", "-platform", "xcb"}, StartAction::Cancel},
+        {{"--pause", "--cancel"}, StartAction::Cancel}, // the last of them
+        {{"--cancel", "--toggle"}, StartAction::Toggle},
+        {{"--pause", "--help"}, StartAction::Help},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -42,7 +47,7 @@ TEST(ParseStartAction, TheProgramsOwnNameIsNoOption) {
 }
 
 TEST(HelpText, NamesEveryOption) {
-    for (const char* option : {"--toggle", "--version", "--help"})
+    for (const char* option : {"--toggle", "--pause", "--cancel", "--version", "--help"})
         EXPECT_NE(HelpText().find(option), std::string::npos) << option;
 }
 

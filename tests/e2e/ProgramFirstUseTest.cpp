@@ -177,20 +177,19 @@ TEST_F(ProgramFirstUseTest, OurDialogsOpenAboveThePanelAndThePickerWantsCtrlOrAl
         ASSERT_TRUE(click(picker->rect, 480, 284)); // 确定
         ASSERT_TRUE(WaitFor([&] { return (settings = shownWindow("设置")).has_value(); }));
         std::filesystem::remove(data() / "Vorplex.ini");
-        ASSERT_TRUE(click(settings->rect, settings->rect.width() - 204,
-                          settings->rect.height() - 28)); // 确定
+        // 确定, where it always was: rows added since lie below the dialog's buttons.
+        ASSERT_TRUE(click(settings->rect, settings->rect.width() - 204, 364));
         ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(data() / "Vorplex.ini"); }));
     };
     const std::pair<int, int> keyS{140, 158}, keyCtrl{40, 238};
     pickInSettings({keyS}); // "S 需要加上Ctrl或Alt"
     std::string saved = testing::ReadFile((data() / "Vorplex.ini").string());
-    EXPECT_NE(saved.find("char=F9"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("ctrl=0"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[hotkey]\nctrl=0\nshift=0\nalt=0\nchar=F9\n"), std::string::npos)
+        << saved;
 
     pickInSettings({keyCtrl, keyS}); // "CTRL+S  可用"
     saved = testing::ReadFile((data() / "Vorplex.ini").string());
-    EXPECT_NE(saved.find("char=S"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("ctrl=1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[hotkey]\nctrl=1\nshift=0\nalt=0\nchar=S\n"), std::string::npos) << saved;
     // And it is the hotkey now: it starts a recording, which hides the panel.
     ASSERT_TRUE(x.xdotool("key ctrl+s"));
     EXPECT_TRUE(WaitFor([&] { return !panel().has_value(); }));

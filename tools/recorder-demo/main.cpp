@@ -1,7 +1,9 @@
 // Shows the red region frame and the recording toolbar while a recording runs, over a sample
 // window, for looking at them and for the screenshot in docs/. Works in a temporary directory
 // (the clip and the settings go there) and quits after the given milliseconds.
-//   vp_recorder_demo [--quit-after-ms N]
+// With --countdown S the recording begins with an S-second countdown; with --pause-after-ms N it
+// is paused N milliseconds in.
+//   vp_recorder_demo [--quit-after-ms N] [--countdown S] [--pause-after-ms N]
 #include "platform/ScreenPixels.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CRecorderDlg.h"
@@ -46,10 +48,14 @@ protected:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    int quitAfterMs = 0;
+    int quitAfterMs = 0, countdown = 0, pauseAfterMs = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after-ms") == 0) {
             quitAfterMs = std::stoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--countdown") == 0) {
+            countdown = std::stoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--pause-after-ms") == 0) {
+            pauseAfterMs = std::stoi(argv[i + 1]);
         }
     }
     QTemporaryDir work;
@@ -69,7 +75,11 @@ int main(int argc, char** argv) {
     frame.MoveWindowPixels(vp::Rect::fromSize(200, 150, 808, 458));
     frame.show();
     toolbar.show();
+    toolbar.settings.more.countdown = countdown;
     toolbar.OnOK();
+    if (pauseAfterMs > 0) {
+        QTimer::singleShot(pauseAfterMs, &application, [&] { toolbar.TogglePause(); });
+    }
 
     if (quitAfterMs > 0) {
         QTimer::singleShot(quitAfterMs, &application, [&] {

@@ -5,6 +5,7 @@
 #include "gifmaking/ThumbnailIndex.h"
 #include "platform/ProcessClock.h"
 #include "recording/ui/CCapWnd.h"
+#include "recording/ui/CCountdownWnd.h"
 #include "recording/ui/CRecorderDlg.h"
 #include "settings/RecorderSettings.h"
 #include "tests/recording/x11/RecorderX11.h"
@@ -142,6 +143,40 @@ TEST_F(FrameX11, TheToolbarRecordsTheInsideOfTheFrame) {
     LoadThumbnails(index);
     ASSERT_EQ(index.entries.size(), 1u);
     EXPECT_EQ(index.entries.begin()->second.width, 200);
+}
+
+// The countdown's digits sit over the middle of the region until the first frame, and none of
+// them is in the clip: every frame shows the blue window beneath them.
+TEST_F(FrameX11, TheCountdownsDigitsAreNotInTheClip) {
+    PressCounter blue(QRect(100, 100, 400, 300));
+    blue.setStyleSheet("background: #0000ff");
+    blue.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&blue));
+    showFrame(Rect::fromSize(100, 100, 400, 300));
+    toolbar.show();
+    toolbar.settings.more.countdown = 1; // the settings offer 3 and 5; one second does as well
+
+    toolbar.OnOK();
+    ASSERT_TRUE(toolbar.CountingDown());
+    ASSERT_NE(toolbar.countdownWindow(), nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitForWindowExposed(const_cast<CCountdownWnd*>(toolbar.countdownWindow())));
+    ASSERT_TRUE(waitFor([&] { return !toolbar.CountingDown(); }));
+    ASSERT_TRUE(waitFor([&] { return tickCountMs() - toolbar.startTime >= 600; }));
+    toolbar.OnOK();
+    ASSERT_EQ(library.works.size(), 1u);
+
+    ClipFile clip;
+    ASSERT_TRUE(LoadClip(library.works[0], clip));
+    ASSERT_GE(clip.frames.size(), 2u);
+    for (int32_t i = 0; i < int32_t(clip.frames.size()); ++i) {
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(DecodeFrame(clip, i, pixels));
+        const int32_t width = clip.frames[size_t(i)].width;
+        const int32_t height = clip.frames[size_t(i)].height;
+        EXPECT_EQ(pixelAt(pixels, width, height, width / 2, height / 2), 0x0000F8u) << i;
+        EXPECT_EQ(pixelAt(pixels, width, height, width / 2 + 30, height / 2), 0x0000F8u) << i;
+    }
 }
 
 } // namespace
