@@ -17,6 +17,8 @@ struct CaptureRequest {
     // In the source's own pixels (X pixels, or the stream's pixels); empty for the whole screen.
     Rect region;
     int fps = 8; // how often the caller will ask for a frame
+    // The pointer drawn into the pictures, where the source can (by default it is left out).
+    bool pointer = false;
 };
 
 class CaptureSource {
