@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS(); // listing the cases at build time needs no display
-    vp::testing::PrivateDisplay display({.size = "640x480", .windowManager = false, .resources = {}});
+    vp::testing::PrivateDisplay display(
+        {.size = "640x480", .windowManager = false, .resources = {}});
     if (!display.ok()) {
         std::fprintf(stderr, "The pointer test needs Xvfb: %s\n", display.error().c_str());
         return 1;
