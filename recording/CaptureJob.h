@@ -28,6 +28,9 @@ struct CaptureJob {
     // No frame is taken before it is 1: the toolbar sets it once the program's own windows have
     // left the region. None: frames are taken from the start.
     std::atomic<uint8_t>* screenClear = nullptr;
+    // While it is 1 the recording is paused: no frame is taken, and a frame whose copy was under
+    // way when the pause came is dropped. None: never paused.
+    std::atomic<uint8_t>* paused = nullptr;
     // Called on the capture thread right after `finished` is set, so a waiting toolbar wakes once
     // instead of polling; none calls nothing.
     std::function<void()> onFinished;

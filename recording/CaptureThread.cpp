@@ -48,6 +48,13 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
             due = Clock::now();
             continue;
         }
+        if (job->paused && job->paused->load(std::memory_order_acquire) == 1) {
+            // The frame before the pause keeps its ordinary delay and the first one after it is
+            // taken at once, so the clip goes on as if the pause had never been.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            due = Clock::now();
+            continue;
+        }
         const auto now = Clock::now();
         if (now < due) {
             std::this_thread::sleep_until(std::min(due, now + slice));
@@ -71,6 +78,8 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
                 break; // the stream changed size or stopped: keep the frames taken so far
             continue;  // a lost display: nothing to publish
         }
+        if (job->paused && job->paused->load(std::memory_order_acquire) == 1)
+            continue; // the pause came while the screen was copied: the picture may show it
         store.count.store(count + 1, std::memory_order_release);
     }
 

@@ -27,6 +27,14 @@ std::string RecordingLabel(int32_t remainingSeconds, const std::string& hotkeyTe
     return format("录像中%ld秒，停止(%s)", static_cast<long>(remainingSeconds), hotkeyText.c_str());
 }
 
+std::string PausedLabel(const std::string& pauseHotkeyText) {
+    return "已暂停，继续(" + pauseHotkeyText + ")";
+}
+
+std::string CountdownLabel(int32_t secondsLeft, const std::string& hotkeyText) {
+    return format("%ld秒后开始，取消(%s)", static_cast<long>(secondsLeft), hotkeyText.c_str());
+}
+
 double RecordingRatio(uint64_t elapsedMs, int32_t timeSeconds) {
     if (timeSeconds <= 0) {
         return 1.0;

@@ -15,6 +15,10 @@ std::string IdleLabel(int32_t timeSeconds);
 std::string SettingsLabel(int32_t timeSeconds);
 // While recording: "录像中5秒，停止(F9)"; the parentheses stay empty without a hotkey.
 std::string RecordingLabel(int32_t remainingSeconds, const std::string& hotkeyText);
+// While paused: "已暂停，继续(SHIFT+F9)", with the pause hotkey.
+std::string PausedLabel(const std::string& pauseHotkeyText);
+// Before the first frame: "3秒后开始，取消(F9)", with the start/stop hotkey.
+std::string CountdownLabel(int32_t secondsLeft, const std::string& hotkeyText);
 inline constexpr char kStartingLabel[] = "启动录像机";
 inline constexpr char kFinishingLabel[] = "录像完成，请稍等";
 // When the system would not start the recording's thread; the toolbar stays ready.

@@ -12,6 +12,7 @@
 namespace vp {
 
 constexpr int32_t kHotkeyId = 199;
+constexpr int32_t kPauseHotkeyId = 200; // the pause/resume hotkey, beside the start/stop one
 constexpr int32_t kKeyF9 = 120;
 
 struct HotkeySpec {

@@ -38,6 +38,23 @@ void readSettings(IniFile& ini, RecorderSettings& settings) {
         settings.hotkey.alt = ini.getInt("alt") != 0;
         settings.hotkey.key = KeyCodeOf(ini.getString("char"));
     }
+    ini.selectSection("pause");
+    if (ini.currentSection() != nullptr) {
+        settings.pauseHotkey.ctrl = ini.getInt("ctrl") != 0;
+        settings.pauseHotkey.shift = ini.getInt("shift") != 0;
+        settings.pauseHotkey.alt = ini.getInt("alt") != 0;
+        settings.pauseHotkey.key = KeyCodeOf(ini.getString("char"));
+    }
+    ini.selectSection("more");
+    if (ini.currentSection() != nullptr) {
+        // A key the section lacks keeps its default; a hand-edited file may hold only some.
+        if (ini.hasValue("countdown"))
+            settings.more.countdown = ini.getInt("countdown");
+        if (ini.hasValue("cursor"))
+            settings.more.cursor = ini.getInt("cursor") != 0;
+        if (ini.hasValue("notify"))
+            settings.more.notify = ini.getInt("notify") != 0;
+    }
     ValidateSettings(settings);
 }
 } // namespace
@@ -68,6 +85,8 @@ void ValidateSettings(RecorderSettings& settings) {
         settings.widthMax = std::clamp(settings.widthMax, kFixedSizeLeast, kFixedSizeMost);
         settings.heightMax = std::clamp(settings.heightMax, kFixedSizeLeast, kFixedSizeMost);
     }
+    if (settings.more.countdown != 3 && settings.more.countdown != 5)
+        settings.more.countdown = 0;
 }
 
 namespace {
@@ -89,6 +108,8 @@ std::string SettingsFileText(const RecorderSettings& settings) {
     const HotkeySpec& hotkey = settings.hotkey;
     const std::string sign = signForFile(settings.sign);
     const std::string key = KeyNameOf(hotkey.key);
+    const HotkeySpec& pause = settings.pauseHotkey;
+    const std::string pauseKey = KeyNameOf(pause.key);
     auto print = [&](char* out, size_t size) {
         // The comments are lines the reader keeps as keys without values; nothing asks for them.
         return std::snprintf(
@@ -104,11 +125,21 @@ std::string SettingsFileText(const RecorderSettings& settings) {
             "//标题水印\nsign=%s\n"
             "[hotkey]\n"
             "ctrl=%ld\nshift=%ld\nalt=%ld\n"
-            "char=%s",
+            "char=%s\n"
+            // Sections added later go after the older ones, whose bytes stay as they were.
+            "[pause]\n"
+            "ctrl=%ld\nshift=%ld\nalt=%ld\n"
+            "char=%s\n"
+            "[more]\n"
+            "//开始录像前倒数的秒数，必须是0、3、5其中之一\ncountdown=%ld\n"
+            "//是否录下鼠标指针\ncursor=%ld\n"
+            "//动图生成时是否通知\nnotify=%ld",
             long{settings.fps}, long{settings.time}, long{settings.fileMega},
             static_cast<long>(settings.widthMax), static_cast<long>(settings.heightMax),
             settings.dither ? 1L : 0L, sign.c_str(), hotkey.ctrl ? 1L : 0L, hotkey.shift ? 1L : 0L,
-            hotkey.alt ? 1L : 0L, key.c_str());
+            hotkey.alt ? 1L : 0L, key.c_str(), pause.ctrl ? 1L : 0L, pause.shift ? 1L : 0L,
+            pause.alt ? 1L : 0L, pauseKey.c_str(), long{settings.more.countdown},
+            settings.more.cursor ? 1L : 0L, settings.more.notify ? 1L : 0L);
     };
     std::string text(static_cast<size_t>(std::max(print(nullptr, 0), 0)), '\0');
     print(text.data(), text.size() + 1);

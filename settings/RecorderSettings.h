@@ -14,6 +14,13 @@ namespace vp {
 
 inline constexpr char kSettingsFileName[] = "Vorplex.ini";
 
+// The choices of the file's "[more]" section, which older files lack: there, the defaults.
+struct MoreSettings {
+    int32_t countdown = 0; // seconds between the start and the first frame: 0, 3 or 5
+    bool cursor = false;   // the mouse pointer drawn into each frame
+    bool notify = true;    // a desktop notice when a GIF is ready while the panel is hidden
+};
+
 struct RecorderSettings {
     int32_t fps = 8;       // frames per second, 1 to 12
     int32_t time = 6;      // recording length in seconds: 3, 6, 9, 12, 15, 20, 30 or 60
@@ -23,10 +30,13 @@ struct RecorderSettings {
     bool dither = false;
     std::string sign = "Quellmark"; // watermark stamped on every frame
     HotkeySpec hotkey{.key = kKeyF9};
+    HotkeySpec pauseHotkey{.shift = 1, .key = kKeyF9}; // pauses and resumes a recording
+    MoreSettings more;
 };
 
-// A record with every number zero, every flag off and no text: what the toolbar loads into, so
-// that a file without a hotkey section means "no hotkey".
+// A record with every number of "[main]" zero, every flag off, no text and no hotkey: what the
+// toolbar loads into, so that a file without a hotkey section means "no hotkey". The pause hotkey
+// and "[more]" keep their defaults: a file written before they existed gets those.
 RecorderSettings ZeroedSettings();
 
 // False when the file cannot be opened (settings untouched); otherwise reads, validates, true.

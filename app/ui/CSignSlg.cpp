@@ -34,7 +34,7 @@ ControlTemplate button(int id, const std::string& text, Rect rect, bool hidden =
 // rows (file size, then frame size); confirm, cancel and apply at the bottom right. The size row's
 // last three buttons and its trailing label are kept in the table but never shown.
 DialogTemplate signTemplate() {
-    DialogTemplate t{CSignSlg::kTemplateId, 588, 392, "设置", {}};
+    DialogTemplate t{CSignSlg::kTemplateId, 588, 544, "设置", {}};
     auto& c = t.controls;
     c.push_back(label(1043, "帧/秒", 16));
     for (int i = 0; i < 12; ++i) {
@@ -77,6 +77,18 @@ DialogTemplate signTemplate() {
     c.push_back(button(CSignSlg::kConfirmButton, "确定", at(348, 352, 72)));
     c.push_back(button(kIdCancel, "取消", at(424, 352, 72)));
     c.push_back(button(CSignSlg::kApplyButton, "应用", at(500, 352, 72)));
+    // Rows added later go below all of the above, which keeps its places.
+    c.push_back(label(1100, "暂停/继续", 400));
+    c.push_back(button(CSignSlg::kPauseHotkeyButton, "", at(kRowLeft, 400, 316)));
+    c.push_back(label(1102, "倒计时(秒)", 436));
+    for (size_t i = 0; i < CSignSlg::kCountdownIds.size(); ++i) {
+        c.push_back(button(CSignSlg::kCountdownIds[i], std::to_string(CSignSlg::kCountdowns[i]),
+                           at(kRowLeft + static_cast<int>(i) * kStep, 436, kKey)));
+    }
+    c.push_back(label(1106, "鼠标指针", 472));
+    c.push_back(button(CSignSlg::kCursorButton, "录制鼠标指针", at(kRowLeft, 472, 120)));
+    c.push_back(label(1108, "通知", 508));
+    c.push_back(button(CSignSlg::kNotifyButton, "完成时通知", at(kRowLeft, 508, 120)));
     return t;
 }
 
@@ -98,6 +110,12 @@ constexpr Hint kHints[] = {
     {1081, "800像素宽，适合录制文字和界面，生成较慢"},
     {1086, "在文件大小以内尽量大：按录像区域的原尺寸（最大1920×1080）生成，放不下时自动缩小"},
     {CSignSlg::kQqButton, "生成动动图能直接在QQ聊天栏发送.QQ聊天表情最大支持3M的动图"},
+    {CSignSlg::kPauseHotkeyButton, "设置全局 暂停/继续 快捷键"},
+    {1103, "按下录像后立即开始"},
+    {1104, "按下录像后倒数3秒再开始，倒数的数字不会录进动图"},
+    {1105, "按下录像后倒数5秒再开始，倒数的数字不会录进动图"},
+    {CSignSlg::kCursorButton, "把鼠标指针录进动图，适合录制操作教程"},
+    {CSignSlg::kNotifyButton, "录像面板隐藏时，动图生成后在桌面右上角提示"},
 };
 
 std::string hintOf(int id) {
@@ -109,11 +127,40 @@ std::string hintOf(int id) {
     return {};
 }
 
+bool sameCombination(const HotkeySpec& a, uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) {
+    return a.key != 0 && a.key == key && a.ctrl == ctrl && a.alt == alt && a.shift == shift;
+}
+
+// What the picker registers its compositions through: the start/stop or the pause hotkey's own
+// registration, and the other one's combination counts as taken, since one key cannot do both.
+class PickerHost final : public SettingsDialogHost {
+public:
+    PickerHost(SettingsDialogHost& host, bool pause) : m_host(host), m_pause(pause) {}
+    RecorderSettings& liveSettings() override { return m_host.liveSettings(); }
+    bool registerHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) override {
+        const RecorderSettings& live = m_host.liveSettings();
+        if (sameCombination(m_pause ? live.hotkey : live.pauseHotkey, ctrl, alt, shift, key))
+            return false;
+        return m_pause ? m_host.registerPauseHotkey(ctrl, alt, shift, key)
+                       : m_host.registerHotkey(ctrl, alt, shift, key);
+    }
+    void setRecorderIdleLabel(const std::string& text) override {
+        m_host.setRecorderIdleLabel(text);
+    }
+    void setStartButtonLabel(const std::string& text) override { m_host.setStartButtonLabel(text); }
+    void saveSettings() override { m_host.saveSettings(); }
+
+private:
+    SettingsDialogHost& m_host;
+    bool m_pause;
+};
+
 } // namespace
 
 CSignSlg::CSignSlg(SettingsDialogHost& host)
     : Dialog(signTemplate()), m_host(host), m_hotkeyInForce(host.liveSettings().hotkey),
-      m_newHotkey(m_hotkeyInForce) {
+      m_newHotkey(m_hotkeyInForce), m_pauseInForce(host.liveSettings().pauseHotkey),
+      m_newPause(m_pauseInForce) {
     setEraseColour(kDarkBackground);
     setDragByClient(true);
 }
@@ -146,6 +193,9 @@ void CSignSlg::onInitDialog() {
     m_fileMega = live.fileMega;
     m_frameSize = FrameSizeChoiceOf(live.widthMax, live.heightMax);
     m_dither = live.dither;
+    m_countdown = live.more.countdown;
+    m_cursor = live.more.cursor;
+    m_notify = live.more.notify;
 
     // Every row's buttons and labels are owner-drawn over the template's controls.
     const QImage sheet = loadPngResource(CSelectButton::kSpritePng);
@@ -155,9 +205,9 @@ void CSignSlg::onInitDialog() {
         }
         if (row.kind == ControlKind::Button) {
             std::unique_ptr<CSelectButton> button;
-            if (row.id == kHotkeyButton) {
+            if (row.id == kHotkeyButton || row.id == kPauseHotkeyButton) {
                 auto hotkeyButton = std::make_unique<CShortcutSettingWnd>();
-                m_hotkeyButton = hotkeyButton.get();
+                (row.id == kHotkeyButton ? m_hotkeyButton : m_pauseButton) = hotkeyButton.get();
                 button = std::move(hotkeyButton);
             } else {
                 button = std::make_unique<CSelectButton>();
@@ -184,7 +234,11 @@ void CSignSlg::onInitDialog() {
     select(frameSizeId(m_frameSize), true);
     select(kQqButton, true);
     select(kDitherButton, m_dither);
+    select(countdownId(m_countdown), true);
+    select(kCursorButton, m_cursor);
+    select(kNotifyButton, m_notify);
     showHotkeyInForce(m_hotkeyInForce);
+    m_pauseButton->showHotkey(m_pauseInForce);
     m_host.onDesktopShortcutChanged = [this] {
         if (!m_hotkeyChanged) // a picked, unapplied hotkey stays on the button
             showHotkeyInForce(m_hotkeyInForce);
@@ -211,6 +265,15 @@ int CSignSlg::frameSizeId(int32_t choice) const {
                                                                  : 0;
 }
 
+int CSignSlg::countdownId(int32_t seconds) const {
+    for (size_t i = 0; i < kCountdowns.size(); ++i) {
+        if (kCountdowns[i] == seconds) {
+            return kCountdownIds[i];
+        }
+    }
+    return 0;
+}
+
 void CSignSlg::select(int id, bool on) {
     if (CSelectButton* found = button(id)) {
         found->setSelected(on);
@@ -235,6 +298,7 @@ void CSignSlg::choose(int32_t& chosen, int32_t value, int oldId, int newId) {
 void CSignSlg::onCommand(int id) {
     const auto length = std::find(kLengthIds.begin(), kLengthIds.end(), id);
     const auto frameSize = std::find(kFrameSizeIds.begin(), kFrameSizeIds.end(), id);
+    const auto countdown = std::find(kCountdownIds.begin(), kCountdownIds.end(), id);
     if (id >= kFpsFirst && id < kFpsFirst + 12) {
         choose(m_fps, id - kFpsFirst + 1, kFpsFirst + m_fps - 1, id);
     } else if (id >= kSizeFirst && id < kSizeFirst + 3) {
@@ -245,6 +309,16 @@ void CSignSlg::onCommand(int id) {
     } else if (frameSize != kFrameSizeIds.end()) {
         choose(m_frameSize, int32_t(frameSize - kFrameSizeIds.begin()), frameSizeId(m_frameSize),
                id);
+    } else if (countdown != kCountdownIds.end()) {
+        choose(m_countdown, kCountdowns[size_t(countdown - kCountdownIds.begin())],
+               countdownId(m_countdown), id);
+    } else if (id == kCursorButton || id == kNotifyButton) {
+        bool& on = id == kCursorButton ? m_cursor : m_notify;
+        on = !on;
+        select(id, on);
+        markDirty();
+    } else if (id == kPauseHotkeyButton) {
+        pickPauseHotkey();
     } else if (id == kDitherButton) {
         m_dither = !m_dither;
         select(kDitherButton, m_dither);
@@ -270,7 +344,8 @@ void CSignSlg::onEditChange(int id) {
 
 void CSignSlg::pickHotkey() {
     hide();
-    CKeyboardDlg picker(m_newHotkey, m_host);
+    PickerHost startHost(m_host, false);
+    CKeyboardDlg picker(m_newHotkey, startHost);
     picker.setOwner(owner()); // this dialog is hidden meanwhile
     picker.doModal();
     if (picker.accepted) {
@@ -279,6 +354,23 @@ void CSignSlg::pickHotkey() {
         m_newHotkey.registered = 1;
         m_newHotkey.failed = 0;
         m_hotkeyButton->showHotkey(m_newHotkey);
+        markDirty();
+    }
+    show();
+}
+
+void CSignSlg::pickPauseHotkey() {
+    hide();
+    PickerHost pauseHost(m_host, true);
+    CKeyboardDlg picker(m_newPause, pauseHost);
+    picker.setOwner(owner());
+    picker.doModal();
+    if (picker.accepted) {
+        m_pauseChanged = true;
+        m_newPause = picker.hotkey;
+        m_newPause.registered = 1;
+        m_newPause.failed = 0;
+        m_pauseButton->showHotkey(m_newPause);
         markDirty();
     }
     show();
@@ -293,6 +385,7 @@ void CSignSlg::apply() {
         live.heightMax = kFrameSizeChoices[size_t(m_frameSize)].heightMax;
     }
     live.dither = m_dither;
+    live.more = {.countdown = m_countdown, .cursor = m_cursor, .notify = m_notify};
     live.sign = controlText(kSignEdit);
     if (m_time != live.time) {
         live.time = m_time;
@@ -308,6 +401,14 @@ void CSignSlg::apply() {
         showHotkeyInForce(live.hotkey); // taken since it was picked: say so
         m_host.setStartButtonLabel(StartButtonLabelText(live.hotkey));
     }
+    if (m_pauseChanged) {
+        m_host.registerPauseHotkey(m_newPause.ctrl, m_newPause.alt, m_newPause.shift,
+                                   m_newPause.key);
+        m_pauseChanged = false;
+        m_pauseInForce = live.pauseHotkey;
+        m_newPause = live.pauseHotkey;
+        m_pauseButton->showHotkey(live.pauseHotkey);
+    }
     m_host.saveSettings();
     m_dirty = false;
     select(kApplyButton, false);
@@ -318,6 +419,11 @@ void CSignSlg::cancel() {
         m_host.registerHotkey(m_hotkeyInForce.ctrl, m_hotkeyInForce.alt, m_hotkeyInForce.shift,
                               m_hotkeyInForce.key);
         m_hotkeyChanged = false;
+    }
+    if (m_pauseChanged) {
+        m_host.registerPauseHotkey(m_pauseInForce.ctrl, m_pauseInForce.alt, m_pauseInForce.shift,
+                                   m_pauseInForce.key);
+        m_pauseChanged = false;
     }
     endDialog(kIdCancel);
 }

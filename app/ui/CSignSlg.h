@@ -1,5 +1,6 @@
 // The settings dialog (template 177): frame rate, length, GIF size target, dithering, watermark
-// and the global hotkey. It edits its own copy of the choices; "应用" and "确定" write them into
+// and the global hotkey; below its buttons, the pause hotkey, the countdown, the pointer and the
+// notice. It edits its own copy of the choices; "应用" and "确定" write them into
 // the live settings, register the chosen hotkey and refresh the recorder's labels. Run modally by
 // the recorder panel's settings command, on its stack; user-interface thread only.
 #pragma once
@@ -32,6 +33,12 @@ public:
     static constexpr int kQqButton = 1094;
     // The size row: 320, 480, 640, 800 and "自动", in the order of kFrameSizeChoices.
     static constexpr std::array<int, 5> kFrameSizeIds{1074, 1079, 1080, 1081, 1086};
+    // The rows below the dialog's buttons.
+    static constexpr int kPauseHotkeyButton = 1101;
+    static constexpr std::array<int, 3> kCountdownIds{1103, 1104, 1105};
+    static constexpr std::array<int32_t, 3> kCountdowns{0, 3, 5};
+    static constexpr int kCursorButton = 1107;
+    static constexpr int kNotifyButton = 1109;
     static constexpr int kConfirmButton = 1085;
     static constexpr int kApplyButton = 3;
 
@@ -47,6 +54,11 @@ public:
     // The index in kFrameSizeChoices, -1 while the live limits are none of the choices.
     int32_t chosenFrameSize() const { return m_frameSize; }
     bool chosenDither() const { return m_dither; }
+    int32_t chosenCountdown() const { return m_countdown; }
+    bool chosenCursor() const { return m_cursor; }
+    bool chosenNotify() const { return m_notify; }
+    bool pauseHotkeyChanged() const { return m_pauseChanged; }
+    const HotkeySpec& newPauseHotkey() const { return m_newPause; }
     bool dirty() const { return m_dirty; }
     bool hotkeyChanged() const { return m_hotkeyChanged; }
     const HotkeySpec& newHotkey() const { return m_newHotkey; }
@@ -62,12 +74,14 @@ private:
     void choose(int32_t& chosen, int32_t value, int firstId, int newId);
     void markDirty();
     void pickHotkey();
+    void pickPauseHotkey();
     // The hotkey's text, or the trigger the desktop reports where the desktop grants it.
     void showHotkeyInForce(const HotkeySpec& hotkey);
     void apply();
     void cancel();
     int lengthId(int32_t seconds) const;
     int frameSizeId(int32_t choice) const;
+    int countdownId(int32_t seconds) const;
 
     SettingsDialogHost& m_host;
     // The hotkey the dialog puts back on cancel: the one in force at opening, or the one applied
@@ -81,10 +95,18 @@ private:
     int32_t m_fileMega = 0;
     int32_t m_frameSize = -1;
     bool m_dither = false;
+    // The pause hotkey, kept as the start/stop one is.
+    HotkeySpec m_pauseInForce;
+    HotkeySpec m_newPause;
+    bool m_pauseChanged = false;
+    int32_t m_countdown = 0;
+    bool m_cursor = false;
+    bool m_notify = true;
 
     std::vector<std::unique_ptr<CSelectButton>> m_buttons;
     std::vector<std::unique_ptr<CNanoWnd>> m_labels;
     CShortcutSettingWnd* m_hotkeyButton = nullptr;
+    CShortcutSettingWnd* m_pauseButton = nullptr;
 };
 
 } // namespace vp

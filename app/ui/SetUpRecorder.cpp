@@ -186,6 +186,10 @@ public:
     bool registerHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) override {
         return RegisterHotkey(m_toolbar->settings.hotkey, m_toolbar.get(), ctrl, alt, shift, key);
     }
+    bool registerPauseHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) override {
+        return RegisterHotkey(m_toolbar->settings.pauseHotkey, m_toolbar.get(), ctrl, alt, shift,
+                              key, kPauseHotkeyId);
+    }
     void setRecorderIdleLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
     void setStartButtonLabel(const std::string& text) override {
         const std::string granted = desktopShortcutText();

@@ -24,6 +24,17 @@ public:
     // true when nothing is set or the key was registered, false when another program holds it.
     virtual bool registerHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) = 0;
 
+    // The same for the pause hotkey (liveSettings().pauseHotkey). Hosts without a toolbar only
+    // keep the composition.
+    virtual bool registerPauseHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) {
+        HotkeySpec& pause = liveSettings().pauseHotkey;
+        pause.ctrl = ctrl;
+        pause.alt = alt;
+        pause.shift = shift;
+        pause.key = key;
+        return true;
+    }
+
     // The recording toolbar's idle label, e.g. "录制动图(30)秒" (see IdleLabelText).
     virtual void setRecorderIdleLabel(const std::string& textUtf8) = 0;
     // The recorder panel's start button, e.g. "录像(CTRL+F9)" (see StartButtonLabelText).

@@ -23,8 +23,10 @@ QRect toQRect(const Rect& r) {
 } // namespace
 
 CCapWnd::CCapWnd() {
-    CCanvas red(1, 1, 0xFF0000);
+    CCanvas red(1, 1, kRecordingColour);
     m_red.build(red);
+    CCanvas amber(1, 1, kPausedColour);
+    m_amber.build(amber);
 }
 
 CCapWnd::~CCapWnd() = default;
@@ -148,7 +150,14 @@ void CCapWnd::onTimer(int id) {
 }
 
 void CCapWnd::onPaint(QPainter& painter) {
-    m_red.draw(painter, width(), height(), 1, 1);
+    (m_paused ? m_amber : m_red).draw(painter, width(), height(), 1, 1);
+}
+
+void CCapWnd::SetPaused(bool on) {
+    if (m_paused == on)
+        return;
+    m_paused = on;
+    update();
 }
 
 bool CCapWnd::event(QEvent* event) {

@@ -40,6 +40,11 @@ public:
     void Create();
     // Recording: not editable and transparent to the mouse throughout; idle: editable again.
     void SetRecording(bool on);
+    // A paused recording's ring is amber, told apart from the red of a running one at a glance.
+    static constexpr uint32_t kRecordingColour = 0xFF0000;
+    static constexpr uint32_t kPausedColour = 0xFFB000;
+    void SetPaused(bool on);
+    uint32_t RingColour() const { return m_paused ? kPausedColour : kRecordingColour; }
     // Takes the mouse again (the pointer has reached a corner).
     void CancelTransparent();
     // The toolbar placed on every move and size change (none: nothing to place).
@@ -84,6 +89,8 @@ private:
 
     CRecorderDlg* m_toolbar = nullptr;
     CDib m_red;
+    CDib m_amber;
+    bool m_paused = false;
     QCursor m_cursorNwSe;
     QCursor m_cursorNeSw;
     // A resize the frame does itself: the corner being dragged and the rectangle at the press.

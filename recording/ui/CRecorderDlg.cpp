@@ -14,6 +14,7 @@
 #include "recording/RecordingFault.h"
 #include "recording/Watermark.h"
 #include "recording/ui/CCapWnd.h"
+#include "recording/ui/CCountdownWnd.h"
 #include "recording/ui/RecorderPanelLink.h"
 #include "recording/ui/RegisterHotkey.h"
 #include "settings/AppPaths.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <system_error>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -45,6 +47,8 @@ DialogTemplate toolbarTemplate() {
             {CRecorderDlg::kCloseButton, ControlKind::Button, "x", Rect::fromSize(216, 0, 24, 24)},
             {CRecorderDlg::kRegionButton, ControlKind::Button, "选区",
              Rect::fromSize(190, 0, 26, 24)},
+            {CRecorderDlg::kPauseButton, ControlKind::Button, "暂停", Rect::fromSize(0, 0, 24, 24),
+             true},
         }};
 }
 
@@ -69,6 +73,9 @@ CRecorderDlg::~CRecorderDlg() {
     if (settings.hotkey.registered) {
         UnregisterWindowHotkey(this, kHotkeyId);
     }
+    if (settings.pauseHotkey.registered) {
+        UnregisterWindowHotkey(this, kPauseHotkeyId);
+    }
     if (m_frame.toolbar() == this) {
         m_frame.SetToolbar(nullptr);
     }
@@ -83,6 +90,11 @@ void CRecorderDlg::onInitDialog() {
     if (wanted.isSet()) {
         RegisterHotkey(settings.hotkey, this, wanted.ctrl, wanted.alt, wanted.shift, wanted.key);
     }
+    const HotkeySpec pause = settings.pauseHotkey;
+    if (pause.isSet()) {
+        RegisterHotkey(settings.pauseHotkey, this, pause.ctrl, pause.alt, pause.shift, pause.key,
+                       kPauseHotkeyId);
+    }
 
     m_button.attachAsButton(*this, kStartButton, "");
     CStaticBar& bar = m_button.bar;
@@ -93,20 +105,47 @@ void CRecorderDlg::onInitDialog() {
     bar.textStyle.shadow = true;
     bar.textStyle.bold = true;
     bar.progressColour = 0x83C02E;
-    showControl(kCloseButton, false);
     showControl(kRegionButton, false);
+    // The pause and cancel buttons: plain small buttons, shown at the right end while recording.
+    for (auto [overlay, id, text] : {std::tuple{&m_pauseButton, kPauseButton, "暂停"},
+                                     std::tuple{&m_cancelButton, kCloseButton, "x"}}) {
+        overlay->attachAsButton(*this, id, text);
+        overlay->bar.textStyle.face = "微软雅黑";
+        overlay->bar.textStyle.size = 12;
+        overlay->bar.textStyle.bold = true;
+        overlay->bar.tooltip = id == kPauseButton ? "暂停/继续录像" : "取消录像，不保存";
+    }
 
     SetLabel(IdleLabel(settings.time));
 
     resize(kWidth, kHeight);
-    m_button.moveOverlay(0, 0, kWidth, kHeight);
+    showSideButtons(false);
+}
+
+void CRecorderDlg::showSideButtons(bool on) {
+    const int sides = on ? 2 * kSideButtonWidth : 0;
+    m_button.moveOverlay(0, 0, kWidth - sides, kHeight);
+    m_pauseButton.moveOverlay(kWidth - 2 * kSideButtonWidth, 0, kSideButtonWidth, kHeight);
+    m_cancelButton.moveOverlay(kWidth - kSideButtonWidth, 0, kSideButtonWidth, kHeight);
+    for (CNanoWnd* side : {&m_pauseButton, &m_cancelButton}) {
+        if (on) {
+            side->show();
+            side->shown = true;
+        } else {
+            side->hideOverlay();
+        }
+    }
 }
 
 void CRecorderDlg::onCommand(int id) {
     if (id == kStartButton) {
         OnOK();
+    } else if (id == kPauseButton) {
+        TogglePause();
+    } else if (id == kCloseButton) {
+        Cancel();
     }
-    // The hidden close and region buttons and the cancel command do nothing.
+    // The hidden region button and the cancel command do nothing.
 }
 
 void CRecorderDlg::SetLabel(const std::string& textUtf8) {
@@ -134,14 +173,20 @@ void CRecorderDlg::OnOK() {
     }
     if (recording.load() == 0) {
         start();
+    } else if (CountingDown()) {
+        Cancel(); // nothing recorded yet: stopping now keeps nothing
     } else {
         finish();
     }
 }
 
 void CRecorderDlg::OnHotKey(int id) {
-    if (id != kHotkeyId || QApplication::activeModalWidget()) {
+    if ((id != kHotkeyId && id != kPauseHotkeyId) || QApplication::activeModalWidget()) {
         return; // a dialog of ours is open (settings, hotkey picker): it has the user's attention
+    }
+    if (id == kPauseHotkeyId) {
+        TogglePause();
+        return;
     }
     const uint8_t finished = captureFinished.load(std::memory_order_acquire);
     const uint8_t running = recording.load();
@@ -205,6 +250,7 @@ void CRecorderDlg::start() {
     job->finished = &captureFinished;
     job->stop = &stopRequested;
     job->screenClear = &m_screenClear;
+    job->paused = &paused;
     // Runs on the capture thread, which the toolbar joins before it is destroyed.
     job->onFinished = [this] {
         QMetaObject::invokeMethod(
@@ -226,6 +272,11 @@ void CRecorderDlg::start() {
 
     startTime = tickCountMs();
     SetLabel(kStartingLabel);
+    paused.store(0, std::memory_order_release);
+    m_pausedMs = 0;
+    m_discard = false;
+    const int32_t countdown = settings.more.countdown;
+    m_countdownEndMs = countdown > 0 ? startTime + uint64_t(countdown) * 1000 : 0;
 
     // The thread clears both flags itself; clearing them before it starts lets the hotkey see a
     // running recording at once.
@@ -240,6 +291,7 @@ void CRecorderDlg::start() {
         m_store.reset();
         recording = 0;
         startTime = 0;
+        m_countdownEndMs = 0;
         captureFinished.store(1, std::memory_order_release);
         SetLabel(kCannotStartLabel);
         return;
@@ -247,7 +299,79 @@ void CRecorderDlg::start() {
 
     hideWindowsOver(region);
     m_frame.SetRecording(true);
+    showSideButtons(true);
+    if (CountingDown()) {
+        // Shown after the windows over the region left, and gone before the first frame.
+        if (!m_countdown)
+            m_countdown = std::make_unique<CCountdownWnd>();
+        m_countdown->ShowSeconds(countdown, region);
+        SetLabel(
+            CountdownLabel(countdown, settings.hotkey.isSet() ? HotkeyText(settings.hotkey) : ""));
+    }
     setTimer(kRecordTimer, kRecordPeriodMs);
+}
+
+void CRecorderDlg::endCountdown() {
+    m_countdownEndMs = 0;
+    startTime = tickCountMs(); // the length runs from the first frame
+    if (m_countdown) {
+        m_countdown->hide();
+        m_leaving.emplace_back(m_countdown.get());
+    }
+    m_clearDeadline = tickCountMs() + kScreenClearPatienceMs;
+    showRecordingLabel();
+    checkScreenClear();
+}
+
+const CCountdownWnd* CRecorderDlg::countdownWindow() const {
+    return m_countdown && m_countdown->isVisible() ? m_countdown.get() : nullptr;
+}
+
+uint64_t CRecorderDlg::RecordedMs() const {
+    if (recording.load() == 0 || CountingDown())
+        return 0;
+    const uint64_t now = tickCountMs();
+    const uint64_t pausing = paused.load() == 1 ? now - m_pausedAtMs : 0;
+    return now - startTime - m_pausedMs - pausing;
+}
+
+void CRecorderDlg::showRecordingLabel() {
+    const double ratio = RecordingRatio(RecordedMs(), settings.time);
+    SetLabel(RecordingLabel(RemainingSeconds(ratio, settings.time),
+                            settings.hotkey.isSet() ? HotkeyText(settings.hotkey) : ""));
+    m_button.bar.setProgress(static_cast<float>(ratio));
+}
+
+void CRecorderDlg::TogglePause() {
+    if (recording.load() == 0 || m_finishing || CountingDown() ||
+        stopRequested.load(std::memory_order_acquire) == 1) {
+        return; // nothing runs, or nothing is left to pause
+    }
+    const uint64_t now = tickCountMs();
+    if (paused.load() == 0) {
+        paused.store(1, std::memory_order_release);
+        m_pausedAtMs = now;
+        m_frame.SetPaused(true);
+        m_pauseButton.setOverlayText("继续");
+        SetLabel(PausedLabel(settings.pauseHotkey.isSet() ? HotkeyText(settings.pauseHotkey) : ""));
+    } else {
+        m_pausedMs += now - m_pausedAtMs;
+        paused.store(0, std::memory_order_release);
+        m_frame.SetPaused(false);
+        m_pauseButton.setOverlayText("暂停");
+        showRecordingLabel();
+    }
+}
+
+void CRecorderDlg::Cancel() {
+    if (recording.load() == 0) {
+        return;
+    }
+    m_discard = true;
+    if (m_finishing) {
+        return; // the finishing wait runs: finish() throws the recording away once it is over
+    }
+    finish();
 }
 
 void CRecorderDlg::hideWindowsOver(const Rect& region) {
@@ -276,8 +400,9 @@ void CRecorderDlg::hideWindowsOver(const Rect& region) {
 }
 
 void CRecorderDlg::checkScreenClear() {
-    if (recording.load() == 0 || m_screenClear.load(std::memory_order_acquire) == 1) {
-        return;
+    if (recording.load() == 0 || CountingDown() ||
+        m_screenClear.load(std::memory_order_acquire) == 1) {
+        return; // the countdown's end opens the gate
     }
     if (WindowsLeftScreen(m_leaving) || tickCountMs() >= m_clearDeadline) {
         m_leaving.clear();
@@ -298,11 +423,25 @@ void CRecorderDlg::onTimer(int id) {
         finish();
         return;
     }
-    const uint64_t elapsed = tickCountMs() - startTime;
+    if (CountingDown()) {
+        const uint64_t now = tickCountMs();
+        if (now >= m_countdownEndMs) {
+            endCountdown();
+        } else {
+            const auto left = static_cast<int32_t>((m_countdownEndMs - now + 999) / 1000);
+            m_countdown->ShowSeconds(left, m_frame.RecordingRegion());
+            SetLabel(
+                CountdownLabel(left, settings.hotkey.isSet() ? HotkeyText(settings.hotkey) : ""));
+        }
+        return;
+    }
+    if (paused.load() == 1) {
+        return; // the time left stands still, and so does the label
+    }
+    // The length counts recorded time only: the pauses are left out.
+    const uint64_t elapsed = RecordedMs();
     const double ratio = RecordingRatio(elapsed, settings.time);
-    SetLabel(RecordingLabel(RemainingSeconds(ratio, settings.time),
-                            settings.hotkey.isSet() ? HotkeyText(settings.hotkey) : ""));
-    m_button.bar.setProgress(static_cast<float>(ratio));
+    showRecordingLabel();
     if (ratio >= 1.0) {
         SetLabel(kFinishingLabel);
         stopRequested.store(1, std::memory_order_release);
@@ -338,7 +477,11 @@ void CRecorderDlg::finish() {
 
     const bool writeFailed = m_store->writeFailed.load(std::memory_order_acquire) == 1;
     const int32_t framesWritten = m_store->framesWritten.load(std::memory_order_relaxed);
-    if (writeFailed && framesWritten == 0) {
+    const bool discard = m_discard;
+    if (discard) {
+        // Cancelled: nothing of the recording stays, on disk or in the works.
+        ::unlink(m_store->clipPath.c_str());
+    } else if (writeFailed && framesWritten == 0) {
         // The clip holds nothing: no work to show, convert or delete.
         ::unlink(m_store->clipPath.c_str());
     } else {
@@ -349,7 +492,7 @@ void CRecorderDlg::finish() {
             m_library->AddRecordedWork(m_store->clipPath);
         }
     }
-    if (writeFailed) {
+    if (writeFailed && !discard) {
         tellUser(kWriteFailedTitle,
                  WriteFailedText(m_store->writeError.load(std::memory_order_relaxed),
                                  MakeAppPath("movies"), framesWritten,
@@ -358,8 +501,16 @@ void CRecorderDlg::finish() {
     m_store.reset();
     recording = 0;
     startTime = 0;
+    paused.store(0, std::memory_order_release);
+    m_discard = false;
+    m_countdownEndMs = 0;
+    if (m_countdown)
+        m_countdown->hide();
+    m_frame.SetPaused(false);
+    m_pauseButton.setOverlayText("暂停");
+    showSideButtons(false);
 
-    SetLabel(kFinishingLabel);
+    SetLabel(discard ? IdleLabel(settings.time) : kFinishingLabel);
     if (m_panel) {
         m_panel->ShowPanel();
     }

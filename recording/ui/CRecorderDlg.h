@@ -1,8 +1,9 @@
 // The recording toolbar: runs one recording at a time on the inside of the red frame, shows the
 // time left and a progress fill, stops at the end of the length or on its button or the hotkey,
-// then hands the clip to the works library. It owns the live settings: loaded when it is set up,
-// written once on the way out. One per process, owned by the program; user-interface thread only
-// (the capture threads share only the flags below with it).
+// then hands the clip to the works library. A recording may wait for a countdown before its
+// first frame, be paused and resumed, or be cancelled, which leaves no work behind. It owns the
+// live settings: loaded when it is set up, written once on the way out. One per process, owned by
+// the program; user-interface thread only (the capture threads share only the flags below with it).
 #pragma once
 
 #include "gifmaking/FrameStore.h"
@@ -28,6 +29,7 @@ namespace vp {
 
 struct CaptureJob;
 class CCapWnd;
+class CCountdownWnd;
 class NewWorkSink;
 class RecorderPanelLink;
 
@@ -37,6 +39,8 @@ public:
     static constexpr int kStartButton = 1; // the start/stop button (the OK command)
     static constexpr int kCloseButton = 2;
     static constexpr int kRegionButton = 1066;
+    static constexpr int kPauseButton = 1067;
+    static constexpr int kSideButtonWidth = 36; // the pause and cancel buttons, while recording
     static constexpr int kRecordTimer = 200;
     static constexpr int kRecordPeriodMs = 200;
     static constexpr uint64_t kFinishGraceMs = 500; // after the length, before finishing
@@ -52,7 +56,8 @@ public:
     std::atomic<uint8_t> recording{0};
     std::atomic<uint8_t> stopRequested{0};
     std::atomic<uint8_t> captureFinished{1};
-    uint64_t startTime = 0; // process clock, 0 while idle
+    std::atomic<uint8_t> paused{0}; // no frame is taken while it is 1
+    uint64_t startTime = 0;         // process clock, 0 while idle
     // The desktop's global shortcuts portal took the hotkey and calls OnHotKey itself.
     bool desktopShortcutBound = false;
 
@@ -66,6 +71,20 @@ public:
     // command and the hotkey end here).
     void OnOK();
     void OnHotKey(int id);
+    // Pauses a running recording or resumes a paused one (the pause hotkey, `vorplex --pause`,
+    // the pause button); nothing during the countdown, after the length ran out or while idle.
+    void TogglePause();
+    // Throws the running recording away (the cancel button, `vorplex --cancel`, the tray's
+    // "取消录像", the hotkey during the countdown): the capture stops, the clip is deleted, no
+    // thumbnail or work is added and the panel comes back. Nothing while idle.
+    void Cancel();
+    bool CountingDown() const { return m_countdownEndMs != 0; }
+    // The recording's length so far: the time since the first frame less the pauses.
+    uint64_t RecordedMs() const;
+    // The countdown's digits while they are shown, else null.
+    const CCountdownWnd* countdownWindow() const;
+    CNanoWnd& pauseButton() { return m_pauseButton; }
+    CNanoWnd& cancelButton() { return m_cancelButton; }
     // Puts the toolbar below the frame's lower right corner (inside it when a full-screen program
     // has the foreground).
     void PlaceToolbar();
@@ -91,14 +110,19 @@ protected:
     void onTimer(int id) override;
     // Under XWayland the X11 grab fires while one of our windows has the focus, besides the
     // desktop's own shortcut for the same key: only the desktop's counts once it granted one.
+    // The desktop grants no pause shortcut, so the pause hotkey's grab always counts.
     void onHotkey(int id) override {
-        if (!desktopShortcutBound)
+        if (!desktopShortcutBound || id == kPauseHotkeyId)
             OnHotKey(id);
     }
 
 private:
     void start();
     void finish();
+    void endCountdown();
+    void showRecordingLabel();
+    // The pause and cancel buttons at the right end while recording; the whole width otherwise.
+    void showSideButtons(bool on);
     void waitForCapture();
     // Hides our windows over the region (the panel first of all) and opens the capture's gate
     // once they have left the screen.
@@ -109,6 +133,13 @@ private:
 
     CCapWnd& m_frame;
     CNanoWnd m_button;
+    CNanoWnd m_pauseButton;
+    CNanoWnd m_cancelButton;
+    std::unique_ptr<CCountdownWnd> m_countdown;
+    uint64_t m_countdownEndMs = 0; // process clock; 0 when no countdown runs
+    uint64_t m_pausedAtMs = 0;     // when the current pause began
+    uint64_t m_pausedMs = 0;       // the finished pauses of this recording
+    bool m_discard = false;        // the recording ends without leaving a work
     RecorderPanelLink* m_panel = nullptr;
     NewWorkSink* m_library = nullptr;
     ThumbnailIndex* m_thumbnails = nullptr;

@@ -5,9 +5,9 @@
 namespace vp {
 
 bool RegisterHotkey(HotkeySpec& hotkey, Window* window, uint8_t ctrl, uint8_t alt, uint8_t shift,
-                    int32_t key) {
+                    int32_t key, int id) {
     if (hotkey.registered) {
-        UnregisterWindowHotkey(window, kHotkeyId);
+        UnregisterWindowHotkey(window, id);
         hotkey.registered = 0;
     }
     hotkey.failed = 0;
@@ -17,7 +17,7 @@ bool RegisterHotkey(HotkeySpec& hotkey, Window* window, uint8_t ctrl, uint8_t al
     hotkey.key = key;
     if (!hotkey.isSet())
         return true;
-    if (!RegisterWindowHotkey(window, kHotkeyId, ctrl != 0, shift != 0, alt != 0, key)) {
+    if (!RegisterWindowHotkey(window, id, ctrl != 0, shift != 0, alt != 0, key)) {
         hotkey.failed = 1;
         return false;
     }

@@ -44,6 +44,22 @@ public:
         hotkey.registered = 1;
         return true;
     }
+    // The pause hotkey's registration, kept apart in the same way.
+    bool registerPauseHotkey(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) override {
+        HotkeySpec& pause = settings.pauseHotkey;
+        pauseHeld.reset();
+        pause = HotkeySpec{.ctrl = ctrl, .alt = alt, .shift = shift, .key = key};
+        const Combination combination{ctrl, alt, shift, key};
+        if (!pause.isSet())
+            return true;
+        if (taken.count(combination) != 0) {
+            pause.failed = 1;
+            return false;
+        }
+        pauseHeld = combination;
+        pause.registered = 1;
+        return true;
+    }
     void setRecorderIdleLabel(const std::string& text) override { idleLabels.push_back(text); }
     void setStartButtonLabel(const std::string& text) override { startLabels.push_back(text); }
     // Writes with the program's writer when a file is named, as the toolbar does.
@@ -62,6 +78,7 @@ public:
     std::vector<std::string> applied;
     std::set<Combination> taken;     // held by other programs
     std::optional<Combination> held; // what the toolbar's window holds now
+    std::optional<Combination> pauseHeld;
     std::vector<std::string> idleLabels;
     std::vector<std::string> startLabels;
     int saves = 0;

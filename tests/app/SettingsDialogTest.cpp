@@ -83,13 +83,14 @@ protected:
     }
     void clickKey(CKeyboardDlg& picker, const char* text) { clickKey(picker, indexOfKey(text)); }
     // Opens the picker from the settings dialog's hotkey button, clicks the keys and closes it.
-    void pick(CSignSlg& dialog, std::vector<const char*> keys, int closeIndex) {
+    void pick(CSignSlg& dialog, std::vector<const char*> keys, int closeIndex,
+              int hotkeyButton = CSignSlg::kHotkeyButton) {
         PickerDriver driver([&](CKeyboardDlg& picker) {
             for (const char* key : keys)
                 clickKey(picker, key);
             clickKey(picker, closeIndex);
         });
-        click(dialog.button(CSignSlg::kHotkeyButton));
+        click(dialog.button(hotkeyButton));
         EXPECT_TRUE(driver.ran);
     }
     std::string hotkeyButtonText(CSignSlg& dialog) {
@@ -123,6 +124,76 @@ TEST_F(SettingsDialogTest, OpensOnTheLiveValuesCentredOnTheDesktop) {
     const Rect desktop = desktopRect();
     EXPECT_EQ(dialog->x() + dialog->width() / 2, desktop.left + desktop.width() / 2);
     EXPECT_EQ(dialog->y() + dialog->height() / 2, desktop.top + desktop.height() / 2);
+}
+
+// The pause hotkey, the countdown, the pointer and the notice sit in rows below every control the
+// dialog had before, open on the live values, and are applied and written like the rest; the
+// pause picker registers on its own id, refuses the start/stop hotkey's key, and a cancel puts the
+// opening pause hotkey back.
+TEST_F(SettingsDialogTest, TheRowsBelowTheButtonsShowAndApplyThePauseHotkeyAndTheMoreChoices) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    host.settingsFile = folder.filePath("Vorplex.ini").toStdString();
+    host.registerPauseHotkey(0, 0, 1, kKeyF9);
+    auto dialog = openSettings();
+    const std::set<int> added{
+        1100, CSignSlg::kPauseHotkeyButton, 1102, 1103, 1104, 1105, 1106, CSignSlg::kCursorButton,
+        1108, CSignSlg::kNotifyButton};
+    int lowestOlder = 0;
+    for (const ControlTemplate& row : dialog->dialogTemplate().controls) {
+        if (added.count(row.id) == 0)
+            lowestOlder = std::max(lowestOlder, row.rect.bottom);
+    }
+    EXPECT_EQ(lowestOlder, 376); // the confirm, cancel and apply buttons, where they always were
+    for (int id : added) {
+        const QWidget* shown = dialog->control(id);
+        ASSERT_NE(shown, nullptr) << id;
+        EXPECT_GT(shown->y(), lowestOlder) << id;
+        EXPECT_LE(shown->geometry().bottom(), dialog->height()) << id;
+    }
+    EXPECT_EQ(dialog->button(CSignSlg::kPauseHotkeyButton)->bar.text(), "SHIFT+F9");
+    EXPECT_TRUE(dialog->button(1103)->selected()); // no countdown
+    EXPECT_FALSE(dialog->button(CSignSlg::kCursorButton)->selected());
+    EXPECT_TRUE(dialog->button(CSignSlg::kNotifyButton)->selected());
+
+    click(dialog->button(1105)); // 5 seconds
+    click(dialog->button(CSignSlg::kCursorButton));
+    click(dialog->button(CSignSlg::kNotifyButton));
+    EXPECT_TRUE(dialog->button(1105)->selected());
+    EXPECT_FALSE(dialog->button(1103)->selected());
+    EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
+    // F9 alone is the start/stop hotkey: refused, nothing accepted.
+    pick(*dialog, {"Shift"}, CKeyboardDlg::kConfirmIndex, CSignSlg::kPauseHotkeyButton);
+    EXPECT_FALSE(dialog->pauseHotkeyChanged());
+    pick(*dialog, {"Ctrl", "P"}, CKeyboardDlg::kConfirmIndex, CSignSlg::kPauseHotkeyButton);
+    EXPECT_TRUE(dialog->pauseHotkeyChanged());
+    EXPECT_EQ(dialog->button(CSignSlg::kPauseHotkeyButton)->bar.text(), "CTRL+SHIFT+P");
+    // The picker put the opening registrations back: both hotkeys as before.
+    EXPECT_EQ(host.pauseHeld, (Combination{.shift = 1, .key = kKeyF9}));
+    EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
+
+    click(dialog->button(CSignSlg::kApplyButton));
+    EXPECT_EQ(host.pauseHeld, (Combination{.ctrl = 1, .shift = 1, .key = 'P'}));
+    EXPECT_EQ(host.held, (Combination{.key = kKeyF9}));
+    RecorderSettings onDisk = ZeroedSettings();
+    ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
+    EXPECT_EQ(HotkeyText(onDisk.pauseHotkey), "CTRL+SHIFT+P");
+    EXPECT_EQ(onDisk.more.countdown, 5);
+    EXPECT_TRUE(onDisk.more.cursor);
+    EXPECT_FALSE(onDisk.more.notify);
+
+    // Picked, then cancelled: the applied pause hotkey stays registered.
+    pick(*dialog, {"Alt"}, CKeyboardDlg::kConfirmIndex, CSignSlg::kPauseHotkeyButton);
+    EXPECT_EQ(dialog->button(CSignSlg::kPauseHotkeyButton)->bar.text(), "CTRL+SHIFT+ALT+P");
+    click(dialog->button(kIdCancel));
+    EXPECT_EQ(host.pauseHeld, (Combination{.ctrl = 1, .shift = 1, .key = 'P'}));
+    EXPECT_EQ(HotkeyText(host.settings.pauseHotkey), "CTRL+SHIFT+P");
+
+    // The start/stop picker refuses the pause hotkey's key in the same way.
+    dialog = openSettings();
+    EXPECT_EQ(dialog->button(1105)->selected(), true);
+    pick(*dialog, {"Ctrl", "Shift", "P"}, CKeyboardDlg::kConfirmIndex);
+    EXPECT_FALSE(dialog->hotkeyChanged());
 }
 
 TEST_F(SettingsDialogTest, TheHotkeyButtonShowsTheThreeStates) {

@@ -1,15 +1,20 @@
 // The region frame and the recording toolbar on the offscreen platform, timed by the manual clock:
 // the frame's corners, click-through state and minimum size, and one recording's road from start
 // to the hand-over of the clip.
+#include "gifmaking/ClipFile.h"
+#include "platform/CaptureSource.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/ScreenPixels.h"
 #include "recording/CaptureJob.h"
+#include "recording/CaptureThread.h"
 #include "recording/NewWorkSink.h"
 #include "recording/RecorderLabels.h"
 #include "recording/ui/CCapWnd.h"
+#include "recording/ui/CCountdownWnd.h"
 #include "recording/ui/CRecorderDlg.h"
 #include "recording/ui/RecorderPanelLink.h"
 #include "settings/AppPaths.h"
@@ -20,10 +25,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +103,75 @@ bool waitFor(const std::function<bool()>& condition) {
     return true;
 }
 
+// A screen of one colour, which the test changes while the capture thread copies it. A copy may
+// be held up (the test opens `hold` again) to keep the recording in its finishing wait.
+struct ColourScreen {
+    std::atomic<uint32_t> colour{0x0000FF};
+    std::atomic<int> grabs{0};
+    std::atomic<bool> hold{false};
+    std::atomic<bool> holding{false};
+};
+
+class ColourSource final : public CaptureSource {
+public:
+    ColourSource(ColourScreen& screen, const Rect& region) : m_screen(screen), m_region(region) {}
+    bool open(const CaptureRequest&, std::string*) override { return true; }
+    Rect screen() const override { return m_region; }
+    Rect region() const override { return m_region; }
+    bool grab(std::vector<uint8_t>& pixels) override {
+        while (m_screen.hold.load()) {
+            m_screen.holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const uint32_t colour = m_screen.colour.load();
+        pixels.resize(size_t(m_region.width()) * size_t(m_region.height()) * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = uint8_t(colour);
+            pixels[i + 1] = uint8_t(colour >> 8);
+            pixels[i + 2] = uint8_t(colour >> 16);
+            pixels[i + 3] = 255;
+        }
+        ++m_screen.grabs;
+        return true;
+    }
+    bool ended() const override { return false; }
+
+private:
+    ColourScreen& m_screen;
+    Rect m_region;
+};
+
+constexpr uint32_t kBlue = 0x0000FF, kMagenta = 0xFF00FF, kGreen = 0x00FF00;
+
+// The colour in the middle of each frame of a clip (away from the watermark), as one of the pure
+// colours the screen showed, and each frame's duration.
+struct ClipColours {
+    std::vector<uint32_t> colours;
+    std::vector<int32_t> durations;
+};
+ClipColours clipColours(const std::string& path) {
+    ClipColours result;
+    ClipFile clip;
+    if (!LoadClip(path, clip))
+        return result;
+    for (size_t i = 0; i < clip.frames.size(); ++i) {
+        std::vector<uint8_t> pixels;
+        DecodeFrame(clip, int32_t(i), pixels);
+        const ClipFrame& frame = clip.frames[i];
+        const size_t middle =
+            (size_t(frame.height / 2) * size_t(frame.width) + size_t(frame.width / 2)) * 4;
+        uint32_t colour = 0;
+        if (middle + 2 < pixels.size()) {
+            colour = (pixels[middle] > 128 ? 0x0000FFu : 0u) |
+                     (pixels[middle + 1] > 128 ? 0x00FF00u : 0u) |
+                     (pixels[middle + 2] > 128 ? 0xFF0000u : 0u);
+        }
+        result.colours.push_back(colour);
+        result.durations.push_back(frame.duration);
+    }
+    return result;
+}
+
 class RecorderFixture : public ::testing::Test {
 protected:
     RecorderFixture() {
@@ -128,7 +204,18 @@ protected:
         toolbar.OnOK();
     }
 
+    // Recordings copy `screen` instead of the display.
+    void recordColourScreen() {
+        toolbar.startCaptureThread = [this](std::unique_ptr<CaptureJob> job) {
+            job->source = std::make_unique<ColourSource>(
+                screen, Rect{job->left, job->top, job->right, job->bottom});
+            return std::thread(CaptureThread, std::move(job));
+        };
+    }
+    bool moviesFolderEmpty() const { return std::filesystem::is_empty("movies"); }
+
     testing::TempDir dir;
+    ColourScreen screen;
     WindowHarness harness;
     CCapWnd frame;
     CRecorderDlg toolbar{frame};
@@ -455,6 +542,197 @@ TEST_F(RecorderFixture, OverTheWholeScreenTheToolbarStaysOnTheScreen) {
     const QRect screen(desktop.left, desktop.top, desktop.width(), desktop.height());
     EXPECT_TRUE(screen.contains(toolbar.geometry())) << toolbar.geometry().y();
     EXPECT_EQ(toolbar.pos(), QPoint(desktop.right - 300 - 2, desktop.bottom - 30 - 2));
+}
+
+// While paused no frame is taken and the time left stands still; the label and the ring say so.
+// On resume the clip goes on: the frames before and after the pause lie side by side with their
+// ordinary durations, and nothing the screen showed during the pause is in the clip.
+TEST_F(RecorderFixture, APauseTakesNoFrameStopsTheTimeLeftAndTurnsTheRingAmber) {
+    writeSettings(6); // the pause hotkey keeps its default, Shift+F9
+    toolbar.create();
+    recordColourScreen();
+    screen.colour = kBlue;
+    startFromPanel();
+    ASSERT_TRUE(waitFor([this] { return screen.grabs >= 3; }));
+    harness.advance(1000);
+    EXPECT_EQ(toolbar.Label(), "录像中5秒，停止()");
+    EXPECT_EQ(frame.RingColour(), CCapWnd::kRecordingColour);
+    const float progress = toolbar.Progress();
+
+    toolbar.OnHotKey(kPauseHotkeyId);
+    EXPECT_EQ(toolbar.paused.load(), 1);
+    EXPECT_EQ(toolbar.Label(), "已暂停，继续(SHIFT+F9)");
+    EXPECT_EQ(frame.RingColour(), CCapWnd::kPausedColour);
+    EXPECT_NE(CCapWnd::kPausedColour, CCapWnd::kRecordingColour);
+    EXPECT_EQ(toolbar.pauseButton().bar.text(), "继续");
+    screen.colour = kMagenta; // what the user does meanwhile
+    const int grabsAtPause = screen.grabs;
+    // Frames would be due every 201 ms: a second of the capture thread's time takes none, and
+    // five seconds on the toolbar's clock (the length is six) change nothing either.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    harness.advance(5000);
+    EXPECT_LE(screen.grabs, grabsAtPause + 1); // at most the copy under way, which is dropped
+    EXPECT_EQ(toolbar.Label(), "已暂停，继续(SHIFT+F9)");
+    EXPECT_EQ(toolbar.Progress(), progress);
+    EXPECT_EQ(toolbar.RecordedMs(), 1000u);
+    EXPECT_EQ(toolbar.stopRequested.load(), 0);
+    EXPECT_EQ(toolbar.recording.load(), 1);
+
+    screen.colour = kGreen;
+    harness.click(&toolbar.pauseButton().bar, QPoint(4, 4)); // resumes, as the hotkey would
+    EXPECT_EQ(toolbar.paused.load(), 0);
+    EXPECT_EQ(toolbar.Label(), "录像中5秒，停止()");
+    EXPECT_EQ(frame.RingColour(), CCapWnd::kRecordingColour);
+    EXPECT_EQ(toolbar.pauseButton().bar.text(), "暂停");
+    const int grabsAtResume = screen.grabs;
+    ASSERT_TRUE(waitFor([&] { return screen.grabs >= grabsAtResume + 3; }));
+    harness.advance(4800);
+    EXPECT_EQ(toolbar.Label(), "录像中0秒，停止()");
+    EXPECT_EQ(toolbar.RecordedMs(), 5800u);
+    harness.advance(800); // the length (of recorded time) ran out and the half second passed
+    EXPECT_EQ(toolbar.recording.load(), 0);
+    ASSERT_EQ(library.works.size(), 1u);
+
+    const ClipColours clip = clipColours(library.works[0]);
+    ASSERT_GE(clip.colours.size(), 5u);
+    const auto firstGreen = std::find(clip.colours.begin(), clip.colours.end(), kGreen);
+    EXPECT_GE(firstGreen - clip.colours.begin(), 3);
+    EXPECT_TRUE(
+        std::all_of(clip.colours.begin(), firstGreen, [](uint32_t c) { return c == kBlue; }));
+    EXPECT_TRUE(
+        std::all_of(firstGreen, clip.colours.end(), [](uint32_t c) { return c == kGreen; }));
+    EXPECT_TRUE(std::all_of(clip.durations.begin(), clip.durations.end(),
+                            [](int32_t d) { return d == 1000 / 5; }));
+}
+
+// A pause means nothing before the first frame, after the length ran out, or while idle.
+TEST_F(RecorderFixture, APauseOutsideARunningRecordingDoesNothing) {
+    writeSettings(6);
+    toolbar.create();
+    recordColourScreen();
+    toolbar.OnHotKey(kPauseHotkeyId);
+    EXPECT_EQ(toolbar.paused.load(), 0);
+    toolbar.settings.more.countdown = 3;
+    startFromPanel();
+    toolbar.TogglePause();
+    EXPECT_EQ(toolbar.paused.load(), 0);
+    harness.advance(3000 + 6000);
+    EXPECT_EQ(toolbar.stopRequested.load(), 1);
+    toolbar.TogglePause();
+    EXPECT_EQ(toolbar.paused.load(), 0);
+    harness.advance(600);
+    EXPECT_EQ(library.works.size(), 1u);
+}
+
+// The countdown shows its digits over the region while no frame is taken; its window has left
+// before the first frame and the length runs from there. The start/stop hotkey cancels it.
+TEST_F(RecorderFixture, TheCountdownTakesNoFrameUntilItsDigitsAreGone) {
+    writeSettings(3);
+    toolbar.create();
+    recordColourScreen();
+    toolbar.settings.more.countdown = 3;
+    startFromPanel();
+    ASSERT_TRUE(toolbar.CountingDown());
+    ASSERT_NE(toolbar.countdownWindow(), nullptr);
+    EXPECT_EQ(toolbar.countdownWindow()->Seconds(), 3);
+    EXPECT_EQ(toolbar.Label(), "3秒后开始，取消()");
+    // The digits sit in the middle of the region.
+    const QPoint offCentre = toolbar.countdownWindow()->geometry().center() -
+                             LogicalOf(frame.RecordingRegion()).center();
+    EXPECT_LE(offCentre.manhattanLength(), 2);
+    std::vector<int> digits;
+    for (int i = 0; i < 14; ++i) {
+        harness.advance(200);
+        if (toolbar.countdownWindow() &&
+            (digits.empty() || digits.back() != toolbar.countdownWindow()->Seconds()))
+            digits.push_back(toolbar.countdownWindow()->Seconds());
+    }
+    EXPECT_EQ(digits, (std::vector<int>{3, 2, 1}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(screen.grabs, 0);
+    harness.advance(200); // 3 s: the digits go, the recording begins
+    EXPECT_FALSE(toolbar.CountingDown());
+    EXPECT_EQ(toolbar.countdownWindow(), nullptr);
+    EXPECT_EQ(toolbar.Label(), "录像中3秒，停止()");
+    ASSERT_TRUE(waitFor([this] { return screen.grabs >= 2; }));
+    harness.advance(2800);
+    EXPECT_EQ(toolbar.stopRequested.load(), 0); // 5.8 s since the start: 2.8 s recorded
+    harness.advance(800);
+    ASSERT_EQ(library.works.size(), 1u);
+    EXPECT_GE(clipColours(library.works[0]).colours.size(), 2u);
+
+    // The hotkey during the countdown ends it without a work.
+    startFromPanel();
+    harness.advance(1000);
+    ASSERT_TRUE(toolbar.CountingDown());
+    toolbar.OnHotKey(kHotkeyId);
+    EXPECT_EQ(toolbar.recording.load(), 0);
+    EXPECT_EQ(toolbar.countdownWindow(), nullptr);
+    EXPECT_EQ(library.works.size(), 1u);
+}
+
+// A cancel leaves nothing behind in every state of a recording: no clip, no thumbnail record, no
+// work; the frame and the toolbar go and the panel comes back.
+TEST_F(RecorderFixture, ACancelInEveryStateLeavesNoClipThumbnailOrWork) {
+    writeSettings(6);
+    toolbar.create();
+    recordColourScreen();
+    enum class State { CountingDown, Recording, Paused, LengthRanOut, Finishing };
+    for (State state : {State::CountingDown, State::Recording, State::Paused, State::LengthRanOut,
+                        State::Finishing}) {
+        SCOPED_TRACE(int(state));
+        toolbar.settings.more.countdown = state == State::CountingDown ? 5 : 0;
+        panel.calls.clear();
+        screen.grabs = 0;
+        startFromPanel();
+        EXPECT_FALSE(toolbar.cancelButton().isHidden());
+        EXPECT_FALSE(toolbar.pauseButton().isHidden());
+        EXPECT_EQ(toolbar.cancelButton().bar.text(), "x");
+        if (state == State::CountingDown) {
+            harness.advance(1000);
+            ASSERT_TRUE(toolbar.CountingDown());
+        } else {
+            ASSERT_TRUE(waitFor([this] { return screen.grabs >= 2; }));
+            harness.advance(1000);
+        }
+        if (state == State::Paused)
+            toolbar.TogglePause();
+        if (state == State::LengthRanOut) {
+            harness.advance(5000);
+            ASSERT_EQ(toolbar.stopRequested.load(), 1);
+        }
+        if (state == State::Finishing) {
+            // The stop waits for the writer; the cancel comes during that wait.
+            screen.hold = true;
+            ASSERT_TRUE(waitFor([this] { return screen.holding.load(); }));
+            QTimer::singleShot(0, &toolbar, [this] {
+                toolbar.Cancel();
+                screen.hold = false;
+            });
+            toolbar.OnOK();
+            screen.holding = false;
+        } else {
+            harness.click(&toolbar.cancelButton().bar, QPoint(4, 4));
+        }
+        EXPECT_EQ(toolbar.recording.load(), 0);
+        EXPECT_EQ(toolbar.captureFinished.load(), 1);
+        EXPECT_TRUE(library.works.empty());
+        EXPECT_TRUE(moviesFolderEmpty()); // neither the clip nor a thumbnail database
+        EXPECT_EQ(panel.calls, (std::vector<std::string>{"hide", "show"}));
+        EXPECT_TRUE(frame.isHidden());
+        EXPECT_TRUE(toolbar.isHidden());
+        EXPECT_TRUE(toolbar.cancelButton().isHidden());
+        EXPECT_EQ(frame.RingColour(), CCapWnd::kRecordingColour);
+        EXPECT_EQ(toolbar.paused.load(), 0);
+        EXPECT_EQ(toolbar.countdownWindow(), nullptr);
+        EXPECT_EQ(toolbar.Label(), "录制动图(6)秒");
+        EXPECT_FALSE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
+    }
+    // The next recording keeps its work as always.
+    toolbar.settings.more.countdown = 0;
+    startFromPanel();
+    toolbar.OnOK();
+    EXPECT_EQ(library.works.size(), 1u);
 }
 
 TEST_F(RecorderFixture, TheSettingsAreWrittenOnceOnTheWayOut) {

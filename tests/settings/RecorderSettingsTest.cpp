@@ -2,6 +2,7 @@
 #include "settings/FrameSizeChoices.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
+#include "toolkit/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,33 @@ void expectSameSettings(const RecorderSettings& a, const RecorderSettings& b) {
     EXPECT_EQ(a.dither, b.dither);
     EXPECT_EQ(a.sign, b.sign);
     EXPECT_TRUE(a.hotkey == b.hotkey) << HotkeyText(a.hotkey) << " vs " << HotkeyText(b.hotkey);
+    EXPECT_TRUE(a.pauseHotkey == b.pauseHotkey)
+        << HotkeyText(a.pauseHotkey) << " vs " << HotkeyText(b.pauseHotkey);
+    EXPECT_EQ(a.more.countdown, b.more.countdown);
+    EXPECT_EQ(a.more.cursor, b.more.cursor);
+    EXPECT_EQ(a.more.notify, b.more.notify);
 }
+
+// The file as every version before the pause hotkey and "[more]" wrote it.
+constexpr char kOlderFile[] =
+    "[main]\n"
+    "//帧率，必须是1到12之间的整数\nfps=8\n"
+    "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30其中之一\ntime=6\n"
+    "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=1\n"
+    "//生成的动图最大宽度，最大800，越大保存速度越慢，动图文件越大\nwidthMax=640\n"
+    "//生成的动图最大高度\nheightMax=320\n"
+    "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有噪声感\n"
+    "dither=0\n"
+    "//标题水印\nsign=Quellmark\n"
+    "[hotkey]\nctrl=1\nshift=1\nalt=0\nchar=F9";
+
+// The new sections with their defaults, as they follow the older ones.
+constexpr char kNewSectionsByDefault[] =
+    "\n[pause]\nctrl=0\nshift=1\nalt=0\nchar=F9\n"
+    "[more]\n"
+    "//开始录像前倒数的秒数，必须是0、3、5其中之一\ncountdown=0\n"
+    "//是否录下鼠标指针\ncursor=0\n"
+    "//动图生成时是否通知\nnotify=1";
 
 TEST(SaveSettings, WritesTheFileTextByteForByte) {
     TempDir dir;
@@ -41,18 +68,7 @@ TEST(SaveSettings, WritesTheFileTextByteForByte) {
     settings.widthMax = 640.9; // truncated when written
     settings.hotkey = HotkeySpec{.ctrl = 1, .shift = 1, .key = 120};
     ASSERT_TRUE(SaveSettings("Vorplex.ini", settings));
-    EXPECT_EQ(
-        ReadFile("Vorplex.ini"),
-        "[main]\n"
-        "//帧率，必须是1到12之间的整数\nfps=8\n"
-        "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30其中之一\ntime=6\n"
-        "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=1\n"
-        "//生成的动图最大宽度，最大800，越大保存速度越慢，动图文件越大\nwidthMax=640\n"
-        "//生成的动图最大高度\nheightMax=320\n"
-        "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有噪声感\n"
-        "dither=0\n"
-        "//标题水印\nsign=Quellmark\n"
-        "[hotkey]\nctrl=1\nshift=1\nalt=0\nchar=F9");
+    EXPECT_EQ(ReadFile("Vorplex.ini"), std::string(kOlderFile) + kNewSectionsByDefault);
 }
 
 TEST(SaveSettings, KeyWithoutNameLeavesCharEmptyAndUnwritableFileFails) {
@@ -60,8 +76,8 @@ TEST(SaveSettings, KeyWithoutNameLeavesCharEmptyAndUnwritableFileFails) {
     RecorderSettings settings;
     settings.hotkey = HotkeySpec{.alt = 1, .key = 0};
     ASSERT_TRUE(SaveSettings("Vorplex.ini", settings));
-    std::string text = ReadFile("Vorplex.ini");
-    EXPECT_EQ(text.substr(text.size() - 26), "ctrl=0\nshift=0\nalt=1\nchar=");
+    EXPECT_NE(ReadFile("Vorplex.ini").find("\nctrl=0\nshift=0\nalt=1\nchar=\n[pause]\n"),
+              std::string::npos);
     EXPECT_FALSE(SaveSettings("no-such-folder/Vorplex.ini", settings));
 }
 
@@ -131,6 +147,14 @@ TEST(Settings, EveryValidRecordSurvivesSaveAndLoad) {
                                           .alt = uint8_t(mega == 3),
                                           .shift = uint8_t(time > 20),
                                           .key = KeyNameTable()[size_t(time) % 59].code};
+                saved.pauseHotkey = HotkeySpec{.alt = uint8_t(fps == 7),
+                                               .shift = uint8_t(mega == 1),
+                                               .key = KeyNameTable()[size_t(fps)].code};
+                saved.more = {.countdown = mega == 1   ? 0
+                                           : mega == 2 ? 3
+                                                       : 5,
+                              .cursor = time < 10,
+                              .notify = fps != 12};
                 ASSERT_TRUE(SaveSettings("Vorplex.ini", saved));
                 RecorderSettings loaded = ZeroedSettings();
                 ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
@@ -302,6 +326,64 @@ TEST(Settings, TheFrameSizeChoicesSurviveSaveAndLoadAndOlderFilesKeepTheirLimits
     }
     // The default is the 480 choice, as before the row was shown.
     EXPECT_EQ(FrameSizeChoiceOf(RecorderSettings{}.widthMax, RecorderSettings{}.heightMax), 1);
+}
+
+// The pause hotkey and "[more]" live in sections of their own: a file without them (every older
+// one) gets the defaults, a section with only some keys keeps the defaults of the rest, and values
+// outside the allowed sets are put back.
+TEST(LoadSettings, ThePauseAndMoreSectionsWithAndWithoutTheirKeys) {
+    struct Case {
+        const char* text;
+        HotkeySpec pause;
+        MoreSettings more;
+    };
+    const HotkeySpec shiftF9{.shift = 1, .key = kKeyF9};
+    const Case cases[] = {
+        {"[main]\nfps=8\n[hotkey]\nchar=F9\n", shiftF9, {}},
+        {"[main]\n[pause]\nctrl=1\nshift=0\nalt=1\nchar=P\n"
+         "[more]\ncountdown=5\ncursor=1\nnotify=0\n",
+         {.ctrl = 1, .alt = 1, .key = 'P'},
+         {.countdown = 5, .cursor = true, .notify = false}},
+        // An empty pause section: no pause hotkey, as with "[hotkey]".
+        {"[main]\n[pause]\n[more]\ncountdown=3\n", {}, {.countdown = 3}},
+        {"[more]\ncursor=1\n", shiftF9, {.cursor = true}},
+        {"[MORE]\nCountdown=4\nnotify=0\n", shiftF9, {.notify = false}},
+        {"[more]\ncountdown=-3\n[pause]\nshift=1\nchar=Enter\n", {.shift = 1}, {.countdown = 0}},
+        // The keys in another section are not taken for them.
+        {"[main]\ncountdown=5\ncursor=1\nnotify=0\n[hotkey]\nchar=F10\n", shiftF9, {}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        WriteFile("Vorplex.ini", c.text);
+        RecorderSettings loaded = ZeroedSettings();
+        ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
+        EXPECT_TRUE(loaded.pauseHotkey == c.pause) << c.text << HotkeyText(loaded.pauseHotkey);
+        EXPECT_EQ(loaded.more.countdown, c.more.countdown) << c.text;
+        EXPECT_EQ(loaded.more.cursor, c.more.cursor) << c.text;
+        EXPECT_EQ(loaded.more.notify, c.more.notify) << c.text;
+    }
+}
+
+// An older file read and written back keeps every byte; only the new sections follow it. And a
+// reader that knows only the older keys finds them as before in the new file: the new sections
+// come after "[hotkey]" and reuse none of its lines.
+TEST(Settings, AnOlderFileReadAndWrittenBackGainsOnlyTheNewSections) {
+    TempDir dir;
+    WriteFile("Vorplex.ini", kOlderFile);
+    RecorderSettings loaded = ZeroedSettings();
+    ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
+    ASSERT_TRUE(SaveSettings("Vorplex.ini", loaded));
+    const std::string written = ReadFile("Vorplex.ini");
+    EXPECT_EQ(written, std::string(kOlderFile) + kNewSectionsByDefault);
+
+    IniFile older;
+    older.loadText(written);
+    older.selectSection("hotkey");
+    EXPECT_EQ(older.getString("char"), "F9");
+    EXPECT_EQ(older.getInt("shift"), 1);
+    EXPECT_EQ(older.getInt("ctrl"), 1);
+    older.selectSection("main");
+    EXPECT_EQ(older.getInt("widthMax"), 640);
 }
 
 TEST(LoadSettings, UnknownKeyNameGivesNoKeyAndMissingFileLeavesTheRecord) {
