@@ -220,6 +220,7 @@ private:
         m_gifNotice = std::make_unique<GifReadyNotice>(
             *m_notifications, QString::fromStdString(m_context.profile.alias),
             QGuiApplication::desktopFileName());
+        m_gifNotice->enabled = [this] { return m_toolbar->settings.more.notify; };
         m_gifNotice->panelInSight = [this] {
             return m_panel && m_panel->isVisible() && !m_panel->isMinimized();
         };

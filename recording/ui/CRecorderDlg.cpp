@@ -220,7 +220,8 @@ void CRecorderDlg::start() {
         options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
         source = MakeCaptureSource(CaptureBackend::Portal, options, &error);
         m_finishing = true; // the dialog's wait lets events through: no second start meanwhile
-        const bool opened = source != nullptr && source->open({region, settings.fps}, &error);
+        const bool opened =
+            source != nullptr && source->open({region, settings.fps, settings.more.cursor}, &error);
         m_finishing = false;
         if (!opened) {
             SetLabel(error);
@@ -269,6 +270,7 @@ void CRecorderDlg::start() {
     job->widthMax = settings.widthMax;
     job->heightMax = settings.heightMax;
     job->decorate = MakeWatermark(settings.sign);
+    job->pointer = settings.more.cursor;
 
     startTime = tickCountMs();
     SetLabel(kStartingLabel);
