@@ -20,6 +20,8 @@ struct CaptureRequest {
     // A screen-cast source under XWayland: the X screens (X pixels) the region is given in. The
     // region is then mapped onto the shared monitor's pixels once the stream's size is known.
     std::vector<Rect> x11Screens = {};
+    // The pointer drawn into the pictures, where the source can (by default it is left out).
+    bool pointer = false;
 };
 
 // Why open() failed, for the user's message.

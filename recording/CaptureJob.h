@@ -40,6 +40,9 @@ struct CaptureJob {
     // The watermark painter; none draws nothing (windowless builds and tests).
     FrameDecorator decorate;
     std::string display; // the X display to grab; empty for $DISPLAY
+    // The pointer drawn into the frames (the X display's source; an opened source was told so
+    // when it was opened).
+    bool pointer = false;
     // An opened source to record the region from (a screen-cast stream); the thread closes it
     // when the recording ends. None: the thread opens the X display above itself.
     std::unique_ptr<CaptureSource> source;

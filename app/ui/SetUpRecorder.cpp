@@ -1,5 +1,6 @@
 #include "app/ui/SetUpRecorder.h"
 
+#include "app/GifReadyNotice.h"
 #include "app/ui/CSignSlg.h"
 #include "app/ui/SettingsDialogHost.h"
 #include "library/ui/CMovieLibraryDlg.h"
@@ -16,9 +17,11 @@
 #include "recording/ui/CRecorderDlg.h"
 #include "recording/ui/CapListHost.h"
 #include "recording/ui/RegisterHotkey.h"
+#include "settings/AppPaths.h"
 #include "settings/SettingsTexts.h"
 #include "settings/ShortcutTrigger.h"
 #include "web/ui/CShareDlg.h"
+#include "web/ui/GifClipboard.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -88,6 +91,7 @@ public:
         m_frame->SetToolbar(m_toolbar.get());
         m_toolbar->PlaceToolbar();
 
+        makeGifNotice();
         m_panel = std::make_unique<CCapListDlg>(*this, context.profile.alias);
         m_toolbar->SetPanel(m_panel.get());
         m_panel->create(); // makes the works page and arms the panel: the frame blinks
@@ -157,6 +161,9 @@ public:
                                          m_context.thumbnails, &m_context.profile);
         m_library->setPageSize(width, height);
         m_library->setHotkeyText(HotkeyInForceText());
+        m_library->onGifReady = [this](const CMovieThumbnail& tile) {
+            m_gifNotice->GifReady(tile.gifPath(), tile.picture());
+        };
         m_library->create();
         return m_library;
     }
@@ -214,6 +221,39 @@ private:
             m_shortcuts->bind(ShortcutTrigger(m_toolbar->settings.hotkey));
     }
 
+    // The notice that a GIF is ready, for a user whose panel is out of sight. Its buttons do what
+    // the share window's copy and the tile's menu do, the latter through the work's tile, so a
+    // work deleted meanwhile is left alone.
+    void makeGifNotice() {
+        m_notifications = std::make_unique<DesktopNotifications>();
+        m_gifNotice = std::make_unique<GifReadyNotice>(
+            *m_notifications, QString::fromStdString(m_context.profile.alias),
+            QGuiApplication::desktopFileName());
+        m_gifNotice->enabled = [this] { return m_toolbar->settings.more.notify; };
+        m_gifNotice->panelInSight = [this] {
+            return m_panel && m_panel->isVisible() && !m_panel->isMinimized();
+        };
+        m_gifNotice->copy = [](const std::string& absolutePath) {
+            CopyGifToClipboard(absolutePath);
+        };
+        m_gifNotice->openFolder = [this](const std::string& absolutePath) {
+            runTileCommand(absolutePath, CMovieThumbnail::kCmdOpenFolder);
+        };
+        m_gifNotice->share = [this](const std::string& gifPath) {
+            runTileCommand(gifPath, CMovieThumbnail::kCmdShare);
+        };
+    }
+    void runTileCommand(const std::string& gifPath, int command) {
+        if (!m_library)
+            return;
+        for (CMovieThumbnail* tile : m_library->tiles()) {
+            if (tile->gifPath() == gifPath || MakeAppPath(tile->gifPath()) == gifPath) {
+                tile->onCommand(command);
+                return;
+            }
+        }
+    }
+
     // The hotkey as the user would press it, or empty when none works (not set, or taken); where
     // the desktop granted its own shortcut, as the desktop describes it.
     std::string HotkeyInForceText() const {
@@ -231,6 +271,8 @@ private:
     CMovieLibraryDlg* m_library = nullptr; // a child of the panel's tab page
     std::unique_ptr<WarmingWorkSink> m_newWorks;
     std::unique_ptr<GlobalShortcuts> m_shortcuts; // on Wayland sessions only
+    std::unique_ptr<DesktopNotifications> m_notifications;
+    std::unique_ptr<GifReadyNotice> m_gifNotice;
 };
 
 // A lost display saves the settings from whichever thread found it, maybe while the user-interface

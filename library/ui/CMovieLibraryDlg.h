@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     // top and the tiles are laid out again.
     void AddRecordedWork(const std::string& clipPath) override;
     bool HasWork(const std::string& name) const override;
+
+    // Called when a tile's GIF is finished (below the target size, its clip deleted); none calls
+    // nothing. The program tells the user from here while the panel is out of sight.
+    std::function<void(const CMovieThumbnail& tile)> onGifReady;
 
     const std::vector<CMovieThumbnail*>& tiles() const { return m_tiles; }
     CDlgView* view() const { return m_view; }

@@ -264,6 +264,8 @@ void CMovieThumbnail::checkSize() {
         m_shownFrame = -1;
         if (!m_hovered)
             DrawThumbnail();
+        if (m_library.onGifReady)
+            m_library.onGifReady(*this);
         break;
     case SizeVerdict::Shrink:
         m_boxWidth = step.boxWidth;

@@ -66,4 +66,12 @@ std::string ParseStoredToken(const std::string& fileText) {
     return token;
 }
 
+std::optional<uint32_t> ChooseCursorMode(uint32_t availableModes, bool pointer) {
+    if (pointer && (availableModes & kPortalCursorEmbedded) != 0)
+        return kPortalCursorEmbedded;
+    if ((availableModes & kPortalCursorHidden) != 0)
+        return kPortalCursorHidden;
+    return std::nullopt;
+}
+
 } // namespace vp

@@ -41,6 +41,15 @@ std::string TokenToKeep(const PortalStartResult& result);
 // stream's own pixel size at the origin (some portals report no position or size).
 Rect StreamMonitor(const PortalStream& stream, int pixelWidth, int pixelHeight);
 
+// The portal's cursor modes, as it numbers them (bits of AvailableCursorModes).
+inline constexpr uint32_t kPortalCursorHidden = 1;
+inline constexpr uint32_t kPortalCursorEmbedded = 2;
+
+// The cursor mode to ask for, of those the portal offers: the pointer drawn into the pictures
+// when it is wanted and offered, else left out. None when the portal offers neither (it then
+// uses its own default).
+std::optional<uint32_t> ChooseCursorMode(uint32_t availableModes, bool pointer);
+
 // The portal's Response codes: 0 went through, 1 the user cancelled, 2 it failed.
 // Empty for 0; otherwise a sentence for the user naming `step` ("choosing the screen").
 std::string PortalResponseMessage(uint32_t response, const std::string& step);

@@ -57,7 +57,7 @@ bool PortalCaptureSource::openOnce(const std::string& token, const CaptureReques
     m_session = std::make_unique<PortalSession>();
     PortalStartResult answer;
     int fd = -1;
-    if (!m_session->start(token, m_cancel, answer, fd, error))
+    if (!m_session->start(token, m_cancel, request.pointer, answer, fd, error))
         return false;
     // Tokens are single-use: the new one replaces the old whatever happens next.
     WriteRestoreToken(m_tokenPath, TokenToKeep(answer));

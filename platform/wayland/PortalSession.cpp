@@ -23,7 +23,6 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
-constexpr uint32_t kCursorHidden = 1;
 constexpr uint32_t kPersistUntilRevoked = 2;
 constexpr int kCallTimeoutMs = 30000;
 // The dialog waits for the user; a portal that never answers must still not hang us for ever.
@@ -204,7 +203,8 @@ PortalSession::~PortalSession() {
 }
 
 bool PortalSession::start(const std::string& restoreToken, const std::atomic<uint8_t>* cancel,
-                          PortalStartResult& result, int& pipewireFd, std::string* error) {
+                          bool pointer, PortalStartResult& result, int& pipewireFd,
+                          std::string* error) {
     State& s = *m_state;
     std::string ignored;
     std::string& why = error != nullptr ? *error : ignored;
@@ -232,10 +232,10 @@ bool PortalSession::start(const std::string& restoreToken, const std::atomic<uin
 
     QVariantMap select{{QStringLiteral("types"), kPortalMonitorSource},
                        {QStringLiteral("multiple"), false}};
-    // The pointer is left out, as the X11 grab leaves it out.
+    // The pointer drawn in by the desktop when asked for, else left out, as on X11.
     const uint32_t cursorModes = s.property(QStringLiteral("AvailableCursorModes")).toUInt();
-    if ((cursorModes & kCursorHidden) != 0)
-        select.insert(QStringLiteral("cursor_mode"), kCursorHidden);
+    if (const std::optional<uint32_t> mode = ChooseCursorMode(cursorModes, pointer))
+        select.insert(QStringLiteral("cursor_mode"), *mode);
     if (version >= 4) {
         select.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
         if (!restoreToken.empty())

@@ -1,8 +1,9 @@
 // One screen-cast session of the desktop's portal (org.freedesktop.portal.ScreenCast) over Qt
-// D-Bus: CreateSession, SelectSources (one monitor, the pointer hidden, remembered), Start and
-// OpenPipeWireRemote. Each call's answer comes as a Response signal on a request object, which is
-// subscribed to before the call. The caller's thread waits in a local event loop, so it needs a
-// Qt application object; the session is closed by close() or the destructor.
+// D-Bus: CreateSession, SelectSources (one monitor, the pointer drawn in or left out,
+// remembered), Start and OpenPipeWireRemote. Each call's answer comes as a Response signal on a
+// request object, which is subscribed to before the call. The caller's thread waits in a local
+// event loop, so it needs a Qt application object; the session is closed by close() or the
+// destructor.
 #pragma once
 
 #include "platform/stream/PortalResults.h"
@@ -27,8 +28,9 @@ public:
 
     // Runs the dialog (skipped by the desktop when `restoreToken` still holds) and opens the
     // stream's PipeWire connection: `pipewireFd` belongs to the caller afterwards. Gives up,
-    // closing the dialog, when `cancel` becomes 1. False with a sentence for the user.
-    bool start(const std::string& restoreToken, const std::atomic<uint8_t>* cancel,
+    // closing the dialog, when `cancel` becomes 1. `pointer`: the pointer drawn into the stream,
+    // where the portal offers that. False with a sentence for the user.
+    bool start(const std::string& restoreToken, const std::atomic<uint8_t>* cancel, bool pointer,
                PortalStartResult& result, int& pipewireFd, std::string* error);
     // Ends the session, which takes the desktop's "screen is shared" indicator away.
     void close();

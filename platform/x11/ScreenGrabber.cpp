@@ -1,7 +1,10 @@
 #include "platform/x11/ScreenGrabber.h"
 
+#include "platform/PointerImage.h"
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -20,6 +23,11 @@ struct ScreenGrabber::State {
     // Shared memory large enough for the whole screen; none when the server refuses it.
     xcb_shm_seg_t segment = 0;
     uint8_t* shared = nullptr;
+    bool drawPointer = false;
+    // XFixes answers only a client that has told it its version: 0 not asked yet, 1 usable,
+    // -1 missing.
+    int xfixes = 0;
+    PointerImage pointer; // kept, so that each grab reuses its buffer
 };
 
 ScreenGrabber::ScreenGrabber() : m_state(std::make_unique<State>()) {}
@@ -69,7 +77,46 @@ bool attachSharedMemory(xcb_connection_t* connection, size_t bytes, xcb_shm_seg_
     return true;
 }
 
+// Asks the server for the pointer's picture and position (one round trip) and draws it into the
+// rectangle's pixels when it lies over them.
+void drawPointer(xcb_connection_t* connection, int& xfixes, PointerImage& pointer, int32_t left,
+                 int32_t top, int32_t right, int32_t bottom, std::vector<uint8_t>& pixels) {
+    if (xfixes == 0) {
+        const xcb_query_extension_reply_t* extension =
+            xcb_get_extension_data(connection, &xcb_xfixes_id);
+        xcb_xfixes_query_version_reply_t* version =
+            extension != nullptr && extension->present
+                ? xcb_xfixes_query_version_reply(
+                      connection, xcb_xfixes_query_version(connection, 4, 0), nullptr)
+                : nullptr;
+        xfixes = version != nullptr && version->major_version >= 1 ? 1 : -1;
+        std::free(version);
+    }
+    if (xfixes != 1)
+        return;
+    xcb_xfixes_get_cursor_image_reply_t* image = xcb_xfixes_get_cursor_image_reply(
+        connection, xcb_xfixes_get_cursor_image(connection), nullptr);
+    if (image == nullptr)
+        return;
+    const size_t count = size_t(image->width) * size_t(image->height);
+    if (size_t(xcb_xfixes_get_cursor_image_cursor_image_length(image)) >= count) {
+        const uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(image);
+        pointer.width = image->width;
+        pointer.height = image->height;
+        pointer.hotX = image->xhot;
+        pointer.hotY = image->yhot;
+        pointer.argb.assign(argb, argb + count);
+        BlendPointer(pixels.data(), right - left, bottom - top, pointer, image->x - left,
+                     image->y - top);
+    }
+    std::free(image);
+}
+
 } // namespace
+
+void ScreenGrabber::setPointerDrawn(bool drawn) {
+    m_state->drawPointer = drawn;
+}
 
 bool ScreenGrabber::open(const std::string& display, std::string* error, Transfer transfer) {
     int screenNumber = 0;
@@ -138,7 +185,7 @@ bool ScreenGrabber::grab(int32_t left, int32_t top, int32_t right, int32_t botto
     if (x1 <= x0 || y1 <= y0) {
         for (size_t i = 3; i < pixels.size(); i += 4)
             pixels[i] = 255;
-        return true; // wholly off the screen: black
+        return true; // wholly off the screen: black, and no pointer can be there
     }
     const uint16_t w = uint16_t(x1 - x0), h = uint16_t(y1 - y0);
     xcb_connection_t* connection = m_state->connection;
@@ -191,6 +238,10 @@ bool ScreenGrabber::grab(int32_t left, int32_t top, int32_t right, int32_t botto
             pixels[i] = 255;
     }
     std::free(reply);
+    // Over the picture just taken, so the pointer is where it was at (nearly) the same moment.
+    if (m_state->drawPointer)
+        drawPointer(connection, m_state->xfixes, m_state->pointer, left, top, right, bottom,
+                    pixels);
     return true;
 }
 

@@ -25,13 +25,18 @@ public:
     bool open(const std::string& display = {}, std::string* error = nullptr,
               Transfer transfer = Transfer::SharedMemory);
 
+    // Whether grab() draws the pointer into its pictures (off at first). The pointer's picture
+    // comes from the XFixes extension; without it the pictures stay without the pointer.
+    void setPointerDrawn(bool drawn);
+
     int32_t screenWidth() const;
     int32_t screenHeight() const;
     bool usesSharedMemory() const;
 
     // The rectangle [left, right) x [top, bottom) as width x height x 4 bytes, bottom row first,
     // fourth byte 255. What lies outside the screen is black, so the result always has the size
-    // of the rectangle; the pointer is not drawn. False for an empty rectangle or a lost display.
+    // of the rectangle; the pointer is drawn only when asked (setPointerDrawn). False for an
+    // empty rectangle or a lost display.
     bool grab(int32_t left, int32_t top, int32_t right, int32_t bottom,
               std::vector<uint8_t>& pixels);
 

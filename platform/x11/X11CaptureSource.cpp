@@ -7,6 +7,7 @@ bool X11CaptureSource::open(const CaptureRequest& request, std::string* error) {
         return false;
     m_screen = Rect::fromSize(0, 0, m_grabber.screenWidth(), m_grabber.screenHeight());
     m_region = request.region.isEmpty() ? m_screen : request.region;
+    m_grabber.setPointerDrawn(request.pointer);
     return true;
 }
 

@@ -223,7 +223,7 @@ void CRecorderDlg::start() {
         CaptureSourceOptions options;
         options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
         source = MakeCaptureSource(CaptureBackend::Portal, options, &error);
-        CaptureRequest request{region, settings.fps, {}};
+        CaptureRequest request{region, settings.fps, {}, settings.more.cursor};
         if (QGuiApplication::platformName() == "xcb")
             request.x11Screens = EveryScreenPixels(); // the frame is placed in XWayland's pixels
         m_finishing = true; // the dialog's wait lets events through: no second start meanwhile
@@ -282,6 +282,7 @@ void CRecorderDlg::start() {
     job->widthMax = settings.widthMax;
     job->heightMax = settings.heightMax;
     job->decorate = MakeWatermark(settings.sign);
+    job->pointer = settings.more.cursor;
 
     startTime = tickCountMs();
     SetLabel(kStartingLabel);

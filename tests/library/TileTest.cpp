@@ -132,6 +132,10 @@ TEST_F(LibraryTest, ATooBigClipRunsAgainWithASmallerBoxAndLosesItsClipOnlyBelowT
     std::vector<std::pair<uint32_t, uint32_t>> boxes;
     std::vector<std::string> captions;
     bool clipGoneEarly = false;
+    std::vector<std::string> ready; // the GIF is told ready once, when the clip is gone
+    library->onGifReady = [&](const CMovieThumbnail& done) {
+        ready.push_back(done.gifPath() + (std::filesystem::exists(clip) ? " with clip" : ""));
+    };
     ASSERT_TRUE(stepUntil([&] { return !t->hasClip() || t->hasFailed(); },
                           [&] {
                               if (t->isConverting() &&
@@ -145,6 +149,7 @@ TEST_F(LibraryTest, ATooBigClipRunsAgainWithASmallerBoxAndLosesItsClipOnlyBelowT
                           }));
     EXPECT_FALSE(t->hasFailed());
     EXPECT_FALSE(clipGoneEarly);
+    EXPECT_EQ(ready, std::vector<std::string>{gif});
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], std::pair(320u, 320u));
     EXPECT_LT(boxes[1].first, 320u);
@@ -165,7 +170,10 @@ TEST_F(LibraryTest, AGifThatCannotBeMeasuredNeverCostsTheClip) {
     std::filesystem::create_directory(std::string("gif/") + kWork + ".gif");
     open();
     CMovieThumbnail* t = tile(0);
+    bool toldReady = false;
+    library->onGifReady = [&](const CMovieThumbnail&) { toldReady = true; };
     ASSERT_TRUE(stepUntil([&] { return t->hasFailed(); }));
+    EXPECT_FALSE(toldReady);
     EXPECT_TRUE(t->hasClip());
     EXPECT_TRUE(std::filesystem::exists(std::string("movies/") + kWork + ".clip"));
     EXPECT_FALSE(t->isConverting());

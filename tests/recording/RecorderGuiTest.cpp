@@ -407,6 +407,31 @@ TEST_F(RecorderFixture, AThreadThatCannotStartLeavesTheToolbarReadyAndSaysSo) {
     EXPECT_EQ(toolbar.recording.load(), 0);
 }
 
+TEST_F(RecorderFixture, EachRecordingDrawsThePointerAsTheSettingSaysAtItsStart) {
+    RecorderSettings settings;
+    settings.time = 6;
+    settings.more.cursor = true;
+    ASSERT_TRUE(SaveSettings(kSettingsFileName, settings));
+    toolbar.create();
+    recordColourScreen();
+    auto starter = toolbar.startCaptureThread;
+    std::vector<bool> asked;
+    toolbar.startCaptureThread = [&](std::unique_ptr<CaptureJob> job) {
+        asked.push_back(job->pointer);
+        return starter(std::move(job));
+    };
+    for (bool changedTo : {false, true}) {
+        startFromPanel();
+        ASSERT_EQ(toolbar.recording.load(), 1);
+        toolbar.OnOK();
+        ASSERT_EQ(toolbar.recording.load(), 0);
+        toolbar.settings.more.cursor = changedTo; // as the settings dialog changes it
+    }
+    startFromPanel();
+    toolbar.OnOK();
+    EXPECT_EQ(asked, (std::vector<bool>{true, false, true}));
+}
+
 TEST_F(RecorderFixture, TwoRecordingsWithinOneSecondGetNamesAndClipsOfTheirOwn) {
     writeSettings(6);
     toolbar.create();

@@ -56,6 +56,7 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     double widthMax = defaults.widthMax, heightMax = defaults.heightMax;
     std::string sign = defaults.sign, out;
     vp::CaptureBackend backend = vp::ChooseCaptureBackend();
+    bool pointer = false;
     for (size_t at = 0; at < args.size(); ++at) {
         const std::string& arg = args[at];
         const bool hasValue = at + 1 < args.size();
@@ -80,6 +81,8 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
             if (!named)
                 return usage("--backend takes x11 or portal");
             backend = *named;
+        } else if (arg == "--pointer") {
+            pointer = true;
         } else if (arg == "--sign" && hasValue) {
             sign = args[++at];
         } else if (!arg.empty() && arg[0] == '-') {
@@ -110,7 +113,7 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     std::unique_ptr<vp::CaptureSource> source = vp::MakeCaptureSource(backend, options, &error);
     const vp::Rect wanted =
         wholeScreen ? vp::Rect{} : vp::Rect::fromSize(region[0], region[1], region[2], region[3]);
-    if (source == nullptr || !source->open({wanted, fps}, &error)) {
+    if (source == nullptr || !source->open({wanted, fps, pointer}, &error)) {
         std::fprintf(stderr, "vorplex-gif: %s\n", error.c_str());
         return 1;
     }

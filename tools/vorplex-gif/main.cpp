@@ -35,7 +35,7 @@ const char kUsage[] =
     "       vorplex-gif convert [--mega 1|2|3] [--dither] [--delete-clip] CLIP OUT.gif\n"
     "       vorplex-gif info FILE\n"
     "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
-    "                          [--sign TEXT] [--backend x11|portal] OUT.clip\n"
+    "                          [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
     "\n"
     "pack     writes one 15-bit record per picture, in argument order, each lasting 1000 / N ms\n"
     "         (N from 1 to 12, default 8); all pictures must have the size of the first.\n"
@@ -51,7 +51,8 @@ const char kUsage[] =
     "         B bytes'. The screen is the X display, or on a Wayland session the monitor shared\n"
     "         through the desktop's screen-cast portal (its pixels); --backend or the\n"
     "         VORPLEX_CAPTURE variable chooses. The portal's restore token is kept in the data\n"
-    "         folder, so the desktop asks only once.\n";
+    "         folder, so the desktop asks only once. --pointer records the mouse pointer (on\n"
+    "         Wayland where the portal offers it).\n";
 
 int usage(const char* problem) {
     if (problem != nullptr)

@@ -61,6 +61,26 @@ TEST(PortalResults, KeepsOnlyTheNewTokenAndPlacesTheMonitor) {
     EXPECT_EQ(StreamMonitor(bare, 1920, 1080), Rect::fromSize(0, 0, 1920, 1080));
 }
 
+TEST(PortalResults, AsksForThePointerDrawnInOnlyWhenWantedAndOffered) {
+    struct Case {
+        uint32_t available;
+        bool pointer;
+        std::optional<uint32_t> want;
+    };
+    const Case cases[] = {
+        {kPortalCursorHidden | kPortalCursorEmbedded | 4, true, kPortalCursorEmbedded},
+        {kPortalCursorHidden | kPortalCursorEmbedded | 4, false, kPortalCursorHidden},
+        // A desktop without the embedded mode records without the pointer rather than fail.
+        {kPortalCursorHidden | 4, true, kPortalCursorHidden},
+        {kPortalCursorEmbedded, true, kPortalCursorEmbedded},
+        {kPortalCursorEmbedded, false, std::nullopt},
+        {0, true, std::nullopt}, // an old portal without the property: its own default
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseCursorMode(c.available, c.pointer), c.want)
+            << c.available << (c.pointer ? " with" : " without") << " the pointer";
+}
+
 TEST(PortalResults, ResponseCodesAndAMissingPortalSaySoInWords) {
     EXPECT_EQ(PortalResponseMessage(0, "starting the screen cast"), "");
     const std::string cancelled = PortalResponseMessage(1, "choosing the screen");
