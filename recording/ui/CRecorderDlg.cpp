@@ -223,7 +223,8 @@ void CRecorderDlg::start() {
         CaptureSourceOptions options;
         options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
         source = MakeCaptureSource(CaptureBackend::Portal, options, &error);
-        CaptureRequest request{region, settings.fps, {}, settings.more.cursor};
+        CaptureRequest request{
+            .region = region, .fps = settings.fps, .pointer = settings.more.cursor};
         if (QGuiApplication::platformName() == "xcb")
             request.x11Screens = EveryScreenPixels(); // the frame is placed in XWayland's pixels
         m_finishing = true; // the dialog's wait lets events through: no second start meanwhile
