@@ -12,6 +12,7 @@
 #include <QCursor>
 
 #include <cstdint>
+#include <functional>
 
 namespace vp {
 
@@ -40,6 +41,9 @@ public:
     void Create();
     // Recording: not editable and transparent to the mouse throughout; idle: editable again.
     void SetRecording(bool on);
+    // Told when a recording starts (true) and ends: the tray shows it, which a desktop without a
+    // placed frame needs.
+    std::function<void(bool recording)> onRecordingChanged;
     // Takes the mouse again (the pointer has reached a corner).
     void CancelTransparent();
     // The toolbar placed on every move and size change (none: nothing to place).
