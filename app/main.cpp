@@ -21,6 +21,7 @@
 #include "VorplexVersion.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         context.profile = appObject->profile();
         context.thumbnails = &thumbnails;
         context.closeProgram = [&frame] { frame.CloseFrame(); };
+        context.recordingChanged = [&frame](bool on) { frame.ShowRecordingState(on); };
         SetUpRecorder(context);
     };
     parts.toggleRecording = [] { ToggleRecording(); };
@@ -119,10 +121,17 @@ int main(int argc, char** argv) {
     appObject = &app;
     const bool started = app.InitInstance();
     if (started) {
-        if (windows == WindowPlatform::NativeWayland ||
-            (windows == WindowPlatform::XWayland && QGuiApplication::platformName() != "xcb")) {
+        // Native Wayland windows (no XWayland, a refused X display, or the user's choice): said
+        // once, in a box that leaves the program usable, the hotkey and --toggle included.
+        if (windows != WindowPlatform::X11Session &&
+            QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
             QTimer::singleShot(0, [] {
-                desktopServices().showError(nullptr, kScreenShareTitle, NoXWaylandText());
+                auto* notice =
+                    new QMessageBox(QMessageBox::Information, QString::fromUtf8(kScreenShareTitle),
+                                    QString::fromStdString(NoXWaylandText()));
+                notice->setAttribute(Qt::WA_DeleteOnClose);
+                notice->setWindowModality(Qt::NonModal);
+                notice->show();
             });
         }
         application.exec();

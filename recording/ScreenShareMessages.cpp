@@ -28,8 +28,11 @@ std::string WholeMonitorRecordedText() {
 }
 
 std::string NoXWaylandText() {
-    return "这个Wayland桌面没有XWayland，录像框不能固定在屏幕上，也不能停在其它窗口之上。\n"
-           "请安装 xwayland 后重新启动 Vorplex；在那之前，录像时请看工具条上的录像状态。";
+    return "这个Wayland桌面上没有XWayland，Vorplex的窗口都是普通窗口，录像框不能固定在屏幕上。\n"
+           "现在可以这样录像：点面板上的“选择屏幕录像区域”按钮，屏幕画面会显示在一个窗口里，在画面"
+           "上拖出要录的区域，"
+           "双击确定；录像时屏幕上没有红色录像框，录像状态显示在工具条和托盘图标上。\n"
+           "想直接在屏幕上选区、看到录像框，请安装 xwayland 后重新启动 Vorplex。";
 }
 
 } // namespace vp

@@ -16,7 +16,8 @@ inline constexpr char kScreenShareTitle[] = "屏幕共享";
 std::string ScreenShareProblemText(CaptureProblem problem, const std::string& reason);
 // The recording went ahead on the whole shared monitor, its frame's place being unclear there.
 std::string WholeMonitorRecordedText();
-// A Wayland desktop without XWayland: what the program cannot do there.
+// A Wayland desktop without XWayland (or the user chose native Wayland windows): what the user
+// gets there instead of the placed frame, and how to have it back.
 std::string NoXWaylandText();
 
 } // namespace vp

@@ -6,9 +6,26 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
 
 namespace vp {
+
+QIcon RecordingIcon(const QIcon& idle) {
+    QPixmap picture = idle.pixmap(32, 32);
+    if (picture.isNull()) {
+        picture = QPixmap(32, 32);
+        picture.fill(Qt::transparent);
+    }
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(QColor(0xFF, 0, 0));
+    const int d = picture.width() / 2;
+    painter.drawEllipse(QRect(picture.width() - d - 1, picture.height() - d - 1, d, d));
+    painter.end();
+    return QIcon(picture);
+}
 
 std::string CutUtf8(const std::string& text, size_t maxBytes) {
     if (text.size() <= maxBytes)
@@ -32,7 +49,8 @@ CMainFrame::~CMainFrame() {
 void CMainFrame::Create() {
     // No minimise button and no menu bar; the frame is never shown anyway.
     setText(m_displayName + " V0.1");
-    m_tray = std::make_unique<QSystemTrayIcon>(loadIconResource(kTrayIconResource));
+    m_idleIcon = loadIconResource(kTrayIconResource);
+    m_tray = std::make_unique<QSystemTrayIcon>(m_idleIcon);
     m_tray->setToolTip(QString::fromStdString(CutUtf8(m_displayName, kTipMaxBytes)));
     QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, this,
                      [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(reason); });
@@ -46,6 +64,15 @@ void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
     } else if (reason == QSystemTrayIcon::Context) {
         trackTrayMenu();
     }
+}
+
+void CMainFrame::ShowRecordingState(bool recording) {
+    if (!m_tray)
+        return;
+    const std::string tip = recording ? CutUtf8(m_displayName, kTipMaxBytes - 12) + " - 录像中"
+                                      : CutUtf8(m_displayName, kTipMaxBytes);
+    m_tray->setToolTip(QString::fromStdString(tip));
+    m_tray->setIcon(recording ? RecordingIcon(m_idleIcon) : m_idleIcon);
 }
 
 QMenu* CMainFrame::openMenu() const {

@@ -5,6 +5,7 @@
 
 #include "platform/Window.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -47,6 +48,10 @@ public:
     // A click on the tray icon: the primary click shows the panel, the context click opens the
     // menu; other activations do nothing.
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // The tray says whether a recording runs: its tip ends in "录像中" and its icon carries a red
+    // dot. Where the desktop lets no frame stay on the screen, this and the toolbar are all the
+    // user sees of a running recording.
+    void ShowRecordingState(bool recording);
     void onCommand(int id) override;
 
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
@@ -63,11 +68,15 @@ private:
     void trackTrayMenu();
 
     std::string m_displayName;
+    QIcon m_idleIcon;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QPointer<QMenu> m_menu;
     CWorkspace* m_view = nullptr;
     bool m_closed = false;
 };
+
+// The tray's icon while a recording runs: the idle icon with a red dot at its lower right corner.
+QIcon RecordingIcon(const QIcon& idle);
 
 // The text cut to at most maxBytes bytes without splitting a UTF-8 character.
 std::string CutUtf8(const std::string& text, size_t maxBytes);

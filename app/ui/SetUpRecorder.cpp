@@ -37,6 +37,7 @@ namespace {
 constexpr int kFrameBorder = 4;
 constexpr char kShortcutId[] = "toggle-recording";
 constexpr char kShortcutDescription[] = "录像/停止";
+constexpr char kToolbarTitle[] = "Vorplex 录像";
 
 // Hands finished recordings to the works page, and after the first one starts the share window's
 // browser engine ahead: a user who has just recorded is about to share, and the program stays
@@ -81,11 +82,22 @@ public:
     explicit RecorderWindows(const RecorderContext& context)
         : m_context(context), m_share(std::make_unique<CShareDlg>(context.profile.alias)) {
         m_frame = std::make_unique<CCapWnd>();
-        m_frame->borderLeft = m_frame->borderTop = kFrameBorder;
-        m_frame->borderRight = m_frame->borderBottom = kFrameBorder;
+        // Never shown on native Wayland: no ring to keep out of the picture, and the whole
+        // screen is the whole monitor.
+        const int border = m_nativeWayland ? 0 : kFrameBorder;
+        m_frame->borderLeft = m_frame->borderTop = border;
+        m_frame->borderRight = m_frame->borderBottom = border;
         m_frame->Create();
+        m_frame->onRecordingChanged = context.recordingChanged;
 
         m_toolbar = std::make_unique<CRecorderDlg>(*m_frame);
+        if (m_nativeWayland) {
+            // It can neither place itself below the frame nor stay on top: a normal window the
+            // user can move, which says what is being recorded.
+            m_toolbar->setWindowFlags(Qt::Window | Qt::WindowTitleHint |
+                                      Qt::WindowMinimizeButtonHint);
+            m_toolbar->setWindowTitle(QString::fromUtf8(kToolbarTitle));
+        }
         m_toolbar->SetThumbnailIndex(context.thumbnails);
         m_toolbar->create(); // loads the settings and registers the hotkey
         m_frame->SetToolbar(m_toolbar.get());
@@ -141,7 +153,13 @@ public:
     }
 
     // CapListHost
-    void ShowFrame() override { m_frame->showWithoutActivating(); }
+    void ShowFrame() override {
+        // A native Wayland window cannot be placed: a frame there would mark the wrong place.
+        // The picker shows the region while it is picked; the toolbar and the tray say that it
+        // is recorded.
+        if (!m_nativeWayland)
+            m_frame->showWithoutActivating();
+    }
     void HideFrame() override { m_frame->hide(); }
     bool FrameVisible() const override { return m_frame->isVisible(); }
     void MoveFrame(const Rect& window) override { m_frame->MoveWindowPixels(window); }
@@ -264,6 +282,8 @@ private:
     }
 
     RecorderContext m_context;
+    const bool m_nativeWayland =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     std::unique_ptr<CShareDlg> m_share; // made first: the works page keeps a pointer to it
     std::unique_ptr<CCapWnd> m_frame;
     std::unique_ptr<CRecorderDlg> m_toolbar;

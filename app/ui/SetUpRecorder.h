@@ -16,6 +16,8 @@ struct RecorderContext {
     GameProfile profile;                  // the display name and the forum button
     ThumbnailIndex* thumbnails = nullptr; // the program's thumbnail database, loaded at start
     std::function<void()> closeProgram;   // closes the main frame
+    // A recording started (true) or ended: the tray shows it.
+    std::function<void(bool recording)> recordingChanged;
 };
 
 // Creates the windows on the first call and shows the recorder panel on every call.

@@ -58,6 +58,8 @@ void CCapWnd::SetRecording(bool on) {
         setMouseTransparent(false);
     }
     updatePointerWatch();
+    if (onRecordingChanged)
+        onRecordingChanged(on);
 }
 
 void CCapWnd::CancelTransparent() {

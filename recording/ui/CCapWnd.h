@@ -12,6 +12,7 @@
 #include <QCursor>
 
 #include <cstdint>
+#include <functional>
 
 namespace vp {
 
@@ -45,6 +46,9 @@ public:
     static constexpr uint32_t kPausedColour = 0xFFB000;
     void SetPaused(bool on);
     uint32_t RingColour() const { return m_paused ? kPausedColour : kRecordingColour; }
+    // Told when a recording starts (true) and ends: the tray shows it, which a desktop without a
+    // placed frame needs.
+    std::function<void(bool recording)> onRecordingChanged;
     // Takes the mouse again (the pointer has reached a corner).
     void CancelTransparent();
     // The toolbar placed on every move and size change (none: nothing to place).

@@ -6,6 +6,7 @@
 #include "platform/ScreenPixels.h"
 #include "recording/PickerInfoBox.h"
 #include "recording/ScreenShareMessages.h"
+#include "recording/StreamView.h"
 #include "recording/ui/CCapScreenEdit.h"
 #include "toolkit/ui/TextRenderer.h"
 
@@ -55,6 +56,19 @@ DialogTemplate pickerTemplate() {
 
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+// A native Wayland window can neither cover the screen over other windows nor place itself: the
+// picture is shown in a normal window, which the desktop places and the user may resize.
+constexpr Qt::WindowFlags kNormalWindowFlags =
+    Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint;
+// Around the picture where the window's shape is not the stream's.
+constexpr QRgb kAroundThePicture = 0x303030;
+
+// The windows are native Wayland windows (no XWayland, or the user's own choice) and the screen
+// comes from the desktop's screen cast: the picker is then a normal window.
+bool PickerInAWindow() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+           ChooseCaptureBackend() == CaptureBackend::Portal;
+}
 
 // A picture over `pixels`, whose rows are turned over in place to come top row first.
 QImage ImageOfBottomUpRows(std::vector<uint8_t>& pixels, int width, int height) {
@@ -85,18 +99,21 @@ QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels, std::string&
         backend == CaptureBackend::Portal && QGuiApplication::platformName() == "xcb";
     if (xwayland)
         request.x11Screens = EveryScreenPixels();
+    const bool wholeStream = PickerInAWindow();
+    if (wholeStream)
+        request.region = {}; // the whole shared monitor, in the stream's own pixels
     std::string reason;
-    if (screen.isEmpty() || source == nullptr || !source->open(request, &reason) ||
-        !source->grab(pixels)) {
+    if ((screen.isEmpty() && !wholeStream) || source == nullptr ||
+        !source->open(request, &reason) || !source->grab(pixels)) {
         if (backend == CaptureBackend::Portal) // the user is told why there is no picture
             problem = ScreenShareProblemText(
                 source != nullptr ? source->problem() : CaptureProblem::NoPortal, reason);
         pixels.clear();
         return {};
     }
-    if (xwayland) {
+    if (xwayland || wholeStream) {
         // The picture is the screen's part of the stream, at the stream's scale: shown scaled
-        // onto the screen's X pixels.
+        // onto the screen's X pixels, or fitted into the picker's window.
         const Rect got = source->region();
         source.reset();
         return ImageOfBottomUpRows(pixels, got.width(), got.height());
@@ -125,9 +142,17 @@ QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels, std::string&
 } // namespace
 
 CCatchScreenDlg::CCatchScreenDlg(QWidget* parent)
-    : Dialog(pickerTemplate(), parent, kWindowFlags), m_screen(PrimaryScreenPixels()),
-      m_ratio(PrimaryScreenPixelRatio()), m_selectionCursor(loadCursorResource(kSelectionCursor)) {
+    : Dialog(pickerTemplate(), parent, PickerInAWindow() ? kNormalWindowFlags : kWindowFlags),
+      m_screen(PrimaryScreenPixels()), m_ratio(PrimaryScreenPixelRatio()),
+      m_selectionCursor(loadCursorResource(kSelectionCursor)) {
     m_frozen = grabScreen(m_screen, m_frozenPixels, m_grabProblem);
+    if (PickerInAWindow()) {
+        // Everything is in the stream's pixels from here on: the picture, the rectangle, the
+        // result, which the recording takes as they are.
+        m_fitted = true;
+        m_screen = Rect::fromSize(0, 0, m_frozen.width(), m_frozen.height());
+        m_ratio = 1;
+    }
 }
 
 CCatchScreenDlg::CCatchScreenDlg(QImage frozenScreen, QWidget* parent)
@@ -146,8 +171,13 @@ void CCatchScreenDlg::onInitDialog() {
     setAttribute(Qt::WA_OpaquePaintEvent); // the frozen screen covers everything
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setGeometry(LogicalOf(m_screen));
-    setWindowState(Qt::WindowFullScreen);
+    if (m_fitted) {
+        // As large as the desktop lets a window be: the picture loses the least there.
+        setWindowState(Qt::WindowMaximized);
+    } else {
+        setGeometry(LogicalOf(m_screen));
+        setWindowState(Qt::WindowFullScreen);
+    }
 
     // The selection is recorded: it never reaches past the screen's pixels.
     m_tracker.setBounds(Rect::fromSize(0, 0, m_screen.width(), m_screen.height()));
@@ -156,15 +186,23 @@ void CCatchScreenDlg::onInitDialog() {
     bindControl(kIdTextBox, m_textBox);
     m_textBox->setScreenWidth(width());
     m_textBox->move(10, 10);
-    const Point pointer = DevicePixelsOfPointer(QCursor::pos());
-    m_pointer = {pointer.x - m_screen.left, pointer.y - m_screen.top};
+    if (!m_fitted) {
+        const Point pointer = DevicePixelsOfPointer(QCursor::pos());
+        m_pointer = {pointer.x - m_screen.left, pointer.y - m_screen.top};
+    }
     refreshText();
 
     setWindowIcon(loadIconResource(kIcon));
     setCursor(m_selectionCursor);
 }
 
+StreamView CCatchScreenDlg::streamView() const {
+    return FitStreamIntoView(m_screen.width(), m_screen.height(), width(), height());
+}
+
 Point CCatchScreenDlg::screenPoint(const QMouseEvent* event) const {
+    if (m_fitted)
+        return StreamPointOfView(streamView(), event->position().x(), event->position().y());
     const Point device = DevicePixelsOfPointer(event->globalPosition());
     return {device.x - m_screen.left, device.y - m_screen.top};
 }
@@ -339,7 +377,8 @@ void CCatchScreenDlg::onCommand(int id) {
 QFont CCatchScreenDlg::infoBoxFont() const {
     // 9 points at the desktop's resolution, in X pixels since the box is painted in them.
     QFont font = TextFont("宋体", 12, false);
-    font.setPixelSize(std::max(1, int(std::lround(9.0 * logicalDpiY() / 72.0 * m_ratio))));
+    const double ratio = m_fitted ? 1 / streamView().scale : m_ratio;
+    font.setPixelSize(std::max(1, int(std::lround(9.0 * logicalDpiY() / 72.0 * ratio))));
     return font;
 }
 
@@ -377,13 +416,23 @@ void CCatchScreenDlg::drawInfoBox(QPainter& painter) const {
 
 void CCatchScreenDlg::onPaint(QPainter& painter) {
     painter.save();
-    painter.scale(1 / m_ratio, 1 / m_ratio); // X pixels from here on
-    if (m_frozen.isNull()) {
-        painter.fillRect(QRect(0, 0, m_screen.width(), m_screen.height()), Qt::black);
-    } else if (m_frozen.size() == QSize(m_screen.width(), m_screen.height())) {
-        painter.drawImage(0, 0, m_frozen);
+    if (m_fitted) {
+        const StreamView view = streamView();
+        painter.fillRect(rect(), QColor(kAroundThePicture));
+        painter.translate(view.left, view.top);
+        painter.scale(view.scale, view.scale); // the stream's pixels from here on
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, m_screen.width(), m_screen.height()), m_frozen);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     } else {
-        painter.drawImage(QRect(0, 0, m_screen.width(), m_screen.height()), m_frozen);
+        painter.scale(1 / m_ratio, 1 / m_ratio); // X pixels from here on
+        if (m_frozen.isNull()) {
+            painter.fillRect(QRect(0, 0, m_screen.width(), m_screen.height()), Qt::black);
+        } else if (m_frozen.size() == QSize(m_screen.width(), m_screen.height())) {
+            painter.drawImage(0, 0, m_frozen);
+        } else {
+            painter.drawImage(QRect(0, 0, m_screen.width(), m_screen.height()), m_frozen);
+        }
     }
     if (m_buttonDown && m_selection) {
         drawInfoBox(painter);

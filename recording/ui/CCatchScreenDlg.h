@@ -5,9 +5,12 @@
 //
 // Rectangles and points are X server pixels of the primary screen: on a scaled desktop the frozen
 // picture is shown one to one on the device pixels and the result is what the grabber records.
+// On a Wayland desktop without XWayland the picker is a normal window showing the screen-cast
+// stream's first picture fitted into it; its rectangles are then the stream's pixels.
 #pragma once
 
 #include "platform/Dialog.h"
+#include "recording/StreamView.h"
 #include "recording/ui/CMyTracker.h"
 
 #include <QCursor>
@@ -61,6 +64,8 @@ protected:
 private:
     enum class Instructions { NoRectangle, Drawing, Adjusting };
 
+    // Where the stream's picture lies in the window, when it is fitted into one.
+    StreamView streamView() const;
     Point screenPoint(const QMouseEvent* event) const;
     QRgb pixelAt(Point point) const;
     std::string colourTriple(Point point) const;
@@ -77,6 +82,9 @@ private:
     std::vector<uint8_t> m_frozenPixels; // the grab that m_frozen shows
     QImage m_frozen;                     // the screen as it was at construction
     std::string m_grabProblem;
+    // Without XWayland: the stream's picture is fitted into a normal window, and m_screen and
+    // every rectangle are the stream's pixels.
+    bool m_fitted = false;
     bool m_buttonDown = false;
     bool m_drawing = false;
     bool m_selection = false;

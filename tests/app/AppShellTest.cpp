@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -472,6 +474,31 @@ TEST(CMainFrame, TheTrayMenuOffersToCancelARunningRecording) {
     EXPECT_EQ(frame.openMenu()->actions().size(), 2);
     frame.openMenu()->close();
     WindowHarness::processEvents();
+}
+
+TEST(CMainFrame, TheTraySaysWhileARecordingRuns) {
+    CMainFrame frame("Vorplex");
+    frame.Create();
+    const QImage idle = frame.trayIcon()->icon().pixmap(32, 32).toImage();
+    frame.ShowRecordingState(true);
+    EXPECT_EQ(frame.trayIcon()->toolTip(), "Vorplex - 录像中");
+    const QImage recording = frame.trayIcon()->icon().pixmap(32, 32).toImage();
+    ASSERT_EQ(recording.size(), QSize(32, 32));
+    // A red dot at the lower right corner, over the icon.
+    EXPECT_EQ(QColor(recording.pixel(24, 24)), QColor(Qt::red));
+    EXPECT_NE(recording, idle);
+
+    frame.ShowRecordingState(false);
+    EXPECT_EQ(frame.trayIcon()->toolTip(), "Vorplex");
+    EXPECT_EQ(frame.trayIcon()->icon().pixmap(32, 32).toImage(), idle);
+
+    // A long display name is cut so that the state still fits the tip's 127 bytes.
+    CMainFrame named(std::string(200, 'x'));
+    named.Create();
+    named.ShowRecordingState(true);
+    const std::string tip = named.trayIcon()->toolTip().toStdString();
+    EXPECT_LE(tip.size(), CMainFrame::kTipMaxBytes);
+    EXPECT_EQ(tip.substr(tip.size() - 12), " - 录像中");
 }
 
 TEST(CutUtf8, NeverSplitsACharacter) {
