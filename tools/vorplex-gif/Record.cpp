@@ -113,7 +113,7 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     std::unique_ptr<vp::CaptureSource> source = vp::MakeCaptureSource(backend, options, &error);
     const vp::Rect wanted =
         wholeScreen ? vp::Rect{} : vp::Rect::fromSize(region[0], region[1], region[2], region[3]);
-    if (source == nullptr || !source->open({wanted, fps, pointer}, &error)) {
+    if (source == nullptr || !source->open({wanted, fps, {}, pointer}, &error)) {
         std::fprintf(stderr, "vorplex-gif: %s\n", error.c_str());
         return 1;
     }
