@@ -21,16 +21,19 @@ TrimSelection SelectKeptFrames(const std::vector<int32_t>& delaysMs, const TrimR
     int64_t duration = 0;
     for (int32_t delay : delaysMs)
         duration += std::max(delay, 0);
-    if (request.fromMs < 0 || request.toMs <= request.fromMs) {
-        selection.error = "the range " + span(request.fromMs, request.toMs) + " is empty";
+    TrimRequest asked = request;
+    if (asked.toMs == kWorkEndMs)
+        asked.toMs = duration;
+    if (asked.fromMs < 0 || asked.toMs <= asked.fromMs) {
+        selection.error = "the range " + span(asked.fromMs, asked.toMs) + " is empty";
         return selection;
     }
-    if (request.toMs > duration) {
-        selection.error = "the range " + span(request.fromMs, request.toMs) +
+    if (asked.toMs > duration) {
+        selection.error = "the range " + span(asked.fromMs, asked.toMs) +
                           " ends after the work, which lasts " + std::to_string(duration) + " ms";
         return selection;
     }
-    for (const MsSpan& drop : request.drops)
+    for (const MsSpan& drop : asked.drops)
         if (drop.from < 0 || drop.to <= drop.from) {
             selection.error = "the dropped stretch " + span(drop.from, drop.to) + " is empty";
             return selection;
@@ -38,9 +41,9 @@ TrimSelection SelectKeptFrames(const std::vector<int32_t>& delaysMs, const TrimR
     int64_t start = 0;
     for (size_t i = 0; i < delaysMs.size(); ++i) {
         const int32_t delay = std::max(delaysMs[i], 0);
-        const bool inRange = start >= request.fromMs && start < request.toMs;
+        const bool inRange = start >= asked.fromMs && start < asked.toMs;
         const bool dropped =
-            std::any_of(request.drops.begin(), request.drops.end(), [start](const MsSpan& drop) {
+            std::any_of(asked.drops.begin(), asked.drops.end(), [start](const MsSpan& drop) {
                 return start >= drop.from && start < drop.to;
             });
         if (inRange && !dropped)
@@ -49,7 +52,7 @@ TrimSelection SelectKeptFrames(const std::vector<int32_t>& delaysMs, const TrimR
     }
     if (selection.frames.empty())
         selection.error =
-            "every frame of the range " + span(request.fromMs, request.toMs) + " is dropped";
+            "every frame of the range " + span(asked.fromMs, asked.toMs) + " is dropped";
     return selection;
 }
 

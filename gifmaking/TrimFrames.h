@@ -15,9 +15,12 @@ struct MsSpan {
     int64_t to = 0;   // exclusive
 };
 
+// A range that ends with the work, whatever its duration.
+inline constexpr int64_t kWorkEndMs = INT64_MAX;
+
 struct TrimRequest {
     int64_t fromMs = 0;
-    int64_t toMs = 0; // at most the work's duration
+    int64_t toMs = 0; // at most the work's duration, or kWorkEndMs
     std::vector<MsSpan> drops;
 };
 

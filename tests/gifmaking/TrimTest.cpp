@@ -29,6 +29,7 @@ TEST(SelectKeptFrames, KeepsExactlyTheFramesOfTheRangeWithTheirOwnDelays) {
         {"whole work", {0, 1000, {}}, {0, 1, 2, 3, 4, 5}},
         {"first frame only", {0, 100, {}}, {0}},
         {"last frame only", {800, 1000, {}}, {5}},
+        {"to the work's end", {300, kWorkEndMs, {}}, {2, 3, 4, 5}},
         {"range inside frames keeps those that start in it", {50, 450, {}}, {1, 2, 3}},
         {"range end is exclusive", {0, 300, {}}, {0, 1}},
         {"drop from the middle", {0, 1000, {{300, 700}}}, {0, 1, 4, 5}},
