@@ -2,6 +2,7 @@
 
 #include "gifmaking/GifAnimation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,10 +25,10 @@ struct MemoryFile {
 
 } // namespace
 
-ClipFile KeptFramesOfClip(const ClipFile& clip, const std::vector<KeptFrame>& kept) {
+ClipFile KeptFramesOfClip(ClipFile clip, const std::vector<KeptFrame>& kept) {
     ClipFile out;
-    out.path = clip.path;
-    out.bytes = clip.bytes;
+    out.path = std::move(clip.path);
+    out.bytes = std::move(clip.bytes);
     for (const KeptFrame& frame : kept) {
         if (frame.index < 0 || static_cast<size_t>(frame.index) >= clip.frames.size())
             continue;
@@ -36,6 +37,14 @@ ClipFile KeptFramesOfClip(const ClipFile& clip, const std::vector<KeptFrame>& ke
         out.frames.push_back(record);
     }
     return out;
+}
+
+std::vector<int32_t> ShownDelaysOfClip(const ClipFile& clip) {
+    std::vector<int32_t> delays;
+    delays.reserve(clip.frames.size());
+    for (const ClipFrame& frame : clip.frames)
+        delays.push_back(std::clamp(frame.duration, 0, 655359) / 10 * 10);
+    return delays;
 }
 
 bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept, ClipFile& clip) {
@@ -70,56 +79,64 @@ bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept
     }
 }
 
-TrimOutcome TrimWork(const TrimJob& job, const std::function<void(const SizeRun&)>& onRun) {
-    TrimOutcome outcome;
+bool GatherKeptFrames(const TrimJob& job, TrimOutcome& outcome, ClipFile& kept) {
+    outcome = TrimOutcome{};
+    kept = ClipFile{};
     ClipFile source;
     std::error_code error;
     if (!job.clipPath.empty() && std::filesystem::is_regular_file(job.clipPath, error) &&
         LoadClip(job.clipPath, source) && !source.frames.empty())
         outcome.fromClip = true;
 
-    ClipFile kept;
     if (outcome.fromClip) {
-        std::vector<int32_t> delays;
-        for (const ClipFrame& frame : source.frames)
-            delays.push_back(frame.duration);
-        TrimSelection selection = SelectKeptFrames(delays, job.request);
+        TrimSelection selection = SelectKeptFrames(ShownDelaysOfClip(source), job.request);
         if (!selection.ok()) {
             outcome.error = selection.error;
-            return outcome;
+            return false;
         }
+        for (KeptFrame& frame : selection.frames)
+            frame.delayMs = source.frames[static_cast<size_t>(frame.index)].duration;
         outcome.kept = std::move(selection.frames);
-        kept = KeptFramesOfClip(source, outcome.kept);
-        source = ClipFile{};
-    } else {
-        GifAnimation animation;
-        if (!LoadGif(job.gifPath, 0, 0, 0, 0, animation)) {
-            outcome.error = job.gifPath + " is not a readable GIF";
-            return outcome;
-        }
-        std::vector<int32_t> delays;
-        for (int32_t i = 0; i < animation.frameCount; ++i)
-            delays.push_back(FrameDelayMs(animation, i));
-        TrimSelection selection = SelectKeptFrames(delays, job.request);
-        if (!selection.ok()) {
-            outcome.error = selection.error;
-            return outcome;
-        }
-        outcome.kept = std::move(selection.frames);
-        if (!KeptFramesOfGif(animation, outcome.kept, kept)) {
-            outcome.error = "the frames of " + job.gifPath + " cannot be decoded";
-            return outcome;
-        }
+        kept = KeptFramesOfClip(std::move(source), outcome.kept);
+        return true;
     }
+    GifAnimation animation;
+    if (!LoadGif(job.gifPath, 0, 0, 0, 0, animation)) {
+        outcome.error = job.gifPath + " is not a readable GIF";
+        return false;
+    }
+    std::vector<int32_t> delays;
+    for (int32_t i = 0; i < animation.frameCount; ++i)
+        delays.push_back(FrameDelayMs(animation, i));
+    TrimSelection selection = SelectKeptFrames(delays, job.request);
+    if (!selection.ok()) {
+        outcome.error = selection.error;
+        return false;
+    }
+    outcome.kept = std::move(selection.frames);
+    if (!KeptFramesOfGif(animation, outcome.kept, kept)) {
+        outcome.error = "the frames of " + job.gifPath + " cannot be decoded";
+        return false;
+    }
+    return true;
+}
 
+TrimOutcome TrimWork(const TrimJob& job, const std::function<void(const SizeRun&)>& onRun) {
+    TrimOutcome outcome;
+    ClipFile kept;
+    if (!GatherKeptFrames(job, outcome, kept))
+        return outcome;
     ConversionJob conversion;
     conversion.clip = &kept;
     conversion.outputPath = job.outputPath;
     conversion.dither = job.dither;
     conversion.timeBar = outcome.fromClip;
+    conversion.cancel = job.cancel;
     outcome.verdict = ConvertToSize(conversion, SizeLimitBytes(job.fileMega), false, onRun);
     if (outcome.verdict == SizeVerdict::TooSmall)
         outcome.error = "the GIF cannot be made smaller than the target";
+    else if (outcome.verdict == SizeVerdict::Shrink)
+        outcome.error = "the trim was cancelled";
     else if (outcome.verdict != SizeVerdict::Finished)
         outcome.error = "the GIF could not be written to " + job.outputPath;
     return outcome;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace vp {
 namespace {
@@ -232,6 +233,46 @@ TEST(TrimWork, UsesTheClipWhereItExists) {
     EXPECT_FALSE(outcome.ok());
     EXPECT_FALSE(outcome.fromClip);
     EXPECT_NE(outcome.error.find("not a readable GIF"), std::string::npos);
+}
+
+// The clip's frames of 125 ms play for 120 ms in the GIF: a range is read on the GIF's times,
+// and the kept frames keep the clip's durations.
+TEST(TrimWork, ReadsTheClipsTimesAsTheGifShowsThem) {
+    TempDir dir;
+    std::vector<Frame> frames;
+    for (int32_t t = 0; t < 6; ++t)
+        frames.push_back(testing::screenFrame(40, 30, t));
+    testing::writeClip("work.clip", frames, 40, 30, 125);
+    TrimJob job;
+    job.clipPath = "work.clip";
+    job.request = {0, 245, {}}; // frame 2 starts at 240 in the GIF, at 250 in the clip
+    TrimOutcome outcome;
+    ClipFile kept;
+    ASSERT_TRUE(GatherKeptFrames(job, outcome, kept)) << outcome.error;
+    EXPECT_TRUE(outcome.fromClip);
+    ASSERT_EQ(kept.frames.size(), 3u);
+    for (const ClipFrame& frame : kept.frames)
+        EXPECT_EQ(frame.duration, 125);
+    job.request = {0, 721, {}}; // the GIF lasts 720 ms
+    EXPECT_FALSE(GatherKeptFrames(job, outcome, kept));
+    EXPECT_NE(outcome.error.find("720 ms"), std::string::npos) << outcome.error;
+}
+
+TEST(TrimWork, ACancelBeforeTheRunWritesNothing) {
+    TempDir dir;
+    std::vector<Frame> frames(4, testing::screenFrame(40, 30, 0));
+    testing::writeClip("work.clip", frames, 40, 30, 100);
+    std::atomic<uint8_t> cancel{1};
+    TrimJob job;
+    job.clipPath = "work.clip";
+    job.request = {0, 400, {}};
+    job.outputPath = "trimmed.gif";
+    job.cancel = &cancel;
+    TrimOutcome outcome = TrimWork(job);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.verdict, SizeVerdict::Shrink);
+    EXPECT_FALSE(std::filesystem::exists("trimmed.gif"));
+    EXPECT_EQ(cancel.load(), 1); // only read
 }
 
 } // namespace
