@@ -27,7 +27,8 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
     bool haveScreen = source != nullptr;
     if (!haveScreen) {
         source = std::make_unique<X11CaptureSource>(job->display);
-        haveScreen = !region.isEmpty() && source->open({region, job->fps, {}, job->pointer}, nullptr);
+        haveScreen =
+            !region.isEmpty() && source->open({region, job->fps, {}, job->pointer}, nullptr);
     }
 
     std::atomic<uint8_t> done{0};
