@@ -27,6 +27,9 @@ struct ConversionJob {
     std::atomic<uint8_t>* done = nullptr;   // 0 at the start, 1 as the run's last act
     std::atomic<uint8_t>* cancel = nullptr; // 0 at the start; the caller raises it to stop the run
     uint8_t dither = 0;
+    // Stamp the playback-position bar into every frame. Off for frames decoded from a GIF of the
+    // program, which carry the bar already: a second one would darken the band twice.
+    bool timeBar = true;
     uint32_t targetWidth = 0; // the bounding box; 0 means no scaling
     uint32_t targetHeight = 0;
     std::atomic<float>* runProgress = nullptr;        // 0 to 1 within the current stage

@@ -357,12 +357,12 @@ private:
 // How far a frame of stage 1 has come, told by a helper to the conversion thread.
 enum FrameState : uint8_t { kPending = 0, kPrepared = 1, kFailed = 2 };
 
-// Stage 1: every frame decoded, given its bar and scaled into its slot of `slots`, and added to
-// the quantiser in frame order. Decoding and scaling run on helper threads ahead of the
+// Stage 1: every frame decoded, given its bar (when asked) and scaled into its slot of `slots`, and
+// added to the quantiser in frame order. Decoding and scaling run on helper threads ahead of the
 // quantiser, which must see the frames one after the other. False when memory or threads ran
 // out. Damaged records are reported from this thread once the helpers are done, in frame order.
 bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t outWidth,
-                   int32_t outHeight, uint8_t* slots, OctreeQuantizer& quantizer,
+                   int32_t outHeight, bool timeBar, uint8_t* slots, OctreeQuantizer& quantizer,
                    std::atomic<float>* progress) {
     const uint32_t n = static_cast<uint32_t>(clip.frames.size());
     const bool scaling = outWidth != width || outHeight != height;
@@ -404,7 +404,8 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
                 for (size_t at = size_t(std::max<int64_t>(decoded, 0)) / 4 * 4; at < frameBytes;
                      at += 4)
                     std::memcpy(frame + at, &kOpaqueBlack, 4);
-                DrawTimeBar(frame, width, height, i, n);
+                if (timeBar)
+                    DrawTimeBar(frame, width, height, i, n);
                 if (scaling)
                     scaler->scale(frame, slot);
                 claimed = n;
@@ -536,8 +537,8 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
     for (uint32_t i = 0; i < prepared.size(); ++i)
         prepared[i] = arena.data() + outFrameBytes * i;
     if (usable)
-        usable = prepareFrames(clip, width, height, outWidth, outHeight, arena.data(), quantizer,
-                               job.runProgress);
+        usable = prepareFrames(clip, width, height, outWidth, outHeight, job.timeBar, arena.data(),
+                               quantizer, job.runProgress);
 
     setStage(job, ConversionStage::MatchColours);
     setProgress(job.runProgress, 0.0f);

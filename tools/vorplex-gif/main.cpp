@@ -8,6 +8,7 @@
 #include "gifmaking/SizeTargeting.h"
 #include "tools/vorplex-gif/PngFrame.h"
 #include "tools/vorplex-gif/Record.h"
+#include "tools/vorplex-gif/Trim.h"
 
 #include "VorplexVersion.h"
 
@@ -36,6 +37,8 @@ const char kUsage[] =
     "       vorplex-gif info FILE\n"
     "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
     "                          [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
+    "       vorplex-gif trim [--from MS] [--to MS] [--drop A-B]... [--mega 1|2|3] [--dither]\n"
+    "                        [--clip CLIP] IN.gif OUT.gif\n"
     "\n"
     "pack     writes one 15-bit record per picture, in argument order, each lasting 1000 / N ms\n"
     "         (N from 1 to 12, default 8); all pictures must have the size of the first.\n"
@@ -52,7 +55,13 @@ const char kUsage[] =
     "         through the desktop's screen-cast portal (its pixels); --backend or the\n"
     "         VORPLEX_CAPTURE variable chooses. The portal's restore token is kept in the data\n"
     "         folder, so the desktop asks only once. --pointer records the mouse pointer (on\n"
-    "         Wayland where the portal offers it).\n";
+    "         Wayland where the portal offers it).\n"
+    "trim     keeps the frames that start from --from (default 0) up to before --to (default\n"
+    "         the end) and in no --drop stretch (from A up to before B), each with its own delay,\n"
+    "         and converts them again until the GIF is below the target (default 1 MB). With\n"
+    "         --clip, the work's clip gives the frames while it exists (no second palette).\n"
+    "         Prints one line per run and 'kept N frames, T ms, from the clip|GIF'. OUT.gif may\n"
+    "         be IN.gif.\n";
 
 int usage(const char* problem) {
     if (problem != nullptr)
@@ -306,5 +315,7 @@ int main(int argc, char** argv) {
         return info(args);
     if (command == "record")
         return RecordCommand(args, usage);
+    if (command == "trim")
+        return TrimCommand(args, usage);
     return usage(("unknown command " + command).c_str());
 }

@@ -1,0 +1,145 @@
+#include "gifmaking/TrimWork.h"
+
+#include "gifmaking/GifAnimation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace vp {
+
+namespace {
+
+struct MemoryFile {
+    char* data = nullptr;
+    size_t size = 0;
+    std::FILE* file = nullptr;
+    ~MemoryFile() {
+        if (file != nullptr)
+            std::fclose(file);
+        std::free(data);
+    }
+};
+
+} // namespace
+
+ClipFile KeptFramesOfClip(ClipFile clip, const std::vector<KeptFrame>& kept) {
+    ClipFile out;
+    out.path = std::move(clip.path);
+    out.bytes = std::move(clip.bytes);
+    for (const KeptFrame& frame : kept) {
+        if (frame.index < 0 || static_cast<size_t>(frame.index) >= clip.frames.size())
+            continue;
+        ClipFrame record = clip.frames[static_cast<size_t>(frame.index)];
+        record.duration = frame.delayMs;
+        out.frames.push_back(record);
+    }
+    return out;
+}
+
+std::vector<int32_t> ShownDelaysOfClip(const ClipFile& clip) {
+    std::vector<int32_t> delays;
+    delays.reserve(clip.frames.size());
+    for (const ClipFrame& frame : clip.frames)
+        delays.push_back(std::clamp(frame.duration, 0, 655359) / 10 * 10);
+    return delays;
+}
+
+bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept, ClipFile& clip) {
+    clip = ClipFile{};
+    try {
+        // The records are written by the clip writer itself, into a stream held in memory.
+        MemoryFile memory;
+        memory.file = open_memstream(&memory.data, &memory.size);
+        if (memory.file == nullptr)
+            return false;
+        FrameStore store(1);
+        for (const KeptFrame& frame : kept) {
+            FrameRecord& record = store.frames[0];
+            if (!RenderGifFrame(animation, frame.index, record.pixels))
+                return false;
+            record.width = animation.width;
+            record.height = animation.height;
+            record.delayMs = frame.delayMs;
+            if (!WriteFrameRecord(store, memory.file, 0, ClipPixelFormat::Bgra32))
+                return false;
+        }
+        if (std::fclose(memory.file) != 0) {
+            memory.file = nullptr;
+            return false;
+        }
+        memory.file = nullptr;
+        LoadClipBytes(std::vector<uint8_t>(memory.data, memory.data + memory.size), clip);
+        return clip.frames.size() == kept.size();
+    } catch (const std::bad_alloc&) {
+        clip = ClipFile{};
+        return false;
+    }
+}
+
+bool GatherKeptFrames(const TrimJob& job, TrimOutcome& outcome, ClipFile& kept) {
+    outcome = TrimOutcome{};
+    kept = ClipFile{};
+    ClipFile source;
+    std::error_code error;
+    if (!job.clipPath.empty() && std::filesystem::is_regular_file(job.clipPath, error) &&
+        LoadClip(job.clipPath, source) && !source.frames.empty())
+        outcome.fromClip = true;
+
+    if (outcome.fromClip) {
+        TrimSelection selection = SelectKeptFrames(ShownDelaysOfClip(source), job.request);
+        if (!selection.ok()) {
+            outcome.error = selection.error;
+            return false;
+        }
+        for (KeptFrame& frame : selection.frames)
+            frame.delayMs = source.frames[static_cast<size_t>(frame.index)].duration;
+        outcome.kept = std::move(selection.frames);
+        kept = KeptFramesOfClip(std::move(source), outcome.kept);
+        return true;
+    }
+    GifAnimation animation;
+    if (!LoadGif(job.gifPath, 0, 0, 0, 0, animation)) {
+        outcome.error = job.gifPath + " is not a readable GIF";
+        return false;
+    }
+    std::vector<int32_t> delays;
+    for (int32_t i = 0; i < animation.frameCount; ++i)
+        delays.push_back(FrameDelayMs(animation, i));
+    TrimSelection selection = SelectKeptFrames(delays, job.request);
+    if (!selection.ok()) {
+        outcome.error = selection.error;
+        return false;
+    }
+    outcome.kept = std::move(selection.frames);
+    if (!KeptFramesOfGif(animation, outcome.kept, kept)) {
+        outcome.error = "the frames of " + job.gifPath + " cannot be decoded";
+        return false;
+    }
+    return true;
+}
+
+TrimOutcome TrimWork(const TrimJob& job, const std::function<void(const SizeRun&)>& onRun) {
+    TrimOutcome outcome;
+    ClipFile kept;
+    if (!GatherKeptFrames(job, outcome, kept))
+        return outcome;
+    ConversionJob conversion;
+    conversion.clip = &kept;
+    conversion.outputPath = job.outputPath;
+    conversion.dither = job.dither;
+    conversion.timeBar = outcome.fromClip;
+    conversion.cancel = job.cancel;
+    outcome.verdict = ConvertToSize(conversion, SizeLimitBytes(job.fileMega), false, onRun);
+    if (outcome.verdict == SizeVerdict::TooSmall)
+        outcome.error = "the GIF cannot be made smaller than the target";
+    else if (outcome.verdict == SizeVerdict::Shrink)
+        outcome.error = "the trim was cancelled";
+    else if (outcome.verdict != SizeVerdict::Finished)
+        outcome.error = "the GIF could not be written to " + job.outputPath;
+    return outcome;
+}
+
+} // namespace vp
