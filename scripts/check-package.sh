@@ -124,8 +124,10 @@ info=$(/usr/bin/vorplex-gif info "$scratch/work.gif")
 entry=/usr/share/applications/org.vorplex.Vorplex.desktop
 [[ -f $entry ]] || fail "no menu entry $entry"
 desktop-file-validate "$entry"
-exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
-[[ $(command -v "$exec_name") == /usr/bin/vorplex ]] || fail "the menu entry's Exec=$exec_name is not /usr/bin/vorplex"
+# Every Exec line (the entry's own and its actions') starts the installed program.
+while read -r exec_name; do
+    [[ $(command -v "$exec_name") == /usr/bin/vorplex ]] || fail "the menu entry's Exec=$exec_name is not /usr/bin/vorplex"
+done < <(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
 icon=$(sed -n 's/^Icon=//p' "$entry")
 for size in 16 24 32 48 64 128 256; do
     [[ -f /usr/share/icons/hicolor/${size}x${size}/apps/$icon.png ]] || fail "no ${size}px icon $icon"
