@@ -1,8 +1,9 @@
 // The program end to end: the real binary on a private X display with a window manager, driven
 // with real X input, its results read from its data folder.
+#include "tests/e2e/GifPlayback.h"
+#include "tests/e2e/ProgramFixture.h"
 #include "tests/e2e/XSession.h"
 
-#include "gifmaking/GifAnimation.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "settings/AppPaths.h"
 #include "tests/support/TempDir.h"
@@ -16,8 +17,6 @@ namespace vp::e2e {
 namespace {
 
 using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
 
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
@@ -31,28 +30,8 @@ std::string settingsFile(const char* hotkeyCtrl = "0") {
            hotkeyCtrl + "\nshift=0\nalt=0\nchar=F9";
 }
 
-// The played length of a GIF in milliseconds.
-int64_t gifLengthMs(const std::filesystem::path& path) {
-    GifAnimation animation;
-    if (!LoadGif(path.string(), 0, 0, 0, 0, animation))
-        return -1;
-    const int64_t length = TotalDuration(animation);
-    ReleaseGif(animation);
-    return length;
-}
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ProgramFixture {
 protected:
-    ProgramTest() : program(root.path() / "home", root.path() / "elsewhere") {
-        std::filesystem::create_directories(root.path() / "elsewhere");
-    }
-
-    std::filesystem::path data() const { return program.dataDirectory(); }
-    void writeSettings(const std::string& text) {
-        std::filesystem::create_directories(data());
-        WriteFile((data() / "Vorplex.ini").string(), text);
-    }
-
     // Starts the program and waits for its panel.
     void start() {
         process = program.start();
@@ -124,11 +103,6 @@ protected:
         EXPECT_NE(FindThumbnail(index, gif.stem().string()), nullptr) << gif;
         std::filesystem::current_path(root.path());
     }
-
-    TempDir root;
-    XSession x;
-    Vorplex program;
-    Process process;
 };
 
 TEST_F(ProgramTest, StartsWithThePanelAtTheRightAndTheWholeScreenFrameBlinking) {

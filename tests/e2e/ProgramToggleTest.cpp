@@ -1,17 +1,13 @@
 // `vorplex --toggle`, the command a user binds to a key in the desktop's own keyboard settings:
 // the real program on a private X display, toggled by later starts of itself.
+#include "tests/e2e/GifPlayback.h"
+#include "tests/e2e/ProgramFixture.h"
 #include "tests/e2e/XSession.h"
-
-#include "gifmaking/GifAnimation.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace vp::e2e {
 namespace {
-
-using testing::TempDir;
-using testing::WriteFile;
 
 // The whole screen less the frame's 4-pixel ring, 1912 x 1072, fitted into 480 x 320.
 constexpr int kGifWidth = 480;
@@ -23,27 +19,8 @@ std::string settingsWithLength(int seconds) {
            "[hotkey]\nctrl=0\nshift=0\nalt=0\nchar=F9";
 }
 
-// The played length of a GIF in milliseconds.
-int64_t gifLengthMs(const std::filesystem::path& path) {
-    GifAnimation animation;
-    if (!LoadGif(path.string(), 0, 0, 0, 0, animation))
-        return -1;
-    const int64_t length = TotalDuration(animation);
-    ReleaseGif(animation);
-    return length;
-}
-
-class ProgramToggleTest : public ::testing::Test {
+class ProgramToggleTest : public ProgramFixture {
 protected:
-    ProgramToggleTest() : program(root.path() / "home", root.path() / "elsewhere") {
-        std::filesystem::create_directories(root.path() / "elsewhere");
-    }
-
-    std::filesystem::path data() const { return program.dataDirectory(); }
-    void writeSettings(const std::string& text) {
-        std::filesystem::create_directories(data());
-        WriteFile((data() / "Vorplex.ini").string(), text);
-    }
     bool panelShown() {
         for (const WindowState& w : x.windowsOf(process.pid()))
             if (w.title == "Vorplex" && w.viewable && w.rect == kPanel)
@@ -63,11 +40,6 @@ protected:
         EXPECT_EQ(size->first, kGifWidth);
         EXPECT_NEAR(size->second, kGifHeight, 1);
     }
-
-    TempDir root;
-    XSession x;
-    Vorplex program;
-    Process process;
 };
 
 TEST_F(ProgramToggleTest, ASecondStartWithToggleStartsARecordingAndAThirdStopsIt) {

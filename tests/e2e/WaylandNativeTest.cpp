@@ -4,10 +4,11 @@
 // the program's windows are native Wayland windows, which nothing here can list, so the test
 // finds them on the screen itself (a recording of it through the portal) and drives them with
 // the compositor's own remote-desktop pointer.
+#include "tests/e2e/GifPlayback.h"
+#include "tests/e2e/PatternClient.h"
 #include "tests/e2e/XSession.h"
 
 #include "gifmaking/ClipFile.h"
-#include "gifmaking/GifAnimation.h"
 #include "tests/platform/wayland/Pattern.h"
 #include "tests/support/TempDir.h"
 
@@ -20,12 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -33,10 +29,8 @@
 namespace vp::e2e {
 namespace {
 
-using testing::kBandWidth;
 using testing::kColours;
 using testing::kPalette;
-using testing::kSplitY;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -44,10 +38,6 @@ constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kPanelWidth = 230, kPanelHeight = 600;
 // The region button on the panel, from its top left corner.
 constexpr int kRegionButtonX = 30, kRegionButtonY = 543;
-
-uint32_t patternAt(int x, int y, int phase) {
-    return kPalette[(x / kBandWidth + phase + (y < kSplitY ? 0 : 2)) % kColours];
-}
 
 // A picture of the screen, 0xRRGGBB top row first.
 struct Screen {
@@ -166,82 +156,6 @@ private:
     QString m_stream;
 };
 
-// The full-screen Wayland client that paints the pattern, frozen once shown.
-class PatternClient {
-public:
-    bool start() {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return false;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-            ::execl(VP_PATTERN_CLIENT, VP_PATTERN_CLIENT, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        m_out = fds[0];
-        if (!waitForWord("shown"))
-            return false;
-        ::kill(m_pid, SIGUSR1);
-        return waitForWord("frozen");
-    }
-    ~PatternClient() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-            ::close(m_out);
-        }
-    }
-    const std::string& output() const { return m_seen; }
-
-private:
-    bool waitForWord(const std::string& word) {
-        while (m_seen.find(word) == std::string::npos) {
-            pollfd p{m_out, POLLIN, 0};
-            if (::poll(&p, 1, int(kPatience.count())) <= 0)
-                return false;
-            char buffer[256];
-            const ssize_t n = ::read(m_out, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            m_seen.append(buffer, size_t(n));
-        }
-        return true;
-    }
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_seen;
-};
-
-// The GIF's frames as a viewer shows them: 0xRRGGBB per pixel, top row first.
-std::vector<std::vector<uint32_t>> gifFrames(const std::filesystem::path& path, int& width,
-                                             int& height) {
-    std::vector<std::vector<uint32_t>> frames;
-    GifAnimation animation;
-    if (!LoadGif(path.string(), 0, 0, 0, 0, animation))
-        return frames;
-    width = animation.width;
-    height = animation.height;
-    std::vector<uint8_t> bgra;
-    for (int32_t i = 0; i < animation.frameCount; ++i) {
-        if (!RenderGifFrame(animation, i, bgra))
-            break;
-        std::vector<uint32_t> frame(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* row = bgra.data() + size_t(height - 1 - y) * size_t(width) * 4;
-            for (int x = 0; x < width; ++x)
-                frame[size_t(y) * size_t(width) + size_t(x)] =
-                    uint32_t(row[x * 4 + 2]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4];
-        }
-        frames.push_back(std::move(frame));
-    }
-    ReleaseGif(animation);
-    return frames;
-}
-
 class WaylandNativeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -252,17 +166,9 @@ protected:
         static char name[] = "vp_test_e2e_wayland_native";
         static char* argv[] = {name, nullptr};
         s_application = new QCoreApplication(argc, argv); // for the bus
-        s_pattern = new PatternClient;
-        if (!s_pattern->start()) {
-            ADD_FAILURE() << "the pattern client did not come up: " << s_pattern->output();
-            delete s_pattern;
-            s_pattern = nullptr;
-        }
+        s_pattern = StartPatternClient();
     }
-    static void TearDownTestSuite() {
-        delete s_pattern;
-        s_pattern = nullptr;
-    }
+    static void TearDownTestSuite() { s_pattern.reset(); }
 
     WaylandNativeTest() : program(root.path() / "home", root.path() / "elsewhere") {
         std::filesystem::create_directories(root.path() / "elsewhere");
@@ -352,11 +258,10 @@ protected:
     RemotePointer pointer;
     Process process;
     static QCoreApplication* s_application;
-    static PatternClient* s_pattern;
+    static inline std::unique_ptr<PatternClient> s_pattern;
 };
 
 QCoreApplication* WaylandNativeTest::s_application = nullptr;
-PatternClient* WaylandNativeTest::s_pattern = nullptr;
 
 // The panel: the one block of the screen 230 pixels wide whose columns are not the pattern for
 // 600 rows on end (a box over it only lengthens a column's run).

@@ -4,19 +4,15 @@
 // of coloured bands; the program, started as a user starts it (no platform named), puts its
 // windows on XWayland, is driven there with real X input, and records through the portal, so
 // the pattern (which XWayland itself cannot see) must be in its GIFs.
+#include "tests/e2e/GifPlayback.h"
+#include "tests/e2e/PatternClient.h"
 #include "tests/e2e/XSession.h"
 
-#include "gifmaking/GifAnimation.h"
 #include "tests/platform/wayland/Pattern.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
 
 namespace vp::e2e {
@@ -24,7 +20,6 @@ namespace {
 
 using testing::kBandWidth;
 using testing::kColours;
-using testing::kPalette;
 using testing::kSplitY;
 using testing::TempDir;
 using testing::WriteFile;
@@ -40,11 +35,6 @@ std::string settingsWithLength(int seconds) {
            "[hotkey]\nctrl=0\nshift=0\nalt=0\nchar=F9";
 }
 
-// The pattern's colour at a screen pixel, for the phase it was frozen at.
-uint32_t patternAt(int x, int y, int phase) {
-    return kPalette[(x / kBandWidth + phase + (y < kSplitY ? 0 : 2)) % kColours];
-}
-
 bool near(uint32_t a, uint32_t b, int tolerance) {
     for (int shift : {0, 8, 16}) {
         if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
@@ -53,108 +43,15 @@ bool near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
-// The GIF's frames as a viewer shows them: 0xRRGGBB per pixel, top row first.
-std::vector<std::vector<uint32_t>> gifFrames(const std::filesystem::path& path, int& width,
-                                             int& height) {
-    std::vector<std::vector<uint32_t>> frames;
-    GifAnimation animation;
-    if (!LoadGif(path.string(), 0, 0, 0, 0, animation))
-        return frames;
-    width = animation.width;
-    height = animation.height;
-    std::vector<uint8_t> bgra;
-    for (int32_t i = 0; i < animation.frameCount; ++i) {
-        if (!RenderGifFrame(animation, i, bgra))
-            break;
-        std::vector<uint32_t> frame(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* row = bgra.data() + size_t(height - 1 - y) * size_t(width) * 4;
-            for (int x = 0; x < width; ++x)
-                frame[size_t(y) * size_t(width) + size_t(x)] =
-                    uint32_t(row[x * 4 + 2]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4];
-        }
-        frames.push_back(std::move(frame));
-    }
-    ReleaseGif(animation);
-    return frames;
-}
-
-int64_t gifLengthMs(const std::filesystem::path& path) {
-    GifAnimation animation;
-    if (!LoadGif(path.string(), 0, 0, 0, 0, animation))
-        return -1;
-    const int64_t length = TotalDuration(animation);
-    ReleaseGif(animation);
-    return length;
-}
-
-// The full-screen Wayland client that paints the pattern, frozen once shown, for the whole run.
-class PatternClient {
-public:
-    bool start() {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return false;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-            ::execl(VP_PATTERN_CLIENT, VP_PATTERN_CLIENT, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        m_out = fds[0];
-        if (!waitForWord("shown"))
-            return false;
-        ::kill(m_pid, SIGUSR1);
-        return waitForWord("frozen");
-    }
-    ~PatternClient() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-            ::close(m_out);
-        }
-    }
-    const std::string& output() const { return m_seen; }
-
-private:
-    bool waitForWord(const std::string& word) {
-        while (m_seen.find(word) == std::string::npos) {
-            pollfd p{m_out, POLLIN, 0};
-            if (::poll(&p, 1, int(kPatience.count())) <= 0)
-                return false;
-            char buffer[256];
-            const ssize_t n = ::read(m_out, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            m_seen.append(buffer, size_t(n));
-        }
-        return true;
-    }
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_seen;
-};
-
 class WaylandProgramTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (std::getenv("WAYLAND_DISPLAY") == nullptr || std::getenv("DISPLAY") == nullptr ||
             std::getenv("VP_SCREENCAST_TOKEN") == nullptr)
             return; // each test skips, saying why
-        s_pattern = new PatternClient;
-        if (!s_pattern->start()) {
-            ADD_FAILURE() << "the pattern client did not come up: " << s_pattern->output();
-            delete s_pattern;
-            s_pattern = nullptr;
-        }
+        s_pattern = StartPatternClient();
     }
-    static void TearDownTestSuite() {
-        delete s_pattern;
-        s_pattern = nullptr;
-    }
+    static void TearDownTestSuite() { s_pattern.reset(); }
 
     WaylandProgramTest() : program(root.path() / "home", root.path() / "elsewhere") {
         std::filesystem::create_directories(root.path() / "elsewhere");
@@ -212,10 +109,8 @@ protected:
     Vorplex program;
     std::unique_ptr<XSession> x;
     Process process;
-    static PatternClient* s_pattern;
+    static inline std::unique_ptr<PatternClient> s_pattern;
 };
-
-PatternClient* WaylandProgramTest::s_pattern = nullptr;
 
 TEST_F(WaylandProgramTest, ThePanelIsWhereX11PutsItAndToggleRecordsTheScreen) {
     ASSERT_NO_FATAL_FAILURE(start(3));
