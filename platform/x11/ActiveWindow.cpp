@@ -1,48 +1,18 @@
 #include "platform/x11/ActiveWindow.h"
 
-#include <xcb/xcb.h>
+#include "platform/x11/XcbDisplay.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace vp {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = XcbReply<T>;
 
-struct Connection {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
-    std::string display;
-
-    ~Connection() { close(); }
-    void close() {
-        if (connection) {
-            xcb_disconnect(connection);
-        }
-        connection = nullptr;
-    }
-    bool open(const std::string& name) {
-        if (connection && name == display && !xcb_connection_has_error(connection)) {
-            return true;
-        }
-        close();
-        display = name;
-        connection = xcb_connect(name.empty() ? nullptr : name.c_str(), nullptr);
-        if (xcb_connection_has_error(connection)) {
-            close();
-            return false;
-        }
-        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        return true;
-    }
-
+// The display with the questions asked of it here.
+struct Connection : XcbDisplay {
     xcb_atom_t atom(const char* name) {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             connection,

@@ -1,43 +1,14 @@
 #include "platform/x11/WindowsOffScreen.h"
 
-#include <xcb/xcb.h>
+#include "platform/x11/XcbDisplay.h"
 
-#include <cstdlib>
-#include <memory>
 #include <optional>
 
 namespace vp {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-struct Connection {
-    xcb_connection_t* connection = nullptr;
-    std::string display;
-
-    ~Connection() { close(); }
-    void close() {
-        if (connection)
-            xcb_disconnect(connection);
-        connection = nullptr;
-    }
-    bool open(const std::string& name) {
-        if (connection && name == display && !xcb_connection_has_error(connection))
-            return true;
-        close();
-        display = name;
-        connection = xcb_connect(name.empty() ? nullptr : name.c_str(), nullptr);
-        if (xcb_connection_has_error(connection)) {
-            close();
-            return false;
-        }
-        return true;
-    }
-};
+template <typename T> using Reply = XcbReply<T>;
 
 // The child of the root window that holds `window` (the window itself when the window manager
 // has not framed it); nothing when the window is gone.
@@ -57,7 +28,7 @@ std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t window)
 } // namespace
 
 bool WindowsOffScreen(const std::vector<uint32_t>& windows, const std::string& display) {
-    static Connection x;
+    static XcbDisplay x;
     if (!x.open(display))
         return false;
     xcb_connection_t* c = x.connection;
