@@ -5,11 +5,11 @@
 #include "app/ui/SingleInstance.h"
 #include "settings/AppPaths.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitForEvents.h"
 #include "tests/support/WindowHarness.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QLocalSocket>
@@ -39,16 +39,9 @@ namespace vp {
 namespace {
 
 using testing::TempDir;
+using testing::WaitForEvents;
 using testing::WindowHarness;
 using testing::WriteFile;
-
-bool waitFor(const std::function<bool()>& condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 struct Calls {
     int setUp = 0;
@@ -99,7 +92,7 @@ TEST(CVorplexApp, StartsHiddenWithItsFoldersProfileAndOneRecorderSetUp) {
     // The tray's left click shows the panel again; the overlay thread has learnt there is none.
     frame->onTrayActivated(QSystemTrayIcon::Trigger);
     EXPECT_EQ(calls.setUp, 2);
-    EXPECT_TRUE(waitFor([&] { return !app.overlay().threadRunning(); }));
+    EXPECT_TRUE(WaitForEvents([&] { return !app.overlay().threadRunning(); }));
     EXPECT_FALSE(app.overlay().holdsOverlay());
 
     // "退出" closes the frame, which removes the tray icon and ends the event loop.
@@ -187,7 +180,7 @@ TEST(SingleInstance, ALaterStartAsksTheRunningOneForItsPanelAndGetsTheNameAfterR
 
     SingleInstance second(dir.path().string());
     EXPECT_EQ(second.claim(), SingleInstance::Claim::AnotherRuns);
-    EXPECT_TRUE(waitFor([&] { return shows == 1; }));
+    EXPECT_TRUE(WaitForEvents([&] { return shows == 1; }));
     EXPECT_FALSE(second.isListening());
 
     // Another data folder is another program.
@@ -212,11 +205,11 @@ TEST(SingleInstance, AToggleStartHandsTheToggleToTheRunningOne) {
     for (int expected : {1, 2}) {
         SingleInstance toggler(dir.path().string());
         EXPECT_EQ(toggler.claim(InstanceRequest::Toggle), SingleInstance::Claim::AnotherRuns);
-        EXPECT_TRUE(waitFor([&] { return toggles == expected; }));
+        EXPECT_TRUE(WaitForEvents([&] { return toggles == expected; }));
     }
     SingleInstance shower(dir.path().string());
     EXPECT_EQ(shower.claim(), SingleInstance::Claim::AnotherRuns);
-    EXPECT_TRUE(waitFor([&] { return shows == 1; }));
+    EXPECT_TRUE(WaitForEvents([&] { return shows == 1; }));
     EXPECT_EQ(toggles, 2);
 }
 
@@ -241,7 +234,7 @@ TEST(SingleInstance, PauseAndCancelStartsHandTheirRequestToTheRunningOne) {
         const size_t before = heard.size();
         SingleInstance later(dir.path().string());
         EXPECT_EQ(later.claim(request), SingleInstance::Claim::AnotherRuns);
-        EXPECT_TRUE(waitFor([&] { return heard.size() == before + 1; }));
+        EXPECT_TRUE(WaitForEvents([&] { return heard.size() == before + 1; }));
     }
     EXPECT_EQ(heard, (std::vector<std::string>{"pause", "cancel", "pause"}));
 }
@@ -292,9 +285,9 @@ TEST(SingleInstance, TheRunningOneActsOnlyOnAKnownRequest) {
     send({"togglex\n"});
     send({"stop\n"});
     send({"tog", "gle\n"}); // one request in two writes
-    EXPECT_TRUE(waitFor([&] { return toggles == 1; }));
+    EXPECT_TRUE(WaitForEvents([&] { return toggles == 1; }));
     send({"show\ntoggle\n"}); // one request per connection: the second line is not read
-    EXPECT_TRUE(waitFor([&] { return shows == 1; }));
+    EXPECT_TRUE(WaitForEvents([&] { return shows == 1; }));
     WindowHarness::processEvents();
     EXPECT_EQ(toggles, 1);
     EXPECT_EQ(shows, 1);
@@ -417,7 +410,7 @@ TEST(ExitSignals, TheHandlerLeavesErrnoAsItFoundIt) {
         ::raise(SIGTERM);
         ASSERT_EQ(errno, EDOM) << "after " << i << " raised";
     }
-    EXPECT_TRUE(waitFor([&arrived] { return arrived > 0; }));
+    EXPECT_TRUE(WaitForEvents([&arrived] { return arrived > 0; }));
 }
 
 TEST(CMainFrame, TheTrayMenuOffersShowAndQuit) {

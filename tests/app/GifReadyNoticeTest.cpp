@@ -8,13 +8,13 @@
 #include "tests/gifmaking/TestFrames.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitForEvents.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,16 +24,10 @@
 namespace vp {
 namespace {
 
+using testing::WaitForEvents;
+
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-
-bool waitFor(const std::function<bool()>& condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 // The image-data hint as a server reads it.
 struct SentImage {
@@ -145,7 +139,7 @@ protected:
         QDBusMessage ping =
             QDBusMessage::createMethodCall(kService, kPath, kService, "GetServerInformation");
         QDBusPendingCall call = client->asyncCall(ping);
-        waitFor([&] { return call.isFinished() && notifications->sendingCount() == 0; });
+        WaitForEvents([&] { return call.isFinished() && notifications->sendingCount() == 0; });
         QCoreApplication::processEvents();
     }
 
@@ -167,7 +161,7 @@ TEST_F(GifReadyNoticeTest, SaysTheGifIsReadyWithItsLengthSizePictureAndThreeActi
     ASSERT_GT(bytes, 0u);
     ASSERT_LT(bytes, 1024u * 1024u);
     ASSERT_TRUE(notice->GifReady("gif/a.gif", QImage()));
-    ASSERT_TRUE(waitFor([&] { return server->notices.size() == 1; }));
+    ASSERT_TRUE(WaitForEvents([&] { return server->notices.size() == 1; }));
     const QVariantList& args = server->notices[0].args;
     EXPECT_EQ(args.value(0).toString(), QStringLiteral("Vorplex"));
     EXPECT_EQ(args.value(1).toUInt(), 0u); // a new notice, replacing none
@@ -199,7 +193,7 @@ TEST_F(GifReadyNoticeTest, SaysTheGifIsReadyWithItsLengthSizePictureAndThreeActi
     QImage thumbnail(20, 10, QImage::Format_RGB32);
     thumbnail.fill(QColor(200, 10, 20));
     ASSERT_TRUE(notice->GifReady("gif/a.gif", thumbnail));
-    ASSERT_TRUE(waitFor([&] { return server->notices.size() == 2; }));
+    ASSERT_TRUE(WaitForEvents([&] { return server->notices.size() == 2; }));
     const SentImage given = imageOf(qdbus_cast<QVariantMap>(server->notices[1].args.value(6)));
     EXPECT_EQ(given.width, 20);
     EXPECT_EQ(given.height, 10);
@@ -216,21 +210,21 @@ TEST_F(GifReadyNoticeTest, EachActionRunsItsCommandForItsOwnGifOnce) {
     gifWritten("c");
     for (const char* gif : {"gif/a.gif", "gif/b.gif", "gif/c.gif"})
         ASSERT_TRUE(notice->GifReady(gif, QImage()));
-    ASSERT_TRUE(waitFor([&] { return notifications->openCount() == 3; }));
+    ASSERT_TRUE(WaitForEvents([&] { return notifications->openCount() == 3; }));
     const uint a = server->notices[0].id, b = server->notices[1].id, c = server->notices[2].id;
     server->invoke(b, "share");
     server->invoke(a, "copy");
     server->invoke(c, "open-folder");
-    ASSERT_TRUE(waitFor([&] { return done.size() == 3; }));
+    ASSERT_TRUE(WaitForEvents([&] { return done.size() == 3; }));
     EXPECT_EQ(done, (std::vector<std::string>{"share gif/b.gif", "copy " + MakeAppPath("gif/a.gif"),
                                               "open " + MakeAppPath("gif/c.gif")}));
 
     // Answered notices, closed ones and other programs' notices call nothing more.
     ASSERT_TRUE(notice->GifReady("gif/a.gif", QImage()));
-    ASSERT_TRUE(waitFor([&] { return notifications->openCount() == 1; }));
+    ASSERT_TRUE(WaitForEvents([&] { return notifications->openCount() == 1; }));
     const uint d = server->notices[3].id;
     server->close(d);
-    ASSERT_TRUE(waitFor([&] { return notifications->openCount() == 0; }));
+    ASSERT_TRUE(WaitForEvents([&] { return notifications->openCount() == 0; }));
     for (uint id : {a, b, d, uint(7)})
         server->invoke(id, "copy");
     settle();
@@ -251,13 +245,13 @@ TEST_F(GifReadyNoticeTest, NothingIsSentWhileThePanelIsInSightWhenTurnedOffOrWit
     EXPECT_TRUE(server->notices.empty());
     // And the same notice goes out once the panel is out of sight and notices are on.
     EXPECT_TRUE(notice->GifReady("gif/a.gif", QImage()));
-    EXPECT_TRUE(waitFor([&] { return server->notices.size() == 1; }));
+    EXPECT_TRUE(WaitForEvents([&] { return server->notices.size() == 1; }));
 }
 
 TEST_F(GifReadyNoticeTest, WithoutANotificationServerNothingHappens) {
     gifWritten("a");
     EXPECT_TRUE(notice->GifReady("gif/a.gif", QImage())); // tried; the bus says no one is there
-    EXPECT_TRUE(waitFor([&] { return notifications->sendingCount() == 0; }));
+    EXPECT_TRUE(WaitForEvents([&] { return notifications->sendingCount() == 0; }));
     EXPECT_EQ(notifications->openCount(), 0u);
     EXPECT_TRUE(done.empty());
 }

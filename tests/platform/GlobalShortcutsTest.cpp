@@ -3,6 +3,8 @@
 // a trigger description of its own making, and sends Activated and ShortcutsChanged on demand.
 #include "platform/wayland/GlobalShortcuts.h"
 #include "platform/wayland/PortalShortcutList.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/WaitForEvents.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -11,30 +13,21 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vp {
 namespace {
 
+using testing::WaitForEvents;
+
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-
-bool waitFor(const std::function<bool()>& condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 // How the stand-in desktop describes a trigger: its own words, not the form it was given.
 QString describe(const QString& trigger) {
@@ -146,42 +139,23 @@ protected:
             GTEST_SKIP() << "dbus-daemon is not installed";
         RegisterPortalShortcutTypes();
         // A bus of its own that starts no services: the desktop's real portal must stay out.
-        ASSERT_TRUE(m_folder.isValid());
-        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            "<busconfig><type>session</type><listen>unix:tmpdir=" + m_folder.path().toUtf8() +
-            "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-            "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address")});
-        ASSERT_TRUE(m_daemon.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return m_daemon.canReadLine(); }));
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        static int count = 0;
-        m_portalName = QStringLiteral("portal%1").arg(++count);
-        m_clientName = QStringLiteral("client%1").arg(count);
-        QDBusConnection portalBus = QDBusConnection::connectToBus(address, m_portalName);
+        bus.emplace();
+        ASSERT_TRUE(bus->ok()) << bus->error().toStdString();
+        QDBusConnection portalBus = bus->connect();
         ASSERT_TRUE(portalBus.isConnected());
+        m_portalName = portalBus.name();
         portal = std::make_unique<FakePortal>(portalBus);
         ASSERT_TRUE(portalBus.registerVirtualObject(kPath, portal.get(), QDBusConnection::SubPath));
         ASSERT_TRUE(portalBus.registerService(kService));
-        client =
-            std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, m_clientName));
+        client = std::make_unique<QDBusConnection>(bus->connect());
         ASSERT_TRUE(client->isConnected());
     }
     void TearDown() override {
         shortcuts.reset();
         client.reset();
-        QDBusConnection::disconnectFromBus(m_clientName);
-        QDBusConnection::disconnectFromBus(m_portalName);
+        // Closes the connections and ends the daemon.
+        bus.reset();
         portal.reset();
-        m_daemon.kill();
-        m_daemon.waitForFinished();
     }
     GlobalShortcuts& make() {
         shortcuts = std::make_unique<GlobalShortcuts>(QStringLiteral("org.vorplex.Vorplex"),
@@ -199,7 +173,7 @@ protected:
         ping.setArguments({QStringLiteral("org.vorplex.Vorplex"), QVariantMap()});
         // The portal answers in order, so the reply comes after every signal sent before it.
         QDBusPendingCall call = client->asyncCall(ping);
-        waitFor([&] { return call.isFinished(); });
+        WaitForEvents([&] { return call.isFinished(); });
         QCoreApplication::processEvents();
     }
 
@@ -212,17 +186,16 @@ protected:
     int changes = 0;
 
 private:
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
+    std::optional<testing::PrivateSessionBus> bus;
     QString m_portalName;
-    QString m_clientName;
 };
 
 TEST_F(GlobalShortcutsTest, BindsOneShortcutWithThePreferredTriggerAndShowsTheDesktopsWords) {
     GlobalShortcuts& s = make();
     s.bind("CTRL+SHIFT+F9");
     EXPECT_EQ(s.state(), GlobalShortcuts::State::Binding);
-    ASSERT_TRUE(waitFor([&] { return s.state() == GlobalShortcuts::State::Bound; })) << s.error();
+    ASSERT_TRUE(WaitForEvents([&] { return s.state() == GlobalShortcuts::State::Bound; }))
+        << s.error();
     EXPECT_EQ(portal->registeredAppId, QStringLiteral("org.vorplex.Vorplex"));
     EXPECT_EQ(portal->sessionsCreated, 1);
     EXPECT_EQ(portal->lastShortcutId, QStringLiteral("toggle-recording"));
@@ -236,17 +209,17 @@ TEST_F(GlobalShortcutsTest, BindsOneShortcutWithThePreferredTriggerAndShowsTheDe
     // The user changes the key in the desktop's settings.
     const int before = changes;
     portal->changeTrigger(portal->lastSession, QStringLiteral("Alt+F7"));
-    EXPECT_TRUE(waitFor([&] { return s.triggerText() == "Alt+F7"; }));
+    EXPECT_TRUE(WaitForEvents([&] { return s.triggerText() == "Alt+F7"; }));
     EXPECT_EQ(changes, before + 1);
 }
 
 TEST_F(GlobalShortcutsTest, OnlyItsOwnShortcutInItsOwnSessionActivates) {
     GlobalShortcuts& s = make();
     s.bind("F9");
-    ASSERT_TRUE(waitFor([&] { return s.state() == GlobalShortcuts::State::Bound; }));
+    ASSERT_TRUE(WaitForEvents([&] { return s.state() == GlobalShortcuts::State::Bound; }));
     const QString session = portal->lastSession;
     portal->activate(session, QStringLiteral("toggle-recording"));
-    ASSERT_TRUE(waitFor([&] { return activations == 1; }));
+    ASSERT_TRUE(WaitForEvents([&] { return activations == 1; }));
     portal->activate(session, QStringLiteral("another-shortcut"));
     portal->activate(QStringLiteral("/org/freedesktop/portal/desktop/session/1_1/other"),
                      QStringLiteral("toggle-recording"));
@@ -256,37 +229,38 @@ TEST_F(GlobalShortcutsTest, OnlyItsOwnShortcutInItsOwnSessionActivates) {
     // Choosing another hotkey asks the desktop again, in a new session; the old one is closed
     // and its activations count no more.
     s.bind("CTRL+F8");
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitForEvents([&] {
         return portal->sessionsCreated == 2 && s.state() == GlobalShortcuts::State::Bound;
     }));
     EXPECT_EQ(portal->closedSessions, QStringList{session});
     EXPECT_EQ(s.triggerText(), "Ctrl+F8");
     portal->activate(session, QStringLiteral("toggle-recording"));
     portal->activate(portal->lastSession, QStringLiteral("toggle-recording"));
-    ASSERT_TRUE(waitFor([&] { return activations == 2; }));
+    ASSERT_TRUE(WaitForEvents([&] { return activations == 2; }));
     settle();
     EXPECT_EQ(activations, 2);
 
     // The session ends with the program.
     const QString last = portal->lastSession;
     shortcuts.reset();
-    EXPECT_TRUE(waitFor([&] { return portal->closedSessions.contains(last); }));
+    EXPECT_TRUE(WaitForEvents([&] { return portal->closedSessions.contains(last); }));
 }
 
 TEST_F(GlobalShortcutsTest, ADesktopWithoutThePortalIsToldApartFromARefusal) {
     portal->hasShortcuts = false;
     GlobalShortcuts& s = make();
     s.bind("F9");
-    EXPECT_TRUE(waitFor([&] { return s.state() == GlobalShortcuts::State::Unavailable; }));
+    EXPECT_TRUE(WaitForEvents([&] { return s.state() == GlobalShortcuts::State::Unavailable; }));
     EXPECT_EQ(s.triggerText(), "");
 
     portal->hasShortcuts = true;
     portal->bindAnswer = 1; // declined in the desktop's dialog
     s.bind("F9");
-    ASSERT_TRUE(waitFor([&] { return s.state() == GlobalShortcuts::State::Failed; }));
+    ASSERT_TRUE(WaitForEvents([&] { return s.state() == GlobalShortcuts::State::Failed; }));
     EXPECT_EQ(s.triggerText(), "");
     EXPECT_FALSE(s.error().empty());
-    EXPECT_TRUE(waitFor([&] { return portal->closedSessions.contains(portal->lastSession); }));
+    EXPECT_TRUE(
+        WaitForEvents([&] { return portal->closedSessions.contains(portal->lastSession); }));
     portal->activate(portal->lastSession, QStringLiteral("toggle-recording"));
     settle();
     EXPECT_EQ(activations, 0);
@@ -296,7 +270,7 @@ TEST_F(GlobalShortcutsTest, NoPortalServiceOnTheBusIsNoPortal) {
     ASSERT_TRUE(QDBusConnection(portalConnection()).unregisterService(kService));
     GlobalShortcuts& s = make();
     s.bind("F9");
-    EXPECT_TRUE(waitFor([&] { return s.state() == GlobalShortcuts::State::Unavailable; }))
+    EXPECT_TRUE(WaitForEvents([&] { return s.state() == GlobalShortcuts::State::Unavailable; }))
         << s.error();
 }
 

@@ -1,0 +1,21 @@
+// Runs the test thread's event loop until a condition holds: for code that answers through Qt's
+// events (a bus reply, a timer, a socket).
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace vp::testing {
+
+// True when the condition held within ten seconds.
+inline bool WaitForEvents(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+} // namespace vp::testing
