@@ -210,12 +210,14 @@ protected:
     std::filesystem::path shooterData() const { return root.path() / "shooter"; }
 
     std::filesystem::path data() const { return program.dataDirectory(); }
-    // As a user starts it on a Wayland session without XWayland: no platform named, the
-    // desktop's own runtime folder (where its Wayland socket is).
+    // As a user starts it on a Wayland session without XWayland: no platform and no capture
+    // named (the test command names X11 capture for every other test), the desktop's own
+    // runtime folder (where its Wayland socket is).
     Process startProgram(const std::vector<std::string>& arguments = {}) {
-        return program.start(
-            {}, arguments,
-            {{"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR")}});
+        return program.start({}, arguments,
+                             {{"QT_QPA_PLATFORM", ""},
+                              {"VORPLEX_CAPTURE", ""},
+                              {"XDG_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR")}});
     }
     void toggle() {
         Process toggler = startProgram({"--toggle"});

@@ -70,9 +70,10 @@ protected:
     }
 
     std::filesystem::path data() const { return program.dataDirectory(); }
-    // As a user starts it on a Wayland session: no platform named.
+    // As a user starts it on a Wayland session: no platform and no capture named (the test
+    // command names X11 capture for every other test).
     Process startProgram(const std::vector<std::string>& arguments = {}) {
-        return program.start({}, arguments, {{"QT_QPA_PLATFORM", ""}});
+        return program.start({}, arguments, {{"QT_QPA_PLATFORM", ""}, {"VORPLEX_CAPTURE", ""}});
     }
     void start(int lengthSeconds) {
         WriteFile((data() / "Vorplex.ini").string(), settingsWithLength(lengthSeconds));
