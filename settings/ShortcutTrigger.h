@@ -1,6 +1,6 @@
-// The hotkey in the form desktops take a shortcut in (the XDG shortcuts specification, as the
-// global shortcuts portal's preferred trigger): modifiers CTRL, SHIFT and ALT, then the key's
-// XKB keysym name, joined by "+", e.g. "CTRL+SHIFT+F9", "ALT+a", "CTRL+bracketleft".
+// The hotkey in the form desktops take a shortcut in (the freedesktop shortcut notation the
+// global shortcuts portal reads as its preferred trigger): modifiers CTRL, SHIFT and ALT, then the
+// key's XKB keysym name, joined by "+", e.g. "CTRL+SHIFT+F9", "ALT+a", "CTRL+bracketleft".
 #pragma once
 
 #include "settings/HotkeySpec.h"

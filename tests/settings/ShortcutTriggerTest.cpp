@@ -6,12 +6,12 @@ namespace vp {
 namespace {
 
 HotkeySpec hotkey(uint8_t ctrl, uint8_t shift, uint8_t alt, int32_t key) {
-    HotkeySpec spec;
-    spec.ctrl = ctrl;
-    spec.shift = shift;
-    spec.alt = alt;
-    spec.key = key;
-    return spec;
+    HotkeySpec wanted;
+    wanted.ctrl = ctrl;
+    wanted.shift = shift;
+    wanted.alt = alt;
+    wanted.key = key;
+    return wanted;
 }
 
 TEST(ShortcutTrigger, ModifiersThenTheKeysUnshiftedKeysymName) {
