@@ -45,12 +45,16 @@ void decodeRecord(const ThumbnailIndex& index, const ClipFile& database, size_t 
         putEntry(index, frame.name, frame.width, frame.height,
                  picturePixels(decoded, frame.width, frame.height));
 }
-} // namespace
-
-void LoadThumbnails(ThumbnailIndex& index) {
+// A load starts from nothing: neither pictures nor records of an earlier load are kept.
+void forgetEverything(ThumbnailIndex& index) {
     index.entries.clear();
     index.undecoded.clear();
     index.records = ClipFile{};
+}
+} // namespace
+
+void LoadThumbnails(ThumbnailIndex& index) {
+    forgetEverything(index);
     std::vector<uint8_t> bytes;
     if (!ReadClipBytes(index.dbPath, bytes))
         return;
@@ -58,9 +62,7 @@ void LoadThumbnails(ThumbnailIndex& index) {
 }
 
 void LoadThumbnailBytes(ThumbnailIndex& index, std::vector<uint8_t> bytes) {
-    index.entries.clear();
-    index.undecoded.clear();
-    index.records = ClipFile{};
+    forgetEverything(index);
     ClipFile database;
     LoadClipBytes(std::move(bytes), database);
     for (size_t i = 0; i < database.frames.size(); ++i)
@@ -69,9 +71,7 @@ void LoadThumbnailBytes(ThumbnailIndex& index, std::vector<uint8_t> bytes) {
 }
 
 void LoadThumbnailRecords(ThumbnailIndex& index) {
-    index.entries.clear();
-    index.undecoded.clear();
-    index.records = ClipFile{};
+    forgetEverything(index);
     std::vector<uint8_t> bytes;
     if (!ReadClipBytes(index.dbPath, bytes))
         return;

@@ -22,6 +22,17 @@ RecorderSettings ZeroedSettings() {
 }
 
 namespace {
+// [hotkey] and [pause] share their keys; a file without the section keeps the hotkey given.
+void readHotkeySection(IniFile& ini, const char* section, HotkeySpec& hotkey) {
+    ini.selectSection(section);
+    if (ini.currentSection() == nullptr)
+        return;
+    hotkey.ctrl = ini.getInt("ctrl") != 0;
+    hotkey.shift = ini.getInt("shift") != 0;
+    hotkey.alt = ini.getInt("alt") != 0;
+    hotkey.key = KeyCodeOf(ini.getString("char"));
+}
+
 void readSettings(IniFile& ini, RecorderSettings& settings) {
     settings.fps = ini.getInt("fps");
     settings.time = ini.getInt("time");
@@ -31,20 +42,8 @@ void readSettings(IniFile& ini, RecorderSettings& settings) {
     settings.sign = ini.getString("sign");
     settings.dither = ini.getInt("dither") != 0;
 
-    ini.selectSection("hotkey");
-    if (ini.currentSection() != nullptr) {
-        settings.hotkey.ctrl = ini.getInt("ctrl") != 0;
-        settings.hotkey.shift = ini.getInt("shift") != 0;
-        settings.hotkey.alt = ini.getInt("alt") != 0;
-        settings.hotkey.key = KeyCodeOf(ini.getString("char"));
-    }
-    ini.selectSection("pause");
-    if (ini.currentSection() != nullptr) {
-        settings.pauseHotkey.ctrl = ini.getInt("ctrl") != 0;
-        settings.pauseHotkey.shift = ini.getInt("shift") != 0;
-        settings.pauseHotkey.alt = ini.getInt("alt") != 0;
-        settings.pauseHotkey.key = KeyCodeOf(ini.getString("char"));
-    }
+    readHotkeySection(ini, "hotkey", settings.hotkey);
+    readHotkeySection(ini, "pause", settings.pauseHotkey);
     ini.selectSection("more");
     if (ini.currentSection() != nullptr) {
         // A key the section lacks keeps its default; a hand-edited file may hold only some.

@@ -342,38 +342,32 @@ void CSignSlg::onEditChange(int id) {
     }
 }
 
-void CSignSlg::pickHotkey() {
+// Shows the picker for one of the two hotkeys while this dialog is hidden; a key taken becomes
+// the dialog's new choice for it (registered, as the picker only accepts keys it could grab).
+void CSignSlg::pickInto(HotkeySpec& hotkey, bool pause, bool& changed,
+                        CShortcutSettingWnd& button) {
     hide();
-    PickerHost startHost(m_host, false);
-    CKeyboardDlg picker(m_newHotkey, startHost);
+    PickerHost host(m_host, pause);
+    CKeyboardDlg picker(hotkey, host);
     picker.setOwner(owner()); // this dialog is hidden meanwhile
     picker.doModal();
     if (picker.accepted) {
-        m_hotkeyChanged = true;
-        m_newHotkey = picker.hotkey;
-        m_newHotkey.registered = 1;
-        m_newHotkey.failed = 0;
-        m_hotkeyButton->showHotkey(m_newHotkey);
+        changed = true;
+        hotkey = picker.hotkey;
+        hotkey.registered = 1;
+        hotkey.failed = 0;
+        button.showHotkey(hotkey);
         markDirty();
     }
     show();
 }
 
+void CSignSlg::pickHotkey() {
+    pickInto(m_newHotkey, false, m_hotkeyChanged, *m_hotkeyButton);
+}
+
 void CSignSlg::pickPauseHotkey() {
-    hide();
-    PickerHost pauseHost(m_host, true);
-    CKeyboardDlg picker(m_newPause, pauseHost);
-    picker.setOwner(owner());
-    picker.doModal();
-    if (picker.accepted) {
-        m_pauseChanged = true;
-        m_newPause = picker.hotkey;
-        m_newPause.registered = 1;
-        m_newPause.failed = 0;
-        m_pauseButton->showHotkey(m_newPause);
-        markDirty();
-    }
-    show();
+    pickInto(m_newPause, true, m_pauseChanged, *m_pauseButton);
 }
 
 void CSignSlg::apply() {

@@ -75,6 +75,7 @@ private:
     void markDirty();
     void pickHotkey();
     void pickPauseHotkey();
+    void pickInto(HotkeySpec& hotkey, bool pause, bool& changed, CShortcutSettingWnd& button);
     // The hotkey's text, or the trigger the desktop reports where the desktop grants it.
     void showHotkeyInForce(const HotkeySpec& hotkey);
     void apply();
