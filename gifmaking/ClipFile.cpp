@@ -128,7 +128,8 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
         raw = words.get();
     }
 
-    const Compressor compressor(libdeflate_alloc_compressor(kDeflateLevel));
+    // One compressor per writing thread: its tables are set up once, not for every frame.
+    static thread_local const Compressor compressor(libdeflate_alloc_compressor(kDeflateLevel));
     if (!compressor)
         return false;
     const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawLength);
@@ -153,9 +154,9 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
     putU32(head, static_cast<uint32_t>(rawLength));
     putU32(head, static_cast<uint32_t>(packedLength));
     std::memcpy(record.get(), head.data(), kClipRecordHeadBytes);
-    std::vector<uint8_t> tail;
-    putU32(tail, kClipTailMark);
-    std::memcpy(record.get() + kClipRecordHeadBytes + packedLength, tail.data(), 4);
+    uint8_t* tail = record.get() + kClipRecordHeadBytes + packedLength;
+    for (int i = 0; i < 4; ++i)
+        tail[i] = static_cast<uint8_t>(kClipTailMark >> (8 * i)); // little-endian, as putU32
     const size_t recordLength = kClipRecordHeadBytes + packedLength + 4;
 
     // Flushed at once: a recording killed at any moment keeps every record written before it.

@@ -46,5 +46,7 @@ bool NeedsCtrlOrAlt(const HotkeySpec& hotkey);
 
 // "CTRL+SHIFT+ALT+key" with only the parts that are set, in that order.
 std::string HotkeyText(const HotkeySpec& hotkey);
+// The same, or nothing for a hotkey that is not set (for labels that name it in brackets).
+std::string HotkeyTextIfSet(const HotkeySpec& hotkey);
 
 } // namespace vp

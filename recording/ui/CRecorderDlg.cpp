@@ -321,8 +321,7 @@ void CRecorderDlg::start() {
         if (!m_countdown)
             m_countdown = std::make_unique<CCountdownWnd>();
         m_countdown->ShowSeconds(countdown, region);
-        SetLabel(
-            CountdownLabel(countdown, settings.hotkey.isSet() ? HotkeyText(settings.hotkey) : ""));
+        SetLabel(CountdownLabel(countdown, HotkeyTextIfSet(settings.hotkey)));
     }
     setTimer(kRecordTimer, kRecordPeriodMs);
 }
@@ -354,8 +353,8 @@ uint64_t CRecorderDlg::RecordedMs() const {
 
 void CRecorderDlg::showRecordingLabel() {
     const double ratio = RecordingRatio(RecordedMs(), settings.time);
-    SetLabel(RecordingLabel(RemainingSeconds(ratio, settings.time),
-                            settings.hotkey.isSet() ? HotkeyText(settings.hotkey) : ""));
+    SetLabel(
+        RecordingLabel(RemainingSeconds(ratio, settings.time), HotkeyTextIfSet(settings.hotkey)));
     m_button.bar.setProgress(static_cast<float>(ratio));
 }
 
@@ -370,7 +369,7 @@ void CRecorderDlg::TogglePause() {
         m_pausedAtMs = now;
         m_frame.SetPaused(true);
         m_pauseButton.setOverlayText("继续");
-        SetLabel(PausedLabel(settings.pauseHotkey.isSet() ? HotkeyText(settings.pauseHotkey) : ""));
+        SetLabel(PausedLabel(HotkeyTextIfSet(settings.pauseHotkey)));
     } else {
         m_pausedMs += now - m_pausedAtMs;
         paused.store(0, std::memory_order_release);
@@ -448,8 +447,7 @@ void CRecorderDlg::onTimer(int id) {
         } else {
             const auto left = static_cast<int32_t>((m_countdownEndMs - now + 999) / 1000);
             m_countdown->ShowSeconds(left, m_frame.RecordingRegion());
-            SetLabel(
-                CountdownLabel(left, settings.hotkey.isSet() ? HotkeyText(settings.hotkey) : ""));
+            SetLabel(CountdownLabel(left, HotkeyTextIfSet(settings.hotkey)));
         }
         return;
     }
