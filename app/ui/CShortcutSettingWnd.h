@@ -3,7 +3,7 @@
 // settings dialog; user-interface thread only.
 #pragma once
 
-#include "app/ui/CSelectButton.h"
+#include "toolkit/ui/CSelectButton.h"
 #include "settings/HotkeySpec.h"
 #include "settings/SettingsTexts.h"
 

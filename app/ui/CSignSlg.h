@@ -5,7 +5,7 @@
 // the recorder panel's settings command, on its stack; user-interface thread only.
 #pragma once
 
-#include "app/ui/CSelectButton.h"
+#include "toolkit/ui/CSelectButton.h"
 #include "app/ui/CShortcutSettingWnd.h"
 #include "platform/Dialog.h"
 #include "settings/HotkeySpec.h"

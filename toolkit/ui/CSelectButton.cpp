@@ -1,4 +1,4 @@
-#include "app/ui/CSelectButton.h"
+#include "toolkit/ui/CSelectButton.h"
 
 #include "platform/Window.h"
 

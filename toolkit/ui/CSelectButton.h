@@ -1,7 +1,7 @@
-// A button of the settings dialogs: an overlay bar on a dialog control, painted from the two frames
-// of the button picture (normal, hovered) stretched to the control's size with their corners kept,
-// that can stay selected (drawn with the hovered frame) when the pointer is elsewhere. Owned by
-// its dialog; user-interface thread only.
+// A button of the dark dialogs (the settings, the trim window): an overlay bar on a dialog
+// control, painted from the two frames of the button picture (normal, hovered) stretched to the
+// control's size with their corners kept, that can stay selected (drawn with the hovered frame)
+// when the pointer is elsewhere. Owned by its dialog; user-interface thread only.
 #pragma once
 
 #include "toolkit/ui/CNanoWnd.h"
