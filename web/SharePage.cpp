@@ -80,6 +80,15 @@ std::string ShareSchemeUrl(const std::string& absolutePath) {
     return escapedUrl(std::string(kShareScheme) + ":", absolutePath);
 }
 
+std::string SharedPictureUrl(const std::string& gifFullPath) {
+    std::string url = ShareSchemeUrl(gifFullPath);
+    struct stat info = {};
+    if (gifFullPath.empty() || ::stat(gifFullPath.c_str(), &info) != 0)
+        return url;
+    return url + "?v=" + std::to_string(info.st_ino) + "-" + std::to_string(info.st_size) + "-" +
+           std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
 std::string ShareSchemePath(std::string_view url) {
     const std::string prefix = std::string(kShareScheme) + ":";
     if (url.substr(0, prefix.size()) != prefix)
@@ -124,7 +133,7 @@ std::string ShareGifFullPath(const std::string& gifPath) {
 
 bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath,
                      std::string* error) {
-    const std::string page = BuildViewerPage(ShareSchemeUrl(gifFullPath));
+    const std::string page = BuildViewerPage(SharedPictureUrl(gifFullPath));
     std::string temporary = pagePath + ".XXXXXX";
     auto fail = [&](const char* what, int code) {
         if (error)

@@ -11,6 +11,7 @@ namespace {
 
 using testing::ReadFile;
 using testing::TempDir;
+using testing::WriteFile;
 
 TEST(SharePage, AddressEscapesEverythingHtmlOrUrlsWouldRead) {
     EXPECT_EQ(FileUrl("/home/me/gif/2024.01.02.gif"), "file:///home/me/gif/2024.01.02.gif");
@@ -57,11 +58,29 @@ TEST(SharePage, ShareAddressesGiveBackTheirPathByteForByte) {
     EXPECT_EQ(ShareSchemePath("vorplex-share:relative"), "");
 }
 
+TEST(SharePage, APictureReplacedUnderItsPathGetsANewAddress) {
+    TempDir dir;
+    const std::string gif = dir.file("gif/a.gif");
+    std::filesystem::create_directories(dir.file("gif"));
+    WriteFile(gif, "GIF89a old");
+    const std::string first = SharedPictureUrl(gif);
+    EXPECT_EQ(first.rfind(ShareSchemeUrl(gif) + "?", 0), 0u) << first;
+    EXPECT_EQ(SharedPictureUrl(gif), first); // the same file: the cache may serve it
+    // A trim saved over the work: a new file renamed into the old one's place.
+    WriteFile(gif + ".new", "GIF89a new and longer");
+    std::filesystem::rename(gif + ".new", gif);
+    const std::string second = SharedPictureUrl(gif);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ShareSchemePath(second), gif);
+    EXPECT_EQ(SharedPictureUrl(dir.file("gif/missing.gif")),
+              ShareSchemeUrl(dir.file("gif/missing.gif")));
+}
+
 TEST(SharePage, ThePageIsReplacedWholeOrNotAtAll) {
     TempDir dir;
     ASSERT_TRUE(WriteViewerPage("page.htm", "/x/a.gif"));
     ASSERT_TRUE(WriteViewerPage("page.htm", "/x/b.gif")); // the whole file is replaced
-    EXPECT_EQ(ReadFile("page.htm"), BuildViewerPage(ShareSchemeUrl("/x/b.gif")));
+    EXPECT_EQ(ReadFile("page.htm"), BuildViewerPage(SharedPictureUrl("/x/b.gif")));
 
     std::string error;
     EXPECT_FALSE(WriteViewerPage("no-folder/page.htm", "/x/b.gif", &error));

@@ -64,7 +64,7 @@ void CShareHtmlCtrl::swapPicture() {
     m_imageKnown = false;
     QPointer<CShareHtmlCtrl> self(this);
     const uint64_t swapScript = scriptsRun() + 1; // the count once this script is given
-    runScript(swapPictureScript(ShareSchemeUrl(m_gifPath)),
+    runScript(swapPictureScript(SharedPictureUrl(m_gifPath)),
               [self, swapScript](const QVariant& result) {
                   if (!self)
                       return;

@@ -67,7 +67,7 @@ protected:
     CHtmlCtrl& shareBrowser() { return *dialog.sharePage()->browser; }
     // The share page shows the picture at `path`, decoded at its full size.
     bool showsPicture(const std::string& path, int width) {
-        std::string url = ShareSchemeUrl(path);
+        std::string url = SharedPictureUrl(path);
         return WaitForScript(shareBrowser(), "(function(){var i=document.getElementById('onlyimg');"
                                              "return !!i && i.src === '" +
                                                  url + "' && i.complete && i.naturalWidth === " +
@@ -241,6 +241,16 @@ TEST_F(ShareDlgTest, APageThatCannotBeWrittenShowsTheFailureNotTheOldPage) {
     std::optional<QVariant> images = Evaluate(shareBrowser(), "document.images.length");
     ASSERT_TRUE(images);
     EXPECT_EQ(images->toInt(), 0);
+}
+
+TEST_F(ShareDlgTest, AGifReplacedUnderItsPathIsShownAfresh) {
+    dialog.ShowGif("gif/a.gif");
+    ASSERT_TRUE(showsPicture(dir.file("gif/a.gif"), 40));
+    // A trim saved over the work puts a new GIF, of another size, under the same name.
+    ASSERT_TRUE(WriteTestGif("gif/a.new.gif", 24, 16, 2));
+    std::filesystem::rename("gif/a.new.gif", "gif/a.gif");
+    dialog.ShowGif("gif/a.gif");
+    EXPECT_TRUE(showsPicture(dir.file("gif/a.gif"), 24));
 }
 
 TEST_F(ShareDlgTest, AnyNameCopiesAndShowsTheGifTheWindowWasAskedFor) {
