@@ -23,8 +23,9 @@ namespace vp {
 
 class TrimFrameSource {
 public:
-    // The preview pictures of a work together stay below this: 300 frames of 400 x 266.
-    static constexpr size_t kPreviewBudgetBytes = size_t{128} << 20;
+    // The preview pictures of a work together stay below this (300 frames of 290 x 193); the
+    // window draws them at the size the preview box gives the work.
+    static constexpr size_t kPreviewBudgetBytes = size_t{64} << 20;
 
     struct Boxes {
         QSize preview; // frames are fitted into it (never enlarged); empty: full size
