@@ -391,6 +391,11 @@ void CTrimDlg::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const int x = event->position().toPoint().x();
+    // Dragged past an end of the strip: the strip scrolls along with each move.
+    if (x < kStripLeft)
+        m_scrollBar->setValue(m_scroll - kCellWidth / 4);
+    else if (x >= kStripLeft + kStripWidth)
+        m_scrollBar->setValue(m_scroll + kCellWidth / 4);
     // A handle sits on the border between cells: it goes to the border nearest the pointer.
     const int32_t border = std::clamp((x - kStripLeft + m_scroll + kCellWidth / 2) / kCellWidth, 0,
                                       m_marks.frameCount());

@@ -160,6 +160,17 @@ TEST_F(TrimWindowTest, KeysClicksAndHandleDragsChangeTheMarks) {
     EXPECT_EQ(marks.end(), 6);
     EXPECT_EQ(kept(), (std::vector<int32_t>{3, 4, 5, 6}));
 
+    // Held past the strip's right end, the end handle scrolls the strip along a quarter cell per
+    // move: after eight moves the border under the pointer is the one after frame 10.
+    window->scrollToFrame(0);
+    const QPoint pastTheEnd(CTrimDlg::kStripLeft + CTrimDlg::kStripWidth + 10,
+                            window->endHandlePoint().y());
+    QTest::mousePress(window.data(), Qt::LeftButton, Qt::NoModifier, window->endHandlePoint());
+    for (int i = 0; i < 8; ++i)
+        QTest::mouseMove(window.data(), pastTheEnd);
+    QTest::mouseRelease(window.data(), Qt::LeftButton, Qt::NoModifier, pastTheEnd);
+    EXPECT_EQ(marks.end(), 10);
+
     // The current frame far along the strip is scrolled into view.
     window->scrollToFrame(0);
     key(Qt::Key_End);
