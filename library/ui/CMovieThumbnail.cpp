@@ -151,6 +151,8 @@ void CMovieThumbnail::Layout() {
     if (m_hovered && m_gif) {
         setStatus(DurationAndSizeText(TotalDuration(*m_gif), MeasureFile(gifPath())));
         showStatus = true;
+    } else if (m_trimming) {
+        setStatus("剪辑中"); // again after the pointer's length and size line
     }
     m_statusBar.setVisible(showStatus);
 }
