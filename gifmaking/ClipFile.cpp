@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -162,6 +164,97 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
     // Flushed at once: a recording killed at any moment keeps every record written before it.
     return std::fwrite(record.get(), 1, recordLength, file) == recordLength &&
            std::fflush(file) == 0;
+}
+
+namespace {
+
+std::string failure(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error);
+}
+
+// The whole buffer, through interruptions and short writes.
+bool writeAll(int fd, const uint8_t* bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The record's head as the frame gives it; its lengths are checked against the clip's bytes.
+void putHead(const ClipFrame& frame, uint8_t* head) {
+    std::vector<uint8_t> out;
+    out.reserve(kClipRecordHeadBytes);
+    putU32(out, kClipHeadMark);
+    std::string_view name = fitName(frame.name);
+    out.insert(out.end(), name.begin(), name.end());
+    out.resize(4 + kClipNameBytes, 0);
+    putU32(out, static_cast<uint32_t>(frame.width));
+    putU32(out, static_cast<uint32_t>(frame.height));
+    putU32(out, static_cast<uint32_t>(frame.duration));
+    putU32(out, frame.format);
+    putU32(out, frame.rawLength);
+    putU32(out, frame.packedLength);
+    std::memcpy(head, out.data(), kClipRecordHeadBytes);
+}
+
+} // namespace
+
+std::string WriteClip(const ClipFile& clip, const std::string& path) {
+    for (const ClipFrame& frame : clip.frames)
+        if (frame.dataOffset > clip.bytes.size() ||
+            clip.bytes.size() - frame.dataOffset < frame.packedLength)
+            return "a frame's packed data lies outside the clip";
+    const std::string fresh = path + ".tmp";
+    // A new file left by an interrupted write is ours.
+    ::unlink(fresh.c_str());
+    const int fd =
+        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failure("cannot create the new clip", errno);
+    std::string error;
+    uint8_t head[kClipRecordHeadBytes];
+    uint8_t tail[4];
+    for (int i = 0; i < 4; ++i)
+        tail[i] = static_cast<uint8_t>(kClipTailMark >> (8 * i));
+    for (const ClipFrame& frame : clip.frames) {
+        putHead(frame, head);
+        if (!writeAll(fd, head, sizeof head) ||
+            !writeAll(fd, clip.bytes.data() + frame.dataOffset, frame.packedLength) ||
+            !writeAll(fd, tail, sizeof tail)) {
+            error = failure("cannot write the clip", errno);
+            break;
+        }
+    }
+    // The rename must not reach the disk before the records it names.
+    if (error.empty() && ::fsync(fd) != 0)
+        error = failure("cannot flush the clip", errno);
+    if (::close(fd) != 0 && error.empty())
+        error = failure("cannot write the clip", errno);
+    if (error.empty() && std::rename(fresh.c_str(), path.c_str()) != 0)
+        error = failure("cannot put the clip in place", errno);
+    if (!error.empty()) {
+        ::unlink(fresh.c_str());
+        return error;
+    }
+    // The rename lasts through a crash of the machine once the folder is synced; a file system
+    // that cannot do that has nothing more to do.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return {};
 }
 
 bool ReadClipBytes(const std::string& path, std::vector<uint8_t>& bytes) {

@@ -48,6 +48,14 @@ struct ClipFile {
 // file).
 bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPixelFormat format);
 
+// Writes the clip's frames to `path` as a clip file: each record's head from the frame itself (its
+// name, size, duration, format and lengths), its packed bytes from clip.bytes and the tail mark,
+// so that LoadClip reads back the same frames. The records go to a new file beside `path`
+// ("<path>.tmp") which, once complete and on the disk, is renamed over `path`: a crash or a full
+// disk leaves either the old file or the new one. Returns the empty text on success, else why it
+// failed, in words (`path` is then as it was). Any thread.
+std::string WriteClip(const ClipFile& clip, const std::string& path);
+
 enum class FileOpenMode { Read, Append };
 
 // Opens a regular file for reading, or for appending (created when missing). A folder, a pipe, a

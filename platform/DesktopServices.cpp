@@ -151,14 +151,19 @@ void setDesktopServices(DesktopServices* services) {
     g_installed = services;
 }
 
-bool moveToTrashOrDelete(const std::string& path) {
+bool moveToTrash(const std::string& path) {
     const std::string trash = homeTrashFor(path);
-    if (trash.empty())
+    QString inTrash;
+    return !trash.empty() && trashTakesRecords(trash) &&
+           QFile::moveToTrash(toQString(path), &inTrash);
+}
+
+bool moveToTrashOrDelete(const std::string& path) {
+    if (homeTrashFor(path).empty())
         return ::unlink(path.c_str()) == 0;
     // With a trash at hand the user expects the file back from it: a move that fails leaves the
     // file where it is rather than losing it.
-    QString inTrash;
-    return trashTakesRecords(trash) && QFile::moveToTrash(toQString(path), &inTrash);
+    return moveToTrash(path);
 }
 
 } // namespace vp

@@ -45,9 +45,14 @@ DesktopServices& desktopServices();
 // Installs `services` (nullptr puts the desktop's back); the caller keeps ownership.
 void setDesktopServices(DesktopServices* services);
 
-// Moves the file to the user's trash (its folders made private to the user when missing); where
-// there is no trash on the file's device, deletes it. A move into a trash that fails leaves the
-// file where it is. False when the file is still there afterwards.
+// Moves the file into the user's trash (its folders made private to the user when missing), from
+// where the user can bring it back. False, with the file left where it is, when there is no trash
+// on the file's device or the move fails. Any thread.
+bool moveToTrash(const std::string& path);
+
+// Moves the file to the user's trash as moveToTrash does; where there is no trash on the file's
+// device, deletes it. A move into a trash that fails leaves the file where it is. False when the
+// file is still there afterwards. Any thread.
 bool moveToTrashOrDelete(const std::string& path);
 
 } // namespace vp

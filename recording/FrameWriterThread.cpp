@@ -30,8 +30,6 @@ void OutputSize(int32_t capturedWidth, int32_t capturedHeight, WriterLimits limi
 
 namespace {
 
-constexpr int32_t kThumbnailWidth = 200;
-
 // Resizes with the bicubic scaler (area-averaging when shrinking), reusing it while the sizes
 // stay the same, as they do for every frame of one recording.
 class Resizer {

@@ -10,6 +10,10 @@
 
 namespace vp {
 
+// The width of a work's thumbnail, taken from its first frame when that is at least as wide (the
+// height follows); a narrower frame is its own thumbnail.
+inline constexpr int32_t kThumbnailWidth = 200;
+
 struct WriterLimits {
     double widthMax = 480;
     double heightMax = 320;

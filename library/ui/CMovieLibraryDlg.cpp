@@ -1,8 +1,11 @@
 #include "library/ui/CMovieLibraryDlg.h"
 
+#include "gifmaking/ThumbnailIndex.h"
+#include "library/ConversionThread.h"
 #include "library/WorkFiles.h"
 #include "library/WorkText.h"
 #include "library/ui/CMovieThumbnail.h"
+#include "library/ui/CTrimDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/Messages.h"
 #include "settings/AppPaths.h"
@@ -15,6 +18,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
+#include <set>
+#include <system_error>
 
 namespace vp {
 
@@ -47,7 +53,7 @@ constexpr char kScrollBarStyle[] =
 } // namespace
 
 CMovieLibraryDlg::CMovieLibraryDlg(QWidget* parent, const RecorderSettings& settings,
-                                   GifSharer* sharer, const ThumbnailIndex* thumbnails,
+                                   GifSharer* sharer, ThumbnailIndex* thumbnails,
                                    const GameProfile* profile)
     : Dialog(libraryTemplate(), parent, parent != nullptr ? Qt::Widget : Qt::Window),
       m_settings(settings), m_sharer(sharer), m_thumbnails(thumbnails), m_profile(profile) {
@@ -203,6 +209,11 @@ bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
     auto found = std::find(m_tiles.begin(), m_tiles.end(), tile);
     if (found == m_tiles.end())
         return false;
+    if (tile->isTrimming()) {
+        // The trim's thread is about to move the work's files: they are not ours to trash now.
+        desktopServices().showError(this, "删除", "这个作品正在保存剪辑，请稍后再删除。");
+        return false;
+    }
     tile->StopConversion(); // its thread may be writing the GIF
     // The clip first: when it cannot go, nothing of the work has gone; when only the GIF stays,
     // the tile shows the finished work.
@@ -215,6 +226,8 @@ bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
         return false;
     }
     tile->Shutdown();
+    if (CTrimDlg* window = trimWindow(tile->workName()))
+        window->close(); // its work is gone
     m_tiles.erase(std::find(m_tiles.begin(), m_tiles.end(), tile));
     tile->hide();
     // Later, not now: the request may come from inside one of the tile's own handlers.
@@ -224,6 +237,10 @@ bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
 }
 
 void CMovieLibraryDlg::StopConversionsAndDestroyTiles() {
+    joinTrimSaves();
+    for (auto& [name, window] : m_trimWindows)
+        delete window.data(); // it asks this page to save: it does not outlive it
+    m_trimWindows.clear();
     std::vector<CMovieThumbnail*> tiles;
     tiles.swap(m_tiles);
     for (CMovieThumbnail* tile : tiles)
@@ -232,6 +249,114 @@ void CMovieLibraryDlg::StopConversionsAndDestroyTiles() {
         delete tile;
     if (m_view != nullptr)
         m_view->setScrollSizes(kCellWidth, 0);
+}
+
+CMovieThumbnail* CMovieLibraryDlg::findTile(const std::string& workName) const {
+    auto found = std::find_if(m_tiles.begin(), m_tiles.end(), [&](const CMovieThumbnail* tile) {
+        return tile->workName() == workName;
+    });
+    return found != m_tiles.end() ? *found : nullptr;
+}
+
+// Trimming.
+
+void CMovieLibraryDlg::OpenTrimWindow(const std::string& workName) {
+    std::erase_if(m_trimWindows, [](const auto& entry) { return entry.second.isNull(); });
+    QPointer<CTrimDlg>& window = m_trimWindows[workName];
+    if (!window)
+        window = new CTrimDlg(*this, workName, this->window());
+    window->Open();
+}
+
+CTrimDlg* CMovieLibraryDlg::trimWindow(const std::string& workName) const {
+    auto found = m_trimWindows.find(workName);
+    return found != m_trimWindows.end() ? found->second.data() : nullptr;
+}
+
+void CMovieLibraryDlg::SaveTrim(const std::string& workName, const TrimRequest& request,
+                                TrimTarget target) {
+    CMovieThumbnail* tile = findTile(workName);
+    if (tile == nullptr) {
+        desktopServices().showError(this, "剪辑", "剪辑失败：这个作品已不在作品库里。");
+        return;
+    }
+    // One save of a work at a time: a save into the work moves the files another one reads.
+    const bool busy = std::any_of(m_trimSaves.begin(), m_trimSaves.end(),
+                                  [&](const auto& save) { return save->tile == tile; });
+    if (busy) {
+        desktopServices().showError(this, "剪辑", "剪辑失败：这个作品的剪辑正在保存，请稍候。");
+        return;
+    }
+    TrimSaveJob job;
+    job.workName = workName;
+    job.request = request;
+    job.target = target;
+    job.now = std::time(nullptr);
+    // The names the tiles hold, taken now: the thread must not look at the tiles.
+    std::set<std::string> names;
+    for (const CMovieThumbnail* each : m_tiles)
+        names.insert(each->workName());
+    job.taken = [names = std::move(names)](const std::string& name) {
+        return names.count(name) != 0;
+    };
+
+    auto save = std::make_unique<TrimSave>();
+    save->id = ++m_lastTrimId;
+    save->target = target;
+    save->tile = tile;
+    if (target == TrimTarget::SameWork)
+        tile->BeginTrim(); // before the thread reads the clip the tile may be converting
+    TrimSave* running = save.get();
+    try {
+        running->thread = std::thread([this, running, job = std::move(job)] {
+            LowerCurrentThreadPriority(); // below the user interface, as a conversion runs
+            running->outcome = SaveTrimmedWork(job);
+            const uint64_t id = running->id;
+            // The page joins this thread before it goes, so it is there to be told.
+            QMetaObject::invokeMethod(
+                this, [this, id] { trimSaved(id); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        if (target == TrimTarget::SameWork)
+            tile->EndTrim();
+        desktopServices().showError(this, "剪辑", "剪辑失败：无法启动保存剪辑的线程。");
+        return;
+    }
+    m_trimSaves.push_back(std::move(save));
+}
+
+void CMovieLibraryDlg::trimSaved(uint64_t id) {
+    auto found = std::find_if(m_trimSaves.begin(), m_trimSaves.end(),
+                              [id](const auto& save) { return save->id == id; });
+    if (found == m_trimSaves.end())
+        return; // the page was closed meanwhile: the files are in place for the next start
+    std::unique_ptr<TrimSave> save = std::move(*found);
+    m_trimSaves.erase(found);
+    save->thread.join(); // telling the page was its last act
+    const TrimSaveOutcome& outcome = save->outcome;
+    CMovieThumbnail* tile = save->tile.data();
+    if (!outcome.ok()) {
+        if (tile != nullptr && save->target == TrimTarget::SameWork)
+            tile->EndTrim();
+        desktopServices().showError(this, "剪辑", outcome.error);
+        return;
+    }
+    // The last record of a name counts: the work's picture is its new first frame from now on,
+    // and on every later start.
+    if (m_thumbnails != nullptr && !outcome.thumbnail.empty())
+        AddThumbnail(*m_thumbnails, outcome.workName, outcome.thumbnailWidth,
+                     outcome.thumbnailHeight, outcome.thumbnail);
+    if (save->target == TrimTarget::NewWork)
+        AddRecordedWork(outcome.clipPath);
+    else if (tile != nullptr)
+        tile->TakeUpTrimmedClip();
+}
+
+void CMovieLibraryDlg::joinTrimSaves() {
+    for (const std::unique_ptr<TrimSave>& save : m_trimSaves)
+        if (save->thread.joinable())
+            save->thread.join();
+    m_trimSaves.clear();
 }
 
 bool CMovieLibraryDlg::HasWork(const std::string& name) const {

@@ -1,11 +1,15 @@
 // The "我的作品" page of the recorder panel: the works as a column of tiles, newest first, in a
 // dark scrolling view, and a button that opens the product's forum page. It lists the works on
 // disk when it is created, puts each new recording at the top, tells waiting tiles whether a
-// conversion runs, and deletes works on a tile's request. One per process, a child of the panel's
-// tab page; user-interface thread only.
+// conversion runs, deletes works on a tile's request, opens a work's trim window and saves the
+// trims it is given (the frames gathered and written on a worker thread, the tiles converting the
+// clips that come of it). One per process, a child of the panel's tab page; user-interface thread
+// only.
 #pragma once
 
 #include "library/GifSharer.h"
+#include "library/TrimHost.h"
+#include "library/TrimSaving.h"
 #include "platform/Dialog.h"
 #include "recording/NewWorkSink.h"
 #include "toolkit/ui/CNanoWnd.h"
@@ -13,7 +17,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QLabel;
@@ -26,8 +33,9 @@ struct RecorderSettings;
 struct ThumbnailIndex;
 class CDlgView;
 class CMovieThumbnail;
+class CTrimDlg;
 
-class CMovieLibraryDlg : public Dialog, public NewWorkSink {
+class CMovieLibraryDlg : public Dialog, public NewWorkSink, public TrimHost {
 public:
     static constexpr int kTemplateId = 203;
     static constexpr int kForumButtonId = 1078;
@@ -41,11 +49,10 @@ public:
     // setThumbnails/setProfile, before create(). All are kept by reference and must outlive
     // the page.
     CMovieLibraryDlg(QWidget* parent, const RecorderSettings& settings, GifSharer* sharer,
-                     const ThumbnailIndex* thumbnails = nullptr,
-                     const GameProfile* profile = nullptr);
+                     ThumbnailIndex* thumbnails = nullptr, const GameProfile* profile = nullptr);
     ~CMovieLibraryDlg() override;
 
-    void setThumbnails(const ThumbnailIndex* thumbnails) { m_thumbnails = thumbnails; }
+    void setThumbnails(ThumbnailIndex* thumbnails) { m_thumbnails = thumbnails; }
     void setProfile(const GameProfile* profile) { m_profile = profile; }
     // The page's size, given by the panel before create(): 210 wide and the height of the space
     // between the panel's header and footer. The view takes all of it but 40 pixels at the bottom.
@@ -66,9 +73,23 @@ public:
     // the trash failed) is reported and keeps the tile, which takes up its work again. False when
     // the tile is not one of this page's or a file stayed.
     bool DeleteWork(CMovieThumbnail* tile);
-    // The panel's close: stops every running conversion (waiting for each thread) and destroys
-    // all tiles.
+    // The panel's close: stops every running conversion (waiting for each thread), waits for the
+    // trims being saved (their files are then in place for the next start), closes the trim
+    // windows and destroys all tiles.
     void StopConversionsAndDestroyTiles();
+
+    // A tile's 剪辑: opens the work's trim window, owned by the panel, or raises the one open.
+    void OpenTrimWindow(const std::string& workName);
+    // The work's open trim window, or null.
+    CTrimDlg* trimWindow(const std::string& workName) const;
+    // Saves a trim (see TrimHost). Into the same work, its tile stops converting and shows
+    // "剪辑中" while the frames are gathered, then converts the new clip; into a new work, the
+    // new work's tile goes to the top. A failure is reported, and the tile takes its work up
+    // again as it was.
+    void SaveTrim(const std::string& workName, const TrimRequest& request,
+                  TrimTarget target) override;
+    // The number of trims whose frames are being gathered and written.
+    size_t trimsBeingSaved() const { return m_trimSaves.size(); }
 
     // A finished recording: its work goes to the top with its thumbnail, the view scrolls to the
     // top and the tiles are laid out again.
@@ -98,12 +119,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct TrimSave {
+        uint64_t id = 0;
+        TrimTarget target = TrimTarget::SameWork;
+        QPointer<CMovieThumbnail> tile;
+        std::thread thread;
+        TrimSaveOutcome outcome; // written by the thread before it tells the page
+    };
+
     void drawThumbnailsInView();
     void drawSomeThumbnails();
+    CMovieThumbnail* findTile(const std::string& workName) const;
+    void trimSaved(uint64_t id);
+    void joinTrimSaves();
 
     const RecorderSettings& m_settings;
     GifSharer* m_sharer;
-    const ThumbnailIndex* m_thumbnails;
+    ThumbnailIndex* m_thumbnails;
     const GameProfile* m_profile;
     int m_pageWidth = kPageWidth;
     int m_pageHeight = 400;
@@ -115,6 +147,9 @@ private:
     bool m_deferThumbnails = false;
     std::vector<QPointer<CMovieThumbnail>> m_thumbnailsToDraw; // top first
     QTimer* m_thumbnailTimer = nullptr;
+    std::map<std::string, QPointer<CTrimDlg>> m_trimWindows;
+    std::vector<std::unique_ptr<TrimSave>> m_trimSaves;
+    uint64_t m_lastTrimId = 0;
 };
 
 } // namespace vp

@@ -147,10 +147,12 @@ void CMovieThumbnail::Layout() {
     m_pictureBar.moveOverlay(2, 2, 196, 96);
     m_pictureBar.show();
     m_statusBar.moveOverlay(2, 100, 198, 20);
-    bool showStatus = m_converting || m_waiting || m_failed;
+    bool showStatus = m_converting || m_waiting || m_failed || m_trimming;
     if (m_hovered && m_gif) {
         setStatus(DurationAndSizeText(TotalDuration(*m_gif), MeasureFile(gifPath())));
         showStatus = true;
+    } else if (m_trimming) {
+        setStatus("剪辑中"); // again after the pointer's length and size line
     }
     m_statusBar.setVisible(showStatus);
 }
@@ -304,7 +306,7 @@ void CMovieThumbnail::Shutdown() {
 }
 
 void CMovieThumbnail::Resume() {
-    if (m_shutDown)
+    if (m_shutDown || m_trimming)
         return;
     if (m_clip && !ReadableFileExists(clipPath())) {
         m_clip.reset();
@@ -315,6 +317,54 @@ void CMovieThumbnail::Resume() {
         if (!m_hovered)
             DrawThumbnail();
     } else if (m_clip && !m_converting && !m_failed) {
+        m_waiting = true;
+        setTimer(kWaitTimer, kWaitPeriodMs);
+        setStatus("等待优化");
+    }
+    Layout();
+}
+
+void CMovieThumbnail::BeginTrim() {
+    if (m_shutDown)
+        return;
+    StopConversion();
+    m_waiting = false;
+    killTimer(kWaitTimer);
+    m_trimming = true;
+    m_statusBeforeTrim = statusText();
+    setStatus("剪辑中");
+    Layout();
+}
+
+void CMovieThumbnail::EndTrim() {
+    if (m_shutDown || !m_trimming)
+        return;
+    m_trimming = false;
+    if (m_failed)
+        setStatus(m_statusBeforeTrim); // why the clip stays is still true
+    // A clip whose run was stopped for the trim takes its turn again.
+    Resume();
+}
+
+void CMovieThumbnail::TakeUpTrimmedClip() {
+    if (m_shutDown)
+        return;
+    m_trimming = false;
+    if (m_hovered)
+        endHover();
+    m_gif.reset();
+    m_clip.reset();
+    m_failed = false;
+    m_thumbnail = QImage(); // the database may hold a new picture for the work
+    m_shownFrame = -1;
+    const std::string clipFile = clipPath();
+    if (ReadableFileExists(clipFile)) {
+        m_clip = std::make_unique<ClipFile>();
+        if (!LoadClip(clipFile, *m_clip))
+            m_clip.reset();
+    }
+    DrawThumbnail();
+    if (m_clip) {
         m_waiting = true;
         setTimer(kWaitTimer, kWaitPeriodMs);
         setStatus("等待优化");
@@ -463,6 +513,7 @@ QImage CMovieThumbnail::firstFramePicture() {
 
 void CMovieThumbnail::showMenu() {
     static const std::vector<MenuItem> kItems = {{kCmdShare, "分享"},
+                                                 {kCmdTrim, "剪辑"},
                                                  {kCmdOpenFolder, "打开文件夹"},
                                                  {kCmdSaveAs, "另存为"},
                                                  {kCmdDelete, "删除"}};
@@ -483,6 +534,9 @@ void CMovieThumbnail::onCommand(int id) {
         return; // the tile may be on its way out now
     case kCmdShare:
         share();
+        return;
+    case kCmdTrim:
+        m_library.OpenTrimWindow(m_name);
         return;
     case kCmdOpenFolder:
         openFolder();

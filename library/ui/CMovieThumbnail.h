@@ -1,9 +1,11 @@
 // One work of the library: a 200 x 120 tile with the work's picture and a status line. While the
 // work's clip is on disk the tile waits for its turn, converts the clip into the GIF on a
 // background thread, converts again with a smaller box while the GIF is too big, and then deletes
-// the clip. While the pointer rests on it, it plays the work; its menu shares the work, shows it
-// in its folder, saves a copy and deletes it. Created and owned by the library page;
-// user-interface thread only (the conversion thread shares only the run's flags and progress).
+// the clip. While the pointer rests on it, it plays the work; its menu shares the work, opens it
+// for trimming, shows it in its folder, saves a copy and deletes it. A trim saved into the work
+// gives it a new clip, which the tile takes up and converts as it does a new recording's. Created
+// and owned by the library page; user-interface thread only (the conversion thread shares only the
+// run's flags and progress).
 #pragma once
 
 #include "gifmaking/ClipFile.h"
@@ -44,6 +46,7 @@ public:
     static constexpr int kCmdShare = 32793;
     static constexpr int kCmdOpenFolder = 32785;
     static constexpr int kCmdSaveAs = 32794;
+    static constexpr int kCmdTrim = 32795;
 
     static constexpr char kFirstCaption[] = "为QQ、微博和贴吧进行优化";
 
@@ -64,6 +67,15 @@ public:
     // clip that is gone leaves the tile with the GIF.
     void Resume();
     void Layout();
+    // A trim is being saved into the work: the tile's own conversion stops (its clip may be the
+    // trim's source), it waits for nothing and shows "剪辑中" until EndTrim or TakeUpTrimmedClip.
+    void BeginTrim();
+    // The trim failed: the tile takes its work up again as it was (its conversion too, when its
+    // clip is still there).
+    void EndTrim();
+    // The trim put a new clip in the work's place: the tile lets go of the old clip and GIF, shows
+    // the new first frame and converts the new clip as a new recording's, when its turn comes.
+    void TakeUpTrimmedClip();
 
     const std::string& workName() const { return m_name; }
     std::string gifPath() const;
@@ -72,6 +84,7 @@ public:
     bool isConverting() const { return m_converting; }
     bool isWaiting() const { return m_waiting; }
     bool isHovered() const { return m_hovered; }
+    bool isTrimming() const { return m_trimming; }
     bool hasGif() const { return m_gif != nullptr; }
     // The conversion failed for good in this session (no GIF to measure, or no box small enough);
     // the clip stays for the next start.
@@ -126,6 +139,8 @@ private:
     bool m_converting = false;
     bool m_failed = false;
     bool m_shutDown = false;
+    bool m_trimming = false;
+    std::string m_statusBeforeTrim;
     uint64_t m_lastStepMs = 0;
     ConversionThread m_thread;
     std::atomic<uint8_t> m_cancel{0};

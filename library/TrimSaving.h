@@ -1,0 +1,47 @@
+// Saving the trim of a work: the kept frames (from the work's clip while it exists, else from its
+// GIF) become a clip of their own, which the library then converts as it converts a new
+// recording. Into the same work, the new clip takes the place of the old one and the old GIF goes
+// to the user's trash, so that the trim can be undone from there; into a new work, the clip gets
+// a name of its own and the work it came from stays as it was. Windowless; runs on the calling
+// thread (the library runs it on a worker). Paths are relative to the start-up directory.
+#pragma once
+
+#include "gifmaking/TrimFrames.h"
+#include "library/TrimHost.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vp {
+
+struct TrimSaveJob {
+    std::string workName;
+    TrimRequest request;
+    TrimTarget target = TrimTarget::SameWork;
+    // For a new work: the time its name is made from, and the names a work holds that the files
+    // do not show (the library's tiles). Called on the saving thread.
+    std::time_t now = 0;
+    std::function<bool(const std::string&)> taken;
+};
+
+struct TrimSaveOutcome {
+    std::string workName; // the work that holds the kept frames now
+    std::string clipPath; // its clip, "movies/<name>.clip", waiting for its conversion
+    int32_t keptFrames = 0;
+    // The picture of the work's thumbnail, made from its first kept frame as a recording makes
+    // it (BGRA, bottom row first); empty when the work's first frame stays its first.
+    int32_t thumbnailWidth = 0;
+    int32_t thumbnailHeight = 0;
+    std::vector<uint8_t> thumbnail;
+    // For the user, in Chinese; empty on success. On failure the work is as it was, unless the
+    // text says otherwise.
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job);
+
+} // namespace vp
