@@ -44,9 +44,9 @@ bool writeWork(const fs::path& path) {
     gif.height = 64;
     for (int f = 0; f < kFrames; ++f) {
         const uint32_t colour = frameColour(f);
-        gif.palette[f][0] = uint8_t(colour >> 16);
+        gif.palette[f][0] = uint8_t(colour); // blue, green, red
         gif.palette[f][1] = uint8_t(colour >> 8);
-        gif.palette[f][2] = uint8_t(colour);
+        gif.palette[f][2] = uint8_t(colour >> 16);
         GifImage image;
         image.delayCs = 10;
         image.indexes.assign(size_t(gif.width) * size_t(gif.height), uint8_t(f));

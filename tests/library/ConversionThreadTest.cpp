@@ -90,9 +90,11 @@ TEST(ConversionThread, TheRunAndItsHelpersWorkBelowTheUserInterface) {
     ASSERT_TRUE(thread.Start(run.job("out.gif")));
     std::map<pid_t, ThreadPriority> seen;
     while (run.done.load() == 0) {
+        // The latest reading of each thread counts: one read between the thread's change of
+        // policy and its change of nice value would see half of the lowering.
         for (pid_t tid : threadIds()) {
             ThreadPriority priority;
-            if (!before.count(tid) && !seen.count(tid) && readPriority(tid, priority))
+            if (!before.count(tid) && readPriority(tid, priority))
                 seen[tid] = priority;
         }
         std::this_thread::yield();
