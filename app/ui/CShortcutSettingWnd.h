@@ -3,9 +3,9 @@
 // settings dialog; user-interface thread only.
 #pragma once
 
-#include "toolkit/ui/CSelectButton.h"
 #include "settings/HotkeySpec.h"
 #include "settings/SettingsTexts.h"
+#include "toolkit/ui/CSelectButton.h"
 
 namespace vp {
 

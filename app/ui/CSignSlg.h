@@ -5,11 +5,11 @@
 // the recorder panel's settings command, on its stack; user-interface thread only.
 #pragma once
 
-#include "toolkit/ui/CSelectButton.h"
 #include "app/ui/CShortcutSettingWnd.h"
 #include "platform/Dialog.h"
 #include "settings/HotkeySpec.h"
 #include "toolkit/ui/CNanoWnd.h"
+#include "toolkit/ui/CSelectButton.h"
 
 #include <array>
 #include <cstdint>
