@@ -103,6 +103,7 @@ bool GatherKeptFrames(const TrimJob& job, TrimOutcome& outcome, ClipFile& kept) 
     GifAnimation animation;
     if (!LoadGif(job.gifPath, 0, 0, 0, 0, animation)) {
         outcome.error = job.gifPath + " is not a readable GIF";
+        outcome.unreadable = true;
         return false;
     }
     std::vector<int32_t> delays;
@@ -116,6 +117,7 @@ bool GatherKeptFrames(const TrimJob& job, TrimOutcome& outcome, ClipFile& kept) 
     outcome.kept = std::move(selection.frames);
     if (!KeptFramesOfGif(animation, outcome.kept, kept)) {
         outcome.error = "the frames of " + job.gifPath + " cannot be decoded";
+        outcome.unreadable = true;
         return false;
     }
     return true;

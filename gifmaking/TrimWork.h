@@ -46,6 +46,8 @@ struct TrimJob {
 struct TrimOutcome {
     std::string error;     // empty on success
     bool fromClip = false; // the frames came from the clip
+    // The work's frames could not be read (rather than a request the work cannot meet).
+    bool unreadable = false;
     std::vector<KeptFrame> kept;
     SizeVerdict verdict = SizeVerdict::Unmeasurable;
     bool ok() const { return error.empty(); }

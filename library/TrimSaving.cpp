@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 namespace vp {
 
@@ -21,12 +20,8 @@ namespace {
 
 constexpr char kFailed[] = "剪辑失败：";
 
-bool unreadable(std::string_view error) {
-    return error.ends_with("is not a readable GIF") || error.ends_with("cannot be decoded");
-}
-
 std::string gatherFailure(const TrimOutcome& gathered) {
-    if (unreadable(gathered.error))
+    if (gathered.unreadable)
         return std::string(kFailed) + "无法读取这个作品的帧，作品没有改变。";
     return std::string(kFailed) + "所选的范围无效或没有保留任何帧，作品没有改变。";
 }

@@ -248,13 +248,27 @@ TEST_F(SaveTrimTest, AFailedSaveChangesNothing) {
         TrimRequest request;
         bool trashAvailable;
         bool withClip;
+        const char* says; // a part of the message that tells the user why
+        bool brokenGif = false;
     };
     const Case cases[] = {
-        {"keeps nothing, same work", TrimTarget::SameWork, {0, 1000, {{0, 1000}}}, true, false},
-        {"keeps nothing, new work", TrimTarget::NewWork, {0, 1000, {{0, 1000}}}, true, true},
-        {"range past the end", TrimTarget::SameWork, {0, 1001, {}}, true, true},
-        {"no trash for the GIF", TrimTarget::SameWork, kRequest, false, false},
-        {"no trash for the GIF and clip", TrimTarget::SameWork, kRequest, false, true},
+        {"keeps nothing, same work",
+         TrimTarget::SameWork,
+         {0, 1000, {{0, 1000}}},
+         true,
+         false,
+         "范围无效"},
+        {"keeps nothing, new work",
+         TrimTarget::NewWork,
+         {0, 1000, {{0, 1000}}},
+         true,
+         true,
+         "范围无效"},
+        {"range past the end", TrimTarget::SameWork, {0, 1001, {}}, true, true, "范围无效"},
+        {"no trash for the GIF", TrimTarget::SameWork, kRequest, false, false, "回收站"},
+        {"no trash for the GIF and clip", TrimTarget::SameWork, kRequest, false, true, "回收站"},
+        {"a GIF that cannot be read", TrimTarget::SameWork, kRequest, true, false, "无法读取",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,6 +277,8 @@ TEST_F(SaveTrimTest, AFailedSaveChangesNothing) {
         std::filesystem::remove_all(dir.file("data"));
         CreateWorkingFolders();
         ASSERT_TRUE(writeSourceGif("w"));
+        if (c.brokenGif)
+            testing::WriteFile("gif/w.gif", "GIF89a cut short");
         if (c.withClip) {
             ASSERT_TRUE(writeSourceClip("movies/w.clip"));
         }
@@ -276,6 +292,7 @@ TEST_F(SaveTrimTest, AFailedSaveChangesNothing) {
         useDataHome(dir.file("data"));
         EXPECT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.error.rfind("剪辑失败：", 0), 0u) << outcome.error;
+        EXPECT_NE(outcome.error.find(c.says), std::string::npos) << outcome.error;
         EXPECT_TRUE(outcome.thumbnail.empty());
         EXPECT_EQ(ReadFile("gif/w.gif"), gifBytes);
         EXPECT_EQ(filesIn("movies"),
