@@ -137,16 +137,21 @@ void CTrimDlg::onInitDialog() {
         update();
     });
 
-    // Placed near the owner, whole on the desktop.
+    // Beside the owner (the panel at the screen's edge), so that the library's tiles stay in view
+    // while the trim converts, and whole on the desktop; in the middle without an owner in view.
     const Rect desktop = desktopRect();
-    QPoint centre(desktop.left + desktop.width() / 2, desktop.top + desktop.height() / 2);
-    if (QWidget* panel = owner(); panel != nullptr && panel->isVisible())
-        centre = panel->frameGeometry().center();
-    const int left = std::clamp(centre.x() - kClientWidth / 2, desktop.left,
-                                std::max(desktop.left, desktop.right - kClientWidth));
-    const int top = std::clamp(centre.y() - kClientHeight / 2, desktop.top,
-                               std::max(desktop.top, desktop.bottom - kClientHeight));
-    move(left, top);
+    int left = desktop.left + (desktop.width() - kClientWidth) / 2;
+    int top = desktop.top + (desktop.height() - kClientHeight) / 2;
+    if (QWidget* panel = owner(); panel != nullptr && panel->isVisible()) {
+        const QRect beside = panel->frameGeometry();
+        constexpr int kGap = 24; // room for the window manager's frame
+        left = beside.left() - kGap - kClientWidth;
+        if (left < desktop.left)
+            left = beside.right() + kGap;
+        top = beside.top();
+    }
+    move(std::clamp(left, desktop.left, std::max(desktop.left, desktop.right - kClientWidth)),
+         std::clamp(top, desktop.top, std::max(desktop.top, desktop.bottom - kClientHeight)));
 
     marksChanged();
     TrimFrameSource::Boxes boxes;
