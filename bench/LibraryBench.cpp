@@ -51,21 +51,8 @@ long peakRssKb() {
 // Converts generated frames into gif/<name>.gif.
 bool makeGif(const std::string& name, const std::vector<testing::Frame>& frames, int32_t width,
              int32_t height, int32_t delayMs) {
-    const std::string clipPath = "temp/" + name + ".clip";
-    if (!testing::writeClip(clipPath, frames, width, height, delayMs))
-        return false;
-    ClipFile clip;
-    LoadClip(clipPath, clip);
-    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
-    ConversionJob job;
-    job.clip = &clip;
-    job.outputPath = "gif/" + name + ".gif";
-    job.done = &done;
-    job.cancel = &cancel;
-    job.written = &written;
-    ConvertClip(job);
-    fs::remove(clipPath);
-    return written.load() == 1;
+    return testing::writeGifOfFrames("temp/" + name + ".clip", "gif/" + name + ".gif", frames,
+                                     width, height, delayMs);
 }
 
 std::string workName(int i) {

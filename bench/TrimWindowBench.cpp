@@ -63,24 +63,9 @@ bool makeWork(const std::string& name, int32_t width, int32_t height, int32_t fr
     std::vector<testing::Frame> pictures;
     for (int32_t t = 0; t < frames; ++t)
         pictures.push_back(testing::screenFrame(width, height, t / 2 % 90));
-    const std::string clipPath = "movies/" + name + ".clip";
-    if (!testing::writeClip(clipPath, pictures, width, height, 100))
-        return false;
-    pictures.clear();
-    ClipFile clip;
-    LoadClip(clipPath, clip);
-    // Converted once at full size, with no size target that would make the frames smaller.
-    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
-    ConversionJob job;
-    job.clip = &clip;
-    job.outputPath = "gif/" + name + ".gif";
-    job.done = &done;
-    job.cancel = &cancel;
-    job.written = &written;
-    ConvertClip(job);
-    const bool made = written.load() == 1;
-    fs::remove(clipPath); // the window reads the GIF, as for a finished work
-    return made;
+    // The window reads the GIF, as for a finished work: the clip goes once it is converted.
+    return testing::writeGifOfFrames("movies/" + name + ".clip", "gif/" + name + ".gif", pictures,
+                                     width, height, 100);
 }
 
 } // namespace

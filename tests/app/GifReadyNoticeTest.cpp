@@ -116,23 +116,11 @@ protected:
     }
     // A finished work "gif/<name>.gif": three 40 x 30 frames of 125 ms.
     static void gifWritten(const std::string& name) {
-        const std::string clipPath = "temp/" + name + ".clip";
-        ASSERT_TRUE(
-            testing::writeClip(clipPath,
-                               {testing::screenFrame(40, 30, 0), testing::screenFrame(40, 30, 1),
-                                testing::screenFrame(40, 30, 2)},
-                               40, 30));
-        ClipFile clip;
-        ASSERT_TRUE(LoadClip(clipPath, clip));
-        std::atomic<uint8_t> finished{0}, cancel{0}, written{0};
-        ConversionJob job;
-        job.clip = &clip;
-        job.outputPath = "gif/" + name + ".gif";
-        job.done = &finished;
-        job.cancel = &cancel;
-        job.written = &written;
-        ConvertClip(job);
-        ASSERT_EQ(written.load(), 1);
+        ASSERT_TRUE(testing::writeGifOfFrames("temp/" + name + ".clip", "gif/" + name + ".gif",
+                                              {testing::screenFrame(40, 30, 0),
+                                               testing::screenFrame(40, 30, 1),
+                                               testing::screenFrame(40, 30, 2)},
+                                              40, 30));
     }
     // Every message sent before it has reached the server and been answered.
     void settle() {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "gifmaking/ClipFile.h"
+#include "gifmaking/ConvertClip.h"
 
 #include <gif_lib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,6 +76,33 @@ inline bool writeClip(const std::string& path, const std::vector<Frame>& frames,
         ok = WriteFrameRecord(store, file, 0, ClipPixelFormat::Rgb15) && ok;
     }
     return std::fclose(file) == 0 && ok;
+}
+
+// Converts the clip once at its frames' own size into `gifPath` (no size target), as a finished
+// work's GIF is made, and removes the clip. True when the GIF was written.
+inline bool convertClipToGif(const std::string& clipPath, const std::string& gifPath) {
+    ClipFile clip;
+    if (!LoadClip(clipPath, clip))
+        return false;
+    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
+    ConversionJob job;
+    job.clip = &clip;
+    job.outputPath = gifPath;
+    job.done = &done;
+    job.cancel = &cancel;
+    job.written = &written;
+    ConvertClip(job);
+    std::error_code error;
+    std::filesystem::remove(clipPath, error);
+    return written.load() == 1;
+}
+
+// The same for generated frames, written first as a clip at `clipPath`.
+inline bool writeGifOfFrames(const std::string& clipPath, const std::string& gifPath,
+                             const std::vector<Frame>& frames, int32_t width, int32_t height,
+                             int32_t delayMs = 125) {
+    return writeClip(clipPath, frames, width, height, delayMs) &&
+           convertClipToGif(clipPath, gifPath);
 }
 
 // What a GIF file says, read with giflib's slurping decoder.

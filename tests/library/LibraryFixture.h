@@ -143,22 +143,8 @@ protected:
     // A finished work: its GIF made from generated frames, no clip left.
     static bool gifWritten(const std::string& name, const std::vector<Frame>& frames, int32_t width,
                            int32_t height, int32_t delayMs = 125) {
-        const std::string clipPath = "temp/" + name + ".clip";
-        if (!writeClip(clipPath, frames, width, height, delayMs))
-            return false;
-        ClipFile clip;
-        if (!LoadClip(clipPath, clip))
-            return false;
-        std::atomic<uint8_t> done{0}, cancel{0}, written{0};
-        ConversionJob job;
-        job.clip = &clip;
-        job.outputPath = "gif/" + name + ".gif";
-        job.done = &done;
-        job.cancel = &cancel;
-        job.written = &written;
-        ConvertClip(job);
-        std::filesystem::remove(clipPath);
-        return written.load() == 1;
+        return writeGifOfFrames("temp/" + name + ".clip", "gif/" + name + ".gif", frames, width,
+                                height, delayMs);
     }
 
     void addThumbnail(const std::string& name, int32_t width, int32_t height, uint32_t colour) {

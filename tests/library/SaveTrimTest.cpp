@@ -66,19 +66,8 @@ protected:
     // The work's GIF made from such a clip, as a finished work has it.
     static bool writeSourceGif(const std::string& name) {
         const std::string clipPath = "temp/" + name + ".clip";
-        ClipFile clip;
-        if (!writeSourceClip(clipPath) || !LoadClip(clipPath, clip))
-            return false;
-        std::atomic<uint8_t> done{0}, cancel{0}, written{0};
-        ConversionJob job;
-        job.clip = &clip;
-        job.outputPath = "gif/" + name + ".gif";
-        job.done = &done;
-        job.cancel = &cancel;
-        job.written = &written;
-        ConvertClip(job);
-        std::filesystem::remove(clipPath);
-        return written.load() == 1;
+        return writeSourceClip(clipPath) &&
+               testing::convertClipToGif(clipPath, "gif/" + name + ".gif");
     }
 
     std::set<std::string> trashed() const {
