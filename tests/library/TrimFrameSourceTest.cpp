@@ -46,21 +46,6 @@ std::vector<Frame> noiseFrames(int count) {
     return frames;
 }
 
-bool gifMade(const std::string& clipPath, const std::string& gifPath) {
-    ClipFile clip;
-    if (!LoadClip(clipPath, clip))
-        return false;
-    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
-    ConversionJob job;
-    job.clip = &clip;
-    job.outputPath = gifPath;
-    job.done = &done;
-    job.cancel = &cancel;
-    job.written = &written;
-    ConvertClip(job);
-    return written.load() == 1;
-}
-
 bool waitUntilFinished(const TrimFrameSource& source) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!source.finished()) {
@@ -85,8 +70,8 @@ void expectHalfFrames(const TrimFrameSource& source, const char* what) {
 
 TEST(TrimFrameSource, DecodesEveryFrameOfAGifTopRowFirstWithTheDelaysItShows) {
     TempDir dir;
-    ASSERT_TRUE(testing::writeClip(dir.file("w.clip"), halfFrames(), kWidth, kHeight, 125));
-    ASSERT_TRUE(gifMade(dir.file("w.clip"), dir.file("w.gif")));
+    ASSERT_TRUE(testing::writeGifOfFrames(dir.file("w.clip"), dir.file("w.gif"), halfFrames(),
+                                          kWidth, kHeight, 125));
     std::atomic<int> changes{0};
     TrimFrameSource source(dir.file("w.gif"), dir.file("missing.clip"),
                            {QSize(400, 300), QSize(20, 20)}, [&] { ++changes; });
@@ -103,8 +88,8 @@ TEST(TrimFrameSource, TakesTheClipWhenItHoldsFramesAsSavingDoes) {
     TempDir dir;
     ASSERT_TRUE(testing::writeClip(dir.file("w.clip"), halfFrames(), kWidth, kHeight, 125));
     // A GIF of other frames beside it is not read.
-    ASSERT_TRUE(testing::writeClip(dir.file("other.clip"), noiseFrames(3), kWidth, kHeight, 50));
-    ASSERT_TRUE(gifMade(dir.file("other.clip"), dir.file("w.gif")));
+    ASSERT_TRUE(testing::writeGifOfFrames(dir.file("other.clip"), dir.file("w.gif"), noiseFrames(3),
+                                          kWidth, kHeight, 50));
     TrimFrameSource source(dir.file("w.gif"), dir.file("w.clip"), {QSize(400, 300), QSize(20, 20)},
                            {});
     ASSERT_TRUE(waitUntilFinished(source));
