@@ -59,12 +59,11 @@ uint8_t blendChannel(uint32_t c, uint32_t p, float a) {
     return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
 }
 
-// The GIF delay field holds 16 bits.
-uint32_t delayCs(int32_t durationMs) {
+} // namespace
+
+uint32_t GifDelayCs(int32_t durationMs) {
     return static_cast<uint32_t>(std::clamp(durationMs, 0, 655359)) / 10;
 }
-
-} // namespace
 
 FittedSize FitSize(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t boxHeight) {
     float w = static_cast<float>(width), h = static_cast<float>(height);
@@ -588,7 +587,7 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
     setProgress(job.runProgress, 0.0f);
     bool ok = DropUnchangedPixels(images, job.runProgress, job.cancel);
     for (uint32_t i = 0; i < n; ++i)
-        images.images[i].delayCs = delayCs(clip.frames[i].duration);
+        images.images[i].delayCs = GifDelayCs(clip.frames[i].duration);
     if (ok) {
         setStage(job, ConversionStage::SaveGif);
         ok = WriteGif(images, file.get(), job.runProgress, job.cancel);

@@ -314,4 +314,12 @@ int32_t FrameDelayMs(const GifAnimation& animation, int32_t index) {
     return animation.delays[static_cast<size_t>(index)];
 }
 
+std::vector<int32_t> FrameDelaysMs(const GifAnimation& animation) {
+    std::vector<int32_t> delays;
+    delays.reserve(static_cast<size_t>(std::max(animation.frameCount, 0)));
+    for (int32_t i = 0; i < animation.frameCount; ++i)
+        delays.push_back(FrameDelayMs(animation, i));
+    return delays;
+}
+
 } // namespace vp

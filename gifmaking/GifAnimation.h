@@ -57,6 +57,8 @@ int64_t TotalDuration(const GifAnimation& animation);
 
 // The delay of frame `index`, kDefaultGifDelayMs when the file gives no delays.
 int32_t FrameDelayMs(const GifAnimation& animation, int32_t index);
+// Every frame's FrameDelayMs, first frame first.
+std::vector<int32_t> FrameDelaysMs(const GifAnimation& animation);
 
 // Frees the decoder and clears every field.
 void ReleaseGif(GifAnimation& animation);

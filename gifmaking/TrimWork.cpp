@@ -1,12 +1,12 @@
 #include "gifmaking/TrimWork.h"
 
+#include "gifmaking/ConvertClip.h"
 #include "gifmaking/GifAnimation.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 namespace vp {
 
@@ -43,7 +43,7 @@ std::vector<int32_t> ShownDelaysOfClip(const ClipFile& clip) {
     std::vector<int32_t> delays;
     delays.reserve(clip.frames.size());
     for (const ClipFrame& frame : clip.frames)
-        delays.push_back(std::clamp(frame.duration, 0, 655359) / 10 * 10);
+        delays.push_back(static_cast<int32_t>(GifDelayCs(frame.duration)) * 10);
     return delays;
 }
 
@@ -79,14 +79,17 @@ bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept
     }
 }
 
+bool LoadTrimSourceClip(const std::string& clipPath, ClipFile& clip) {
+    std::error_code error;
+    return !clipPath.empty() && std::filesystem::is_regular_file(clipPath, error) &&
+           LoadClip(clipPath, clip) && !clip.frames.empty();
+}
+
 bool GatherKeptFrames(const TrimJob& job, TrimOutcome& outcome, ClipFile& kept) {
     outcome = TrimOutcome{};
     kept = ClipFile{};
     ClipFile source;
-    std::error_code error;
-    if (!job.clipPath.empty() && std::filesystem::is_regular_file(job.clipPath, error) &&
-        LoadClip(job.clipPath, source) && !source.frames.empty())
-        outcome.fromClip = true;
+    outcome.fromClip = LoadTrimSourceClip(job.clipPath, source);
 
     if (outcome.fromClip) {
         TrimSelection selection = SelectKeptFrames(ShownDelaysOfClip(source), job.request);
@@ -106,10 +109,7 @@ bool GatherKeptFrames(const TrimJob& job, TrimOutcome& outcome, ClipFile& kept) 
         outcome.unreadable = true;
         return false;
     }
-    std::vector<int32_t> delays;
-    for (int32_t i = 0; i < animation.frameCount; ++i)
-        delays.push_back(FrameDelayMs(animation, i));
-    TrimSelection selection = SelectKeptFrames(delays, job.request);
+    TrimSelection selection = SelectKeptFrames(FrameDelaysMs(animation), job.request);
     if (!selection.ok()) {
         outcome.error = selection.error;
         return false;

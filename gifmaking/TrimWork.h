@@ -28,6 +28,11 @@ ClipFile KeptFramesOfClip(ClipFile clip, const std::vector<KeptFrame>& kept);
 // same frames whether they are then taken from the GIF or from the clip.
 std::vector<int32_t> ShownDelaysOfClip(const ClipFile& clip);
 
+// The work's clip, when a trim is to be taken from it: a regular file that loads and holds at least
+// one frame. False (clip empty or partial) otherwise; the GIF is then the source. Saving and the
+// trim window choose alike, so that the window shows the frames a save takes.
+bool LoadTrimSourceClip(const std::string& clipPath, ClipFile& clip);
+
 // The kept frames of the GIF decoded and packed as 32-bit records into a clip held in memory.
 // False (clip empty) when a frame cannot be decoded or memory runs out.
 bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept, ClipFile& clip);

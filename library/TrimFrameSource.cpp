@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace vp {
 
@@ -94,13 +93,8 @@ QImage TrimFrameSource::stripPicture(int32_t index) const {
 
 void TrimFrameSource::run() {
     try {
-        // The same choice as saving makes: the clip when it exists and holds frames.
         ClipFile clip;
-        std::error_code error;
-        const bool fromClip = !m_clipPath.empty() &&
-                              std::filesystem::is_regular_file(m_clipPath, error) &&
-                              LoadClip(m_clipPath, clip) && !clip.frames.empty();
-        if (fromClip) {
+        if (LoadTrimSourceClip(m_clipPath, clip)) {
             const QSize size(clip.frames[0].width, clip.frames[0].height);
             if (!publishLoaded(ShownDelaysOfClip(clip), size, true))
                 return;
@@ -115,10 +109,8 @@ void TrimFrameSource::run() {
             GifAnimation animation;
             if (!LoadGif(m_gifPath, 0, 0, 0, 0, animation))
                 return fail(m_gifPath + " is not a readable GIF");
-            std::vector<int32_t> delays;
-            for (int32_t i = 0; i < animation.frameCount; ++i)
-                delays.push_back(FrameDelayMs(animation, i));
-            if (!publishLoaded(std::move(delays), QSize(animation.width, animation.height), false))
+            if (!publishLoaded(FrameDelaysMs(animation), QSize(animation.width, animation.height),
+                               false))
                 return;
             std::vector<uint8_t> pixels;
             for (int32_t i = 0; i < animation.frameCount && !m_stop; ++i) {

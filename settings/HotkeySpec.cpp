@@ -124,8 +124,4 @@ std::string HotkeyText(const HotkeySpec& hotkey) {
     return text;
 }
 
-std::string HotkeyTextIfSet(const HotkeySpec& hotkey) {
-    return hotkey.isSet() ? HotkeyText(hotkey) : std::string();
-}
-
 } // namespace vp

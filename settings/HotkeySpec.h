@@ -44,9 +44,8 @@ bool TypesText(int32_t key);
 // already holds one still loads and registers it.
 bool NeedsCtrlOrAlt(const HotkeySpec& hotkey);
 
-// "CTRL+SHIFT+ALT+key" with only the parts that are set, in that order.
+// "CTRL+SHIFT+ALT+key" with only the parts that are set, in that order; empty for a hotkey that
+// is not set.
 std::string HotkeyText(const HotkeySpec& hotkey);
-// The same, or nothing for a hotkey that is not set (for labels that name it in brackets).
-std::string HotkeyTextIfSet(const HotkeySpec& hotkey);
 
 } // namespace vp

@@ -321,7 +321,7 @@ void CRecorderDlg::start() {
         if (!m_countdown)
             m_countdown = std::make_unique<CCountdownWnd>();
         m_countdown->ShowSeconds(countdown, region);
-        SetLabel(CountdownLabel(countdown, HotkeyTextIfSet(settings.hotkey)));
+        SetLabel(CountdownLabel(countdown, HotkeyText(settings.hotkey)));
     }
     setTimer(kRecordTimer, kRecordPeriodMs);
 }
@@ -353,8 +353,7 @@ uint64_t CRecorderDlg::RecordedMs() const {
 
 void CRecorderDlg::showRecordingLabel() {
     const double ratio = RecordingRatio(RecordedMs(), settings.time);
-    SetLabel(
-        RecordingLabel(RemainingSeconds(ratio, settings.time), HotkeyTextIfSet(settings.hotkey)));
+    SetLabel(RecordingLabel(RemainingSeconds(ratio, settings.time), HotkeyText(settings.hotkey)));
     m_button.bar.setProgress(static_cast<float>(ratio));
 }
 
@@ -369,7 +368,7 @@ void CRecorderDlg::TogglePause() {
         m_pausedAtMs = now;
         m_frame.SetPaused(true);
         m_pauseButton.setOverlayText("继续");
-        SetLabel(PausedLabel(HotkeyTextIfSet(settings.pauseHotkey)));
+        SetLabel(PausedLabel(HotkeyText(settings.pauseHotkey)));
     } else {
         m_pausedMs += now - m_pausedAtMs;
         paused.store(0, std::memory_order_release);
@@ -447,7 +446,7 @@ void CRecorderDlg::onTimer(int id) {
         } else {
             const auto left = static_cast<int32_t>((m_countdownEndMs - now + 999) / 1000);
             m_countdown->ShowSeconds(left, m_frame.RecordingRegion());
-            SetLabel(CountdownLabel(left, HotkeyTextIfSet(settings.hotkey)));
+            SetLabel(CountdownLabel(left, HotkeyText(settings.hotkey)));
         }
         return;
     }
