@@ -26,9 +26,9 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-void putU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
+void putU32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 uint32_t getU32(const uint8_t* at) {
@@ -44,6 +44,21 @@ std::string_view fitName(std::string_view name) {
     while (length > 0 && (static_cast<uint8_t>(name[length]) & 0xC0) == 0x80)
         --length; // name[length] continues a character that started before the cut
     return name.substr(0, length);
+}
+
+// A record's head: the mark, the name cut to fit, the frame's numbers, all little-endian.
+void putRecordHead(uint8_t* head, std::string_view name, int32_t width, int32_t height,
+                   int32_t durationMs, uint32_t format, uint32_t rawLength, uint32_t packedLength) {
+    putU32(head, kClipHeadMark);
+    name = fitName(name);
+    std::memset(head + 4, 0, kClipNameBytes);
+    std::memcpy(head + 4, name.data(), name.size());
+    uint8_t* at = head + 4 + kClipNameBytes;
+    for (uint32_t value : {static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                           static_cast<uint32_t>(durationMs), format, rawLength, packedLength}) {
+        putU32(at, value);
+        at += 4;
+    }
 }
 
 // A raw length beyond what the packed data can give comes from a damaged record, and a buffer of
@@ -143,22 +158,10 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
     words.reset();
     std::vector<uint8_t>().swap(pixels);
 
-    std::vector<uint8_t> head;
-    head.reserve(kClipRecordHeadBytes);
-    putU32(head, kClipHeadMark);
-    std::string_view name = fitName(frame.name);
-    head.insert(head.end(), name.begin(), name.end());
-    head.resize(4 + kClipNameBytes, 0);
-    putU32(head, static_cast<uint32_t>(frame.width));
-    putU32(head, static_cast<uint32_t>(frame.height));
-    putU32(head, static_cast<uint32_t>(frame.delayMs));
-    putU32(head, static_cast<uint32_t>(format));
-    putU32(head, static_cast<uint32_t>(rawLength));
-    putU32(head, static_cast<uint32_t>(packedLength));
-    std::memcpy(record.get(), head.data(), kClipRecordHeadBytes);
-    uint8_t* tail = record.get() + kClipRecordHeadBytes + packedLength;
-    for (int i = 0; i < 4; ++i)
-        tail[i] = static_cast<uint8_t>(kClipTailMark >> (8 * i)); // little-endian, as putU32
+    putRecordHead(record.get(), frame.name, frame.width, frame.height, frame.delayMs,
+                  static_cast<uint32_t>(format), static_cast<uint32_t>(rawLength),
+                  static_cast<uint32_t>(packedLength));
+    putU32(record.get() + kClipRecordHeadBytes + packedLength, kClipTailMark);
     const size_t recordLength = kClipRecordHeadBytes + packedLength + 4;
 
     // Flushed at once: a recording killed at any moment keeps every record written before it.
@@ -189,23 +192,6 @@ bool writeAll(int fd, const uint8_t* bytes, size_t length) {
     return true;
 }
 
-// The record's head as the frame gives it; its lengths are checked against the clip's bytes.
-void putHead(const ClipFrame& frame, uint8_t* head) {
-    std::vector<uint8_t> out;
-    out.reserve(kClipRecordHeadBytes);
-    putU32(out, kClipHeadMark);
-    std::string_view name = fitName(frame.name);
-    out.insert(out.end(), name.begin(), name.end());
-    out.resize(4 + kClipNameBytes, 0);
-    putU32(out, static_cast<uint32_t>(frame.width));
-    putU32(out, static_cast<uint32_t>(frame.height));
-    putU32(out, static_cast<uint32_t>(frame.duration));
-    putU32(out, frame.format);
-    putU32(out, frame.rawLength);
-    putU32(out, frame.packedLength);
-    std::memcpy(head, out.data(), kClipRecordHeadBytes);
-}
-
 } // namespace
 
 std::string WriteClip(const ClipFile& clip, const std::string& path) {
@@ -223,10 +209,11 @@ std::string WriteClip(const ClipFile& clip, const std::string& path) {
     std::string error;
     uint8_t head[kClipRecordHeadBytes];
     uint8_t tail[4];
-    for (int i = 0; i < 4; ++i)
-        tail[i] = static_cast<uint8_t>(kClipTailMark >> (8 * i));
+    putU32(tail, kClipTailMark);
     for (const ClipFrame& frame : clip.frames) {
-        putHead(frame, head);
+        // Its lengths were checked against the clip's bytes above.
+        putRecordHead(head, frame.name, frame.width, frame.height, frame.duration, frame.format,
+                      frame.rawLength, frame.packedLength);
         if (!writeAll(fd, head, sizeof head) ||
             !writeAll(fd, clip.bytes.data() + frame.dataOffset, frame.packedLength) ||
             !writeAll(fd, tail, sizeof tail)) {
