@@ -1,7 +1,6 @@
 #include "library/TrimSaving.h"
 
 #include "gifmaking/ClipPicture.h"
-#include "gifmaking/ConvertClip.h"
 #include "gifmaking/TrimWork.h"
 #include "library/WorkFiles.h"
 #include "platform/DesktopServices.h"
@@ -31,24 +30,8 @@ void makeThumbnail(const ClipFile& kept, TrimSaveOutcome& outcome) {
     ClipPicture first;
     if (!RenderClipFrame(kept, 0, first) || first.width <= 0 || first.height <= 0)
         return;
-    std::vector<uint8_t> pixels = std::move(first.pixels);
-    int32_t width = first.width, height = first.height;
-    if (width >= kThumbnailWidth) {
-        const int32_t scaledHeight = int32_t(int64_t(height) * kThumbnailWidth / width);
-        FrameScaler scaler(width, height, kThumbnailWidth, scaledHeight);
-        if (scaledHeight > 0 && scaler.valid()) {
-            std::vector<uint8_t> scaled(size_t(kThumbnailWidth) * size_t(scaledHeight) * 4);
-            scaler.scale(pixels.data(), scaled.data());
-            pixels = std::move(scaled);
-            width = kThumbnailWidth;
-            height = scaledHeight;
-        }
-    }
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 255; // a GIF's transparent pixels draw as their colour in the picture
-    outcome.thumbnailWidth = width;
-    outcome.thumbnailHeight = height;
-    outcome.thumbnail = std::move(pixels);
+    MakeThumbnailPicture(first.pixels, first.width, first.height, outcome.thumbnail,
+                         outcome.thumbnailWidth, outcome.thumbnailHeight);
 }
 
 bool exists(const std::string& path) {

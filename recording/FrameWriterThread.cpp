@@ -54,29 +54,9 @@ private:
     int32_t m_fromWidth = 0, m_fromHeight = 0, m_toWidth = 0, m_toHeight = 0;
 };
 
-void makeThumbnail(FrameStore& store, const std::vector<uint8_t>& pixels, int32_t width,
-                   int32_t height, Resizer& resizer) {
-    if (width >= kThumbnailWidth) {
-        const int32_t thumbHeight = int32_t(int64_t(height) * kThumbnailWidth / width);
-        if (thumbHeight > 0 &&
-            resizer.resize(pixels, width, height, store.thumbnail, kThumbnailWidth, thumbHeight)) {
-            store.thumbnailWidth = kThumbnailWidth;
-            store.thumbnailHeight = thumbHeight;
-            return;
-        }
-    }
-    // The clip keeps no fourth byte; the thumbnail's is made opaque so that it draws (scaled
-    // thumbnails come out opaque already).
-    store.thumbnail = pixels;
-    for (size_t i = 3; i < store.thumbnail.size(); i += 4)
-        store.thumbnail[i] = 255;
-    store.thumbnailWidth = width;
-    store.thumbnailHeight = height;
-}
-
 // Steps b to h for one frame: the record's screen copy becomes its prepared pixels.
 void prepareFrame(FrameStore& store, int32_t index, const FrameDecorator& decorate,
-                  WriterLimits limits, Resizer& frameResizer, Resizer& thumbnailResizer) {
+                  WriterLimits limits, Resizer& frameResizer) {
     FrameRecord& record = store.frames[size_t(index)];
     int32_t width = 0, height = 0;
     OutputSize(record.capturedWidth, record.capturedHeight, limits, width, height);
@@ -96,10 +76,36 @@ void prepareFrame(FrameStore& store, int32_t index, const FrameDecorator& decora
     record.width = width;
     record.height = height;
     if (index == 0)
-        makeThumbnail(store, record.pixels, width, height, thumbnailResizer);
+        MakeThumbnailPicture(record.pixels, width, height, store.thumbnail, store.thumbnailWidth,
+                             store.thumbnailHeight);
 }
 
 } // namespace
+
+void MakeThumbnailPicture(const std::vector<uint8_t>& pixels, int32_t width, int32_t height,
+                          std::vector<uint8_t>& picture, int32_t& pictureWidth,
+                          int32_t& pictureHeight) {
+    if (width >= kThumbnailWidth) {
+        const int32_t thumbHeight = int32_t(int64_t(height) * kThumbnailWidth / width);
+        if (thumbHeight > 0) {
+            FrameScaler scaler(width, height, kThumbnailWidth, thumbHeight);
+            if (scaler.valid()) {
+                // Scaled pictures come out opaque already.
+                picture.resize(size_t(kThumbnailWidth) * size_t(thumbHeight) * 4);
+                scaler.scale(pixels.data(), picture.data());
+                pictureWidth = kThumbnailWidth;
+                pictureHeight = thumbHeight;
+                return;
+            }
+        }
+    }
+    // The clip keeps no fourth byte, nor does a GIF where nothing was drawn.
+    picture = pixels;
+    for (size_t i = 3; i < picture.size(); i += 4)
+        picture[i] = 255;
+    pictureWidth = width;
+    pictureHeight = height;
+}
 
 namespace {
 
@@ -123,11 +129,11 @@ void FrameWriterThread(FrameStore& store, const FrameDecorator& decorate,
     }
     if (file == nullptr)
         reportWriteFailure(store, errno);
-    Resizer frameResizer, thumbnailResizer;
+    Resizer frameResizer;
     for (;;) {
         const int32_t next = store.next.load(std::memory_order_relaxed);
         if (next < store.count.load(std::memory_order_acquire)) {
-            prepareFrame(store, next, decorate, limits, frameResizer, thumbnailResizer);
+            prepareFrame(store, next, decorate, limits, frameResizer);
             errno = 0;
             if (file != nullptr && WriteFrameRecord(store, file, next, ClipPixelFormat::Rgb15)) {
                 wholeEnd = std::ftell(file);

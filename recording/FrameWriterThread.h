@@ -7,12 +7,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace vp {
 
 // The width of a work's thumbnail, taken from its first frame when that is at least as wide (the
 // height follows); a narrower frame is its own thumbnail.
 inline constexpr int32_t kThumbnailWidth = 200;
+
+// A work's thumbnail picture from its first frame (32-bit pixels, bottom row first): scaled to
+// kThumbnailWidth wide, or the frame itself when narrower (or when it cannot be scaled), every
+// pixel opaque so that it draws.
+void MakeThumbnailPicture(const std::vector<uint8_t>& pixels, int32_t width, int32_t height,
+                          std::vector<uint8_t>& picture, int32_t& pictureWidth,
+                          int32_t& pictureHeight);
 
 struct WriterLimits {
     double widthMax = 480;
