@@ -34,7 +34,7 @@ TrimFrameSource::~TrimFrameSource() {
 
 bool TrimFrameSource::loaded() const {
     std::lock_guard lock(m_lock);
-    return m_loaded;
+    return !m_delays.empty(); // a work's source has at least one frame
 }
 
 bool TrimFrameSource::finished() const {
@@ -145,7 +145,6 @@ bool TrimFrameSource::publishLoaded(std::vector<int32_t> delays, QSize frameSize
     }
     {
         std::lock_guard lock(m_lock);
-        m_loaded = true;
         m_fromClip = fromClip;
         m_delays = std::move(delays);
         m_frameSize = frameSize;

@@ -75,7 +75,6 @@ private:
     std::atomic<bool> m_stop{false};
 
     mutable std::mutex m_lock;
-    bool m_loaded = false;
     bool m_finished = false;
     bool m_fromClip = false;
     std::string m_failure;

@@ -25,7 +25,6 @@ public:
     const std::vector<int32_t>& delays() const { return m_delays; }
     // When frame `index` starts (index == frameCount: the work's duration), in milliseconds.
     int64_t startMsOf(int32_t index) const;
-    int64_t durationMs() const { return startMsOf(frameCount()); }
 
     // The handles: the first and the last frame of the range (inclusive). Each is clamped so that
     // start <= end and both lie on a frame.
@@ -40,7 +39,6 @@ public:
     void setCurrent(int32_t index, bool extend = false);
     void click(int32_t index) { setCurrent(index, false); }
     void shiftClick(int32_t index) { setCurrent(index, true); }
-    int32_t anchor() const { return m_anchor; }
     int32_t selectionFirst() const { return std::min(m_anchor, m_current); }
     int32_t selectionLast() const { return std::max(m_anchor, m_current); }
     bool isSelected(int32_t index) const;

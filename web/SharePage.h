@@ -24,8 +24,8 @@ std::string FileUrl(const std::string& absolutePath);
 // The same escaping under the share scheme: "vorplex-share:/..."
 std::string ShareSchemeUrl(const std::string& absolutePath);
 // The address the page shows the GIF by: its share address with a query that changes whenever the
-// file does (its inode, size and change time), so that a GIF replaced under the same path (a trim
-// saved over its work) is read afresh rather than taken from the browser's cache. The query is
+// file does (its inode, size and modification time), so that a GIF replaced under the same path (a
+// trim saved over its work) is read afresh rather than taken from the browser's cache. The query is
 // left off when the file cannot be looked at; ShareSchemePath ignores it.
 std::string SharedPictureUrl(const std::string& gifFullPath);
 // The absolute path a share-scheme address names (escapes undone byte for byte, so names that

@@ -85,13 +85,24 @@ std::string CMovieThumbnail::clipPath() const {
     return ClipPathOfWork(m_name);
 }
 
-void CMovieThumbnail::onInitDialog() {
+void CMovieThumbnail::loadClip() {
+    m_clip.reset();
     const std::string clipFile = clipPath();
     if (ReadableFileExists(clipFile)) {
         m_clip = std::make_unique<ClipFile>();
         if (!LoadClip(clipFile, *m_clip))
             m_clip.reset();
     }
+}
+
+void CMovieThumbnail::waitForTurn() {
+    m_waiting = true;
+    setTimer(kWaitTimer, kWaitPeriodMs);
+    setStatus("等待优化");
+}
+
+void CMovieThumbnail::onInitDialog() {
+    loadClip();
 
     m_pictureBar.attachAsLabel(*this, kPictureBarId, "");
     CStaticBar& picture = m_pictureBar.bar;
@@ -118,9 +129,7 @@ void CMovieThumbnail::onInitDialog() {
     Layout();
 
     if (m_clip) {
-        m_waiting = true;
-        setTimer(kWaitTimer, kWaitPeriodMs);
-        setStatus("等待优化");
+        waitForTurn();
         Layout();
     }
 }
@@ -317,9 +326,7 @@ void CMovieThumbnail::Resume() {
         if (!m_hovered)
             DrawThumbnail();
     } else if (m_clip && !m_converting && !m_failed) {
-        m_waiting = true;
-        setTimer(kWaitTimer, kWaitPeriodMs);
-        setStatus("等待优化");
+        waitForTurn();
     }
     Layout();
 }
@@ -332,8 +339,7 @@ void CMovieThumbnail::BeginTrim() {
     killTimer(kWaitTimer);
     m_trimming = true;
     m_statusBeforeTrim = statusText();
-    setStatus("剪辑中");
-    Layout();
+    Layout(); // shows "剪辑中"
 }
 
 void CMovieThumbnail::EndTrim() {
@@ -353,22 +359,13 @@ void CMovieThumbnail::TakeUpTrimmedClip() {
     if (m_hovered)
         endHover();
     m_gif.reset();
-    m_clip.reset();
     m_failed = false;
     m_thumbnail = QImage(); // the database may hold a new picture for the work
     m_shownFrame = -1;
-    const std::string clipFile = clipPath();
-    if (ReadableFileExists(clipFile)) {
-        m_clip = std::make_unique<ClipFile>();
-        if (!LoadClip(clipFile, *m_clip))
-            m_clip.reset();
-    }
+    loadClip();
     DrawThumbnail();
-    if (m_clip) {
-        m_waiting = true;
-        setTimer(kWaitTimer, kWaitPeriodMs);
-        setStatus("等待优化");
-    }
+    if (m_clip)
+        waitForTurn();
     Layout();
 }
 
@@ -450,22 +447,24 @@ void CMovieThumbnail::advanceFrame() {
 void CMovieThumbnail::showFrame(int index) {
     if (index == m_shownFrame)
         return; // the picture shows this frame already
+    QImage picture = framePicture(m_gif.get(), index);
+    if (picture.isNull())
+        return;
+    setPicture(std::move(picture));
+    m_shownFrame = index;
+}
+
+QImage CMovieThumbnail::framePicture(GifAnimation* gif, int index) const {
     if (m_clip) {
         ClipPicture frame;
         if (!RenderClipFrame(*m_clip, index, frame))
-            return;
-        setPicture(
-            imageFromRows(frame.pixels.data(), frame.width, frame.height, QImage::Format_RGB32));
-    } else if (m_gif) {
-        std::vector<uint8_t> pixels;
-        if (!RenderGifFrame(*m_gif, index, pixels))
-            return;
-        setPicture(
-            imageFromRows(pixels.data(), m_gif->width, m_gif->height, QImage::Format_ARGB32));
-    } else {
-        return;
+            return {};
+        return imageFromRows(frame.pixels.data(), frame.width, frame.height, QImage::Format_RGB32);
     }
-    m_shownFrame = index;
+    std::vector<uint8_t> pixels;
+    if (gif == nullptr || !RenderGifFrame(*gif, index, pixels))
+        return {};
+    return imageFromRows(pixels.data(), gif->width, gif->height, QImage::Format_ARGB32);
 }
 
 void CMovieThumbnail::setPicture(QImage image) {
@@ -496,17 +495,10 @@ bool CMovieThumbnail::DrawThumbnail() {
 }
 
 QImage CMovieThumbnail::firstFramePicture() {
-    if (m_clip) {
-        ClipPicture frame;
-        if (!RenderClipFrame(*m_clip, 0, frame))
-            return {};
-        return imageFromRows(frame.pixels.data(), frame.width, frame.height, QImage::Format_RGB32);
-    }
+    if (m_clip)
+        return framePicture(nullptr, 0);
     GifAnimation animation;
-    std::vector<uint8_t> pixels;
-    if (!loadGif(animation) || !RenderGifFrame(animation, 0, pixels))
-        return {};
-    return imageFromRows(pixels.data(), animation.width, animation.height, QImage::Format_ARGB32);
+    return loadGif(animation) ? framePicture(&animation, 0) : QImage();
 }
 
 // Commands.

@@ -107,6 +107,10 @@ protected:
 
 private:
     void pointerOver();
+    // The clip of the work from disk, or none when it is gone or cannot be read.
+    void loadClip();
+    // Waits for no other tile to convert, then converts the clip.
+    void waitForTurn();
     void startOrStop();
     void startConversion(uint32_t targetWidth, uint32_t targetHeight);
     void convertTick();
@@ -122,6 +126,8 @@ private:
     void showMenu();
     void setStatus(const std::string& caption);
     bool loadGif(GifAnimation& animation) const;
+    // Frame `index` of the clip, or of `gif` once the clip is gone; null when it cannot be had.
+    QImage framePicture(GifAnimation* gif, int index) const;
     // The clip's first frame, or the GIF's once the clip is gone; null when there is neither.
     QImage firstFramePicture();
 
