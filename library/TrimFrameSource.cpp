@@ -4,6 +4,7 @@
 #include "gifmaking/ClipPicture.h"
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/TrimWork.h"
+#include "library/BottomUpImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,8 +167,7 @@ void TrimFrameSource::publishFrame(const uint8_t* bottomUpRows, int width, int h
         stripSize = m_stripSize;
     }
     // The GIF's pixels carry alpha 0 where nothing was drawn: shown opaque, as the tiles do.
-    const QImage rows(bottomUpRows, width, height, width * 4, QImage::Format_RGB32);
-    QImage preview = rows.mirrored(false, true); // a deep copy, top row first
+    QImage preview = ImageFromBottomUpRows(bottomUpRows, width, height, QImage::Format_RGB32);
     if (preview.size() != previewSize)
         preview = preview.scaled(previewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage strip = preview.scaled(stripSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

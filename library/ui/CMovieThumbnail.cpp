@@ -3,6 +3,7 @@
 #include "gifmaking/ClipPicture.h"
 #include "gifmaking/SizeTargeting.h"
 #include "gifmaking/ThumbnailIndex.h"
+#include "library/BottomUpImage.h"
 #include "library/WorkFiles.h"
 #include "library/WorkText.h"
 #include "library/ui/CMovieLibraryDlg.h"
@@ -57,12 +58,6 @@ const char* stageCaption(ConversionStage stage) {
     default:
         return nullptr;
     }
-}
-
-// Bottom-up 32-bit rows as an image the toolkit can draw.
-QImage imageFromRows(const uint8_t* pixels, int width, int height, QImage::Format format) {
-    QImage rows(pixels, width, height, width * 4, format);
-    return rows.mirrored(false, true); // a deep copy, top row first
 }
 
 } // namespace
@@ -459,12 +454,13 @@ QImage CMovieThumbnail::framePicture(GifAnimation* gif, int index) const {
         ClipPicture frame;
         if (!RenderClipFrame(*m_clip, index, frame))
             return {};
-        return imageFromRows(frame.pixels.data(), frame.width, frame.height, QImage::Format_RGB32);
+        return ImageFromBottomUpRows(frame.pixels.data(), frame.width, frame.height,
+                                     QImage::Format_RGB32);
     }
     std::vector<uint8_t> pixels;
     if (gif == nullptr || !RenderGifFrame(*gif, index, pixels))
         return {};
-    return imageFromRows(pixels.data(), gif->width, gif->height, QImage::Format_ARGB32);
+    return ImageFromBottomUpRows(pixels.data(), gif->width, gif->height, QImage::Format_ARGB32);
 }
 
 void CMovieThumbnail::setPicture(QImage image) {
@@ -485,8 +481,8 @@ bool CMovieThumbnail::DrawThumbnail() {
             if (m_thumbnail.isNull())
                 return false;
         } else {
-            m_thumbnail = imageFromRows(entry->pixels.data(), entry->width, entry->height,
-                                        QImage::Format_RGB32);
+            m_thumbnail = ImageFromBottomUpRows(entry->pixels.data(), entry->width, entry->height,
+                                                QImage::Format_RGB32);
         }
     }
     setPicture(m_thumbnail); // shares the pixels until either side changes
