@@ -106,6 +106,10 @@ int32_t KeyCodeOf(std::string_view name) {
 }
 
 std::string HotkeyText(const HotkeySpec& hotkey) {
+    return HotkeyText(hotkey, KeyNameOf(hotkey.key));
+}
+
+std::string HotkeyText(const HotkeySpec& hotkey, std::string_view keyName) {
     std::string text;
     auto append = [&text](std::string_view part) {
         if (!text.empty())
@@ -118,7 +122,6 @@ std::string HotkeyText(const HotkeySpec& hotkey) {
         append("SHIFT");
     if (hotkey.alt)
         append("ALT");
-    std::string keyName = KeyNameOf(hotkey.key);
     if (!keyName.empty())
         append(keyName);
     return text;

@@ -47,5 +47,7 @@ bool NeedsCtrlOrAlt(const HotkeySpec& hotkey);
 // "CTRL+SHIFT+ALT+key" with only the parts that are set, in that order; empty for a hotkey that
 // is not set.
 std::string HotkeyText(const HotkeySpec& hotkey);
+// The same with the key named otherwise (a desktop's notation of it); no key for an empty name.
+std::string HotkeyText(const HotkeySpec& hotkey, std::string_view keyName);
 
 } // namespace vp
