@@ -5,15 +5,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <functional>
 
 namespace vp::testing {
 
-// True when the condition held within ten seconds.
-inline bool WaitForEvents(const std::function<bool()>& condition) {
+// True when the condition held within `patience`.
+inline bool WaitForEvents(const std::function<bool()>& condition,
+                          std::chrono::milliseconds patience = std::chrono::seconds(10)) {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < 10000)
+    while (!condition() && timer.elapsed() < patience.count())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
 }
