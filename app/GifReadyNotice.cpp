@@ -14,14 +14,14 @@ constexpr float kPictureWidth = 200, kPictureHeight = 120;
 
 } // namespace
 
-bool ReadGifFacts(const std::string& absolutePath, GifFacts& facts) {
+bool ReadGifFacts(const std::string& absolutePath, GifFacts& facts, bool withFirstFrame) {
     GifAnimation animation;
     if (!LoadGif(absolutePath, 0, 0, kPictureWidth, kPictureHeight, animation))
         return false;
     facts.bytes = MeasureFile(absolutePath);
     facts.durationMs = TotalDuration(animation);
     std::vector<uint8_t> pixels;
-    if (RenderGifFrame(animation, 0, pixels)) {
+    if (withFirstFrame && RenderGifFrame(animation, 0, pixels)) {
         // Bottom row first, as every picture of ours: mirrored into an image's top-down rows.
         const QImage frame(pixels.data(), animation.width, animation.height, animation.width * 4,
                            QImage::Format_ARGB32);
@@ -58,7 +58,7 @@ bool GifReadyNotice::GifReady(const std::string& gifPath, const QImage& thumbnai
         return false; // turned off, or the user sees the works page tell the same
     const std::string absolutePath = MakeAppPath(gifPath);
     GifFacts facts;
-    if (!ReadGifFacts(absolutePath, facts))
+    if (!ReadGifFacts(absolutePath, facts, thumbnail.isNull()))
         return false;
     m_notifications.send(
         MakeGifReadyNotice(facts, thumbnail, m_appName, m_desktopEntry),

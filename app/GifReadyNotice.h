@@ -18,11 +18,12 @@ namespace vp {
 struct GifFacts {
     uint64_t bytes = 0;
     int64_t durationMs = 0;
-    QImage firstFrame; // fitted into a tile's 200 x 120 pixels; null when it cannot be decoded
+    QImage firstFrame; // fitted into a tile's 200 x 120 pixels; null when not drawn or undecodable
 };
 
-// Measures the GIF at the absolute path; false when it cannot be read as a GIF.
-bool ReadGifFacts(const std::string& absolutePath, GifFacts& facts);
+// Measures the GIF at the absolute path; false when it cannot be read as a GIF. The first frame is
+// drawn only when `withFirstFrame` (a caller with a picture of its own leaves it null).
+bool ReadGifFacts(const std::string& absolutePath, GifFacts& facts, bool withFirstFrame = true);
 
 // The action keys of the notice.
 inline constexpr char kNoticeCopy[] = "copy";

@@ -138,6 +138,12 @@ bool trashTakesRecords(const std::string& trash) {
     return true;
 }
 
+// Moves the file into the trash found for it, only when that trash can take its records.
+bool moveInto(const std::string& trash, const std::string& path) {
+    QString inTrash;
+    return trashTakesRecords(trash) && QFile::moveToTrash(toQString(path), &inTrash);
+}
+
 } // namespace
 
 DesktopServices& desktopServices() {
@@ -153,17 +159,16 @@ void setDesktopServices(DesktopServices* services) {
 
 bool moveToTrash(const std::string& path) {
     const std::string trash = homeTrashFor(path);
-    QString inTrash;
-    return !trash.empty() && trashTakesRecords(trash) &&
-           QFile::moveToTrash(toQString(path), &inTrash);
+    return !trash.empty() && moveInto(trash, path);
 }
 
 bool moveToTrashOrDelete(const std::string& path) {
-    if (homeTrashFor(path).empty())
+    const std::string trash = homeTrashFor(path);
+    if (trash.empty())
         return ::unlink(path.c_str()) == 0;
     // With a trash at hand the user expects the file back from it: a move that fails leaves the
     // file where it is rather than losing it.
-    return moveToTrash(path);
+    return moveInto(trash, path);
 }
 
 } // namespace vp

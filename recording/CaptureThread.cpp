@@ -42,18 +42,22 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
     const auto interval = std::chrono::milliseconds(delayMs + 1);
     // Sleeping in short slices keeps the stop flag answered quickly even at 1 frame per second.
     const auto slice = std::chrono::milliseconds(10);
+    const auto paused = [&job] {
+        return job->paused && job->paused->load(std::memory_order_acquire) == 1;
+    };
+    // How long to wait before looking again while no frame may be taken; zero when one may.
+    const auto heldFor = [&job, &paused] {
+        using std::chrono::milliseconds;
+        if (job->screenClear && job->screenClear->load(std::memory_order_acquire) == 0)
+            return milliseconds(1); // our own windows are still leaving the region
+        return paused() ? milliseconds(2) : milliseconds(0);
+    };
     auto due = Clock::now();
     while (job->stop->load(std::memory_order_acquire) == 0) {
-        if (job->screenClear && job->screenClear->load(std::memory_order_acquire) == 0) {
-            // Our own windows are still leaving the region; the first frame follows at once.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            due = Clock::now();
-            continue;
-        }
-        if (job->paused && job->paused->load(std::memory_order_acquire) == 1) {
-            // The frame before the pause keeps its ordinary delay and the first one after it is
-            // taken at once, so the clip goes on as if the pause had never been.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (const auto wait = heldFor(); wait.count() > 0) {
+            // The first frame after the wait is taken at once; the frame before a pause keeps its
+            // ordinary delay, so the clip goes on as if the pause had never been.
+            std::this_thread::sleep_for(wait);
             due = Clock::now();
             continue;
         }
@@ -80,7 +84,7 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
                 break; // the stream changed size or stopped: keep the frames taken so far
             continue;  // a lost display: nothing to publish
         }
-        if (job->paused && job->paused->load(std::memory_order_acquire) == 1)
+        if (paused())
             continue; // the pause came while the screen was copied: the picture may show it
         store.count.store(count + 1, std::memory_order_release);
     }

@@ -17,13 +17,8 @@
 
 namespace vp {
 
-CVorplexApp::CVorplexApp(std::string programPath, AppParts parts, bool toggle)
-    : m_programPath(std::move(programPath)), m_parts(std::move(parts)), m_toggle(toggle),
-      m_request(toggle ? InstanceRequest::Toggle : InstanceRequest::Show) {}
-
 CVorplexApp::CVorplexApp(std::string programPath, AppParts parts, InstanceRequest request)
-    : m_programPath(std::move(programPath)), m_parts(std::move(parts)),
-      m_toggle(request == InstanceRequest::Toggle), m_request(request) {}
+    : m_programPath(std::move(programPath)), m_parts(std::move(parts)), m_request(request) {}
 
 CVorplexApp::~CVorplexApp() = default;
 
@@ -108,7 +103,8 @@ bool CVorplexApp::InitInstance() {
     m_frame->setGeometry(0, 0, 1000, 660);
     m_frame->move(desktop.left + (desktop.width() - 1000) / 2,
                   desktop.top + (desktop.height() - 660) / 2);
-    if (m_toggle) // once the event loop runs, as a hotkey press would come
+    // Once the event loop runs, as a hotkey press would come.
+    if (m_request == InstanceRequest::Toggle)
         QTimer::singleShot(0, m_frame.get(), [this] { toggleRecording(); });
     return true;
 }

@@ -49,12 +49,12 @@ struct AppParts {
 class CVorplexApp {
 public:
     // `programPath` is the program's file as it was when the process started (an update moves it).
-    // With `toggle` (vorplex --toggle) a running instance is asked to toggle a recording; when none
-    // runs, this one starts and toggles once its windows are up.
-    CVorplexApp(std::string programPath, AppParts parts, bool toggle = false);
-    // With Pause or Cancel the running instance is asked to pause or cancel its recording; when
-    // none runs there is no recording, and this one ends without starting.
-    CVorplexApp(std::string programPath, AppParts parts, InstanceRequest request);
+    // With Toggle (vorplex --toggle) a running instance is asked to toggle a recording; when none
+    // runs, this one starts and toggles once its windows are up. With Pause or Cancel the running
+    // instance is asked to pause or cancel its recording; when none runs there is no recording,
+    // and this one ends without starting.
+    CVorplexApp(std::string programPath, AppParts parts,
+                InstanceRequest request = InstanceRequest::Show);
     ~CVorplexApp();
 
     // True to enter the event loop, false to end the process at once (another instance runs, the
@@ -75,7 +75,6 @@ private:
 
     std::string m_programPath;
     AppParts m_parts;
-    bool m_toggle = false;
     InstanceRequest m_request = InstanceRequest::Show;
     GameProfile m_profile;
     std::unique_ptr<SingleInstance> m_instance;

@@ -15,6 +15,18 @@
 
 namespace vp {
 
+namespace {
+
+// The pointer's last picture, kept with the server's serial for it: the picture is copied again
+// only when the cursor changes, so each grab reuses the one already held.
+struct HeldPointer {
+    PointerImage image;
+    uint32_t serial = 0;
+    bool held = false;
+};
+
+} // namespace
+
 struct ScreenGrabber::State {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
@@ -27,7 +39,7 @@ struct ScreenGrabber::State {
     // XFixes answers only a client that has told it its version: 0 not asked yet, 1 usable,
     // -1 missing.
     int xfixes = 0;
-    PointerImage pointer; // kept, so that each grab reuses its buffer
+    HeldPointer pointer;
 };
 
 ScreenGrabber::ScreenGrabber() : m_state(std::make_unique<State>()) {}
@@ -79,7 +91,7 @@ bool attachSharedMemory(xcb_connection_t* connection, size_t bytes, xcb_shm_seg_
 
 // Asks the server for the pointer's picture and position (one round trip) and draws it into the
 // rectangle's pixels when it lies over them.
-void drawPointer(xcb_connection_t* connection, int& xfixes, PointerImage& pointer, int32_t left,
+void drawPointer(xcb_connection_t* connection, int& xfixes, HeldPointer& pointer, int32_t left,
                  int32_t top, int32_t right, int32_t bottom, std::vector<uint8_t>& pixels) {
     if (xfixes == 0) {
         const xcb_query_extension_reply_t* extension =
@@ -100,13 +112,17 @@ void drawPointer(xcb_connection_t* connection, int& xfixes, PointerImage& pointe
         return;
     const size_t count = size_t(image->width) * size_t(image->height);
     if (size_t(xcb_xfixes_get_cursor_image_cursor_image_length(image)) >= count) {
-        const uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(image);
-        pointer.width = image->width;
-        pointer.height = image->height;
-        pointer.hotX = image->xhot;
-        pointer.hotY = image->yhot;
-        pointer.argb.assign(argb, argb + count);
-        BlendPointer(pixels.data(), right - left, bottom - top, pointer, image->x - left,
+        if (!pointer.held || pointer.serial != image->cursor_serial) {
+            const uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(image);
+            pointer.image.width = image->width;
+            pointer.image.height = image->height;
+            pointer.image.hotX = image->xhot;
+            pointer.image.hotY = image->yhot;
+            pointer.image.argb.assign(argb, argb + count);
+            pointer.serial = image->cursor_serial;
+            pointer.held = true;
+        }
+        BlendPointer(pixels.data(), right - left, bottom - top, pointer.image, image->x - left,
                      image->y - top);
     }
     std::free(image);

@@ -320,8 +320,7 @@ void CRecorderDlg::start() {
         // Shown after the windows over the region left, and gone before the first frame.
         if (!m_countdown)
             m_countdown = std::make_unique<CCountdownWnd>();
-        m_countdown->ShowSeconds(countdown, region);
-        SetLabel(CountdownLabel(countdown, HotkeyText(settings.hotkey)));
+        showCountdown(countdown, region);
     }
     setTimer(kRecordTimer, kRecordPeriodMs);
 }
@@ -335,7 +334,7 @@ void CRecorderDlg::endCountdown() {
     }
     m_clearDeadline = tickCountMs() + kScreenClearPatienceMs;
     m_clearNotBefore = tickCountMs() + kCountdownSettleMs;
-    showRecordingLabel();
+    showRecordingLabel(RecordedMs());
     checkScreenClear();
 }
 
@@ -351,10 +350,23 @@ uint64_t CRecorderDlg::RecordedMs() const {
     return now - startTime - m_pausedMs - pausing;
 }
 
-void CRecorderDlg::showRecordingLabel() {
-    const double ratio = RecordingRatio(RecordedMs(), settings.time);
-    SetLabel(RecordingLabel(RemainingSeconds(ratio, settings.time), HotkeyText(settings.hotkey)));
+void CRecorderDlg::showCountdown(int32_t seconds, const Rect& region) {
+    m_countdown->ShowSeconds(seconds, region);
+    SetLabel(CountdownLabel(seconds, HotkeyText(settings.hotkey)));
+}
+
+double CRecorderDlg::showRecordingLabel(uint64_t recordedMs) {
+    const double ratio = RecordingRatio(recordedMs, settings.time);
+    SetLabel(
+        RecordingLabel(RemainingSeconds(ratio, settings.time), HotkeyText(settings.hotkey)));
     m_button.bar.setProgress(static_cast<float>(ratio));
+    return ratio;
+}
+
+void CRecorderDlg::setPaused(bool on) {
+    paused.store(on ? 1 : 0, std::memory_order_release);
+    m_frame.SetPaused(on);
+    m_pauseButton.setOverlayText(on ? "继续" : "暂停");
 }
 
 void CRecorderDlg::TogglePause() {
@@ -364,17 +376,13 @@ void CRecorderDlg::TogglePause() {
     }
     const uint64_t now = tickCountMs();
     if (paused.load() == 0) {
-        paused.store(1, std::memory_order_release);
+        setPaused(true);
         m_pausedAtMs = now;
-        m_frame.SetPaused(true);
-        m_pauseButton.setOverlayText("继续");
         SetLabel(PausedLabel(HotkeyText(settings.pauseHotkey)));
     } else {
         m_pausedMs += now - m_pausedAtMs;
-        paused.store(0, std::memory_order_release);
-        m_frame.SetPaused(false);
-        m_pauseButton.setOverlayText("暂停");
-        showRecordingLabel();
+        setPaused(false);
+        showRecordingLabel(RecordedMs());
     }
 }
 
@@ -445,8 +453,7 @@ void CRecorderDlg::onTimer(int id) {
             endCountdown();
         } else {
             const auto left = static_cast<int32_t>((m_countdownEndMs - now + 999) / 1000);
-            m_countdown->ShowSeconds(left, m_frame.RecordingRegion());
-            SetLabel(CountdownLabel(left, HotkeyText(settings.hotkey)));
+            showCountdown(left, m_frame.RecordingRegion());
         }
         return;
     }
@@ -455,8 +462,7 @@ void CRecorderDlg::onTimer(int id) {
     }
     // The length counts recorded time only: the pauses are left out.
     const uint64_t elapsed = RecordedMs();
-    const double ratio = RecordingRatio(elapsed, settings.time);
-    showRecordingLabel();
+    const double ratio = showRecordingLabel(elapsed);
     if (ratio >= 1.0) {
         SetLabel(kFinishingLabel);
         stopRequested.store(1, std::memory_order_release);
@@ -516,13 +522,11 @@ void CRecorderDlg::finish() {
     m_store.reset();
     recording = 0;
     startTime = 0;
-    paused.store(0, std::memory_order_release);
+    setPaused(false);
     m_discard = false;
     m_countdownEndMs = 0;
     if (m_countdown)
         m_countdown->hide();
-    m_frame.SetPaused(false);
-    m_pauseButton.setOverlayText("暂停");
     showSideButtons(false);
 
     if (m_wholeMonitorInstead) {

@@ -123,7 +123,14 @@ private:
     void start();
     void finish();
     void endCountdown();
-    void showRecordingLabel();
+    // The seconds left before the first frame, on the countdown window over `region` and on the
+    // toolbar.
+    void showCountdown(int32_t seconds, const Rect& region);
+    // The time left and the ring's progress after `recordedMs` of recording; returns the share of
+    // the length recorded.
+    double showRecordingLabel(uint64_t recordedMs);
+    // The pause flag the capture thread reads, the frame's look and the pause button's text.
+    void setPaused(bool on);
     // The pause and cancel buttons at the right end while recording; the whole width otherwise.
     void showSideButtons(bool on);
     void waitForCapture();

@@ -6,6 +6,7 @@
 #include "recording/ui/CCapScreenEdit.h"
 #include "recording/ui/CCatchScreenDlg.h"
 #include "tests/recording/XWindows.h"
+#include "tests/support/WaitForEvents.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace vp {
@@ -70,15 +70,7 @@ void lowerToBottom(testing::XWindows& x, xcb_window_t window) {
 
 // Runs the event loop until `condition` holds or ten seconds have passed.
 bool waitFor(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return testing::WaitForEvents(condition, std::chrono::seconds(10));
 }
 
 // 0xRRGGBB of pixel (x, y) of a grab of width `width`, bottom row first.

@@ -1,7 +1,7 @@
 // The pointer in a recording, on an X server of the test's own (the pointer it moves and the
 // cursor it sets on the root window meet no other test): a cursor of known colours and hot spot
 // is moved there with XTest, and a recording's frame shows it exactly there when asked to, and
-// not otherwise.
+// not otherwise; a cursor changed during the recording shows in the frames after the change.
 #include "gifmaking/ClipFile.h"
 #include "recording/CaptureThread.h"
 #include "tests/recording/XWindows.h"
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace vp {
@@ -61,23 +62,31 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(windows.ok()) << "no X display";
         std::filesystem::create_directory("movies");
-        xcb_connection_t* c = windows.connection();
         // Windows without a cursor of their own show the root window's.
         windows.add(0, 0, 640, 480, 0x00FF00);
-        const xcb_pixmap_t source = bitmap(c, windows.root(), kCursorWidth / 2);
+        setRootCursor(kCursorWidth / 2);
+        xcb_test_fake_input(windows.connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                            windows.root(), kPointerX, kPointerY, 0);
+        windows.sync();
+    }
+
+    // The root window's cursor: red on columns [0, redWidth), blue on the rest.
+    void setRootCursor(int redWidth) {
+        xcb_connection_t* c = windows.connection();
+        const xcb_pixmap_t source = bitmap(c, windows.root(), redWidth);
         const xcb_pixmap_t mask = bitmap(c, windows.root(), kCursorWidth);
         const xcb_cursor_t cursor = xcb_generate_id(c);
         xcb_create_cursor(c, cursor, source, mask, 0xFFFF, 0, 0, 0, 0, 0xFFFF, kHotX, kHotY);
         xcb_change_window_attributes(c, windows.root(), XCB_CW_CURSOR, &cursor);
         xcb_free_pixmap(c, source);
         xcb_free_pixmap(c, mask);
-        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, windows.root(), kPointerX,
-                            kPointerY, 0);
+        xcb_free_cursor(c, cursor);
         windows.sync();
     }
 
-    // One short recording of the region; its first frame as the clip keeps it.
-    std::vector<uint8_t> record(bool pointer) {
+    // One short recording of the region; its first frame as the clip keeps it. With `midway`,
+    // that runs once the first frame is taken, and the frame returned is one begun after it.
+    std::vector<uint8_t> record(bool pointer, const std::function<void()>& midway = {}) {
         FrameStore store;
         store.clipPath = pointer ? "movies/with.clip" : "movies/without.clip";
         std::atomic<uint8_t> finished{1}, stop{0};
@@ -91,17 +100,27 @@ protected:
         std::thread thread(CaptureThread, std::move(job));
         while (finished.load() == 1) // the thread clears it at its start
             std::this_thread::yield();
-        while (store.count.load(std::memory_order_acquire) < 1 && finished.load() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto waitForFrames = [&](int32_t count) {
+            while (store.count.load(std::memory_order_acquire) < count && finished.load() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        waitForFrames(1);
+        size_t wanted = 0;
+        if (midway) {
+            midway();
+            // The frame being copied meanwhile may have begun before; the one after it has not.
+            wanted = size_t(store.count.load(std::memory_order_acquire)) + 1;
+            waitForFrames(int32_t(wanted) + 1);
+        }
         stop.store(1, std::memory_order_release);
         thread.join();
         ClipFile clip;
         std::vector<uint8_t> pixels;
         EXPECT_TRUE(LoadClip(store.clipPath, clip));
-        EXPECT_FALSE(clip.frames.empty());
-        if (!clip.frames.empty()) {
-            EXPECT_EQ(clip.frames[0].width, kRight - kLeft); // not scaled: pixels stay put
-            EXPECT_TRUE(DecodeFrame(clip, 0, pixels));
+        EXPECT_GT(clip.frames.size(), wanted);
+        if (clip.frames.size() > wanted) {
+            EXPECT_EQ(clip.frames[wanted].width, kRight - kLeft); // not scaled: pixels stay put
+            EXPECT_TRUE(DecodeFrame(clip, int32_t(wanted), pixels));
         }
         return pixels;
     }
@@ -133,6 +152,18 @@ TEST_F(PointerRecordingTest, TheFrameShowsThePointerAtItsPlaceOnlyWhenAsked) {
     ASSERT_EQ(without.size(), with.size());
     for (size_t i = 0; i < without.size(); i += 4)
         ASSERT_EQ(pixelAt(without, w, h, int(i / 4) % w, int(i / 4) / w), kGreen) << i / 4;
+}
+
+// The grabber keeps the pointer's picture between frames: a new cursor must still replace it.
+TEST_F(PointerRecordingTest, ACursorChangedWhileRecordingShowsInTheLaterFrames) {
+    constexpr int w = kRight - kLeft, h = kBottom - kTop;
+    constexpr int x0 = kPointerX - kLeft - kHotX, y0 = kPointerY - kTop - kHotY;
+
+    const std::vector<uint8_t> later = record(true, [&] { setRootCursor(kCursorWidth); });
+    ASSERT_EQ(later.size(), size_t(w) * h * 4);
+    for (int y = y0; y < y0 + kCursorHeight; ++y)
+        for (int x = x0; x < x0 + kCursorWidth; ++x)
+            EXPECT_EQ(pixelAt(later, w, h, x, y), kRed) << x << "," << y;
 }
 
 } // namespace

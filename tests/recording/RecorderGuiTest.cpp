@@ -20,6 +20,7 @@
 #include "settings/AppPaths.h"
 #include "settings/RecorderSettings.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitForEvents.h"
 #include "tests/support/WindowHarness.h"
 
 #include <QApplication>
@@ -92,15 +93,7 @@ struct DesktopDouble final : DesktopServices {
 
 // Processes events until `condition` holds or five seconds have passed.
 bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testing::WaitForEvents(condition, std::chrono::seconds(5));
 }
 
 // A screen of one colour, which the test changes while the capture thread copies it. A copy may

@@ -5,8 +5,8 @@
 
 #include "recording/NewWorkSink.h"
 #include "recording/ui/RecorderPanelLink.h"
+#include "tests/support/WaitForEvents.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -17,22 +17,13 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vp::testing {
 
 // Processes events until `condition` holds or ten seconds have passed.
 inline bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WaitForEvents(condition, std::chrono::seconds(10));
 }
 
 // The pointer and its left button, as a user moves them (XTest on a connection of its own).
