@@ -5,16 +5,22 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace vp::testing {
 
-// True when the condition held within ten seconds.
-inline bool WaitForEvents(const std::function<bool()>& condition) {
+// True when the condition held within `patience`.
+inline bool WaitForEvents(const std::function<bool()>& condition,
+                          std::chrono::milliseconds patience = std::chrono::seconds(10)) {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < 10000)
+    // A short sleep between rounds leaves the machine to the program and servers being waited on.
+    while (!condition() && timer.elapsed() < patience.count()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return condition();
 }
 
