@@ -357,8 +357,7 @@ void CRecorderDlg::showCountdown(int32_t seconds, const Rect& region) {
 
 double CRecorderDlg::showRecordingLabel(uint64_t recordedMs) {
     const double ratio = RecordingRatio(recordedMs, settings.time);
-    SetLabel(
-        RecordingLabel(RemainingSeconds(ratio, settings.time), HotkeyText(settings.hotkey)));
+    SetLabel(RecordingLabel(RemainingSeconds(ratio, settings.time), HotkeyText(settings.hotkey)));
     m_button.bar.setProgress(static_cast<float>(ratio));
     return ratio;
 }
