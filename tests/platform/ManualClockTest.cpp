@@ -1,3 +1,4 @@
+#include "platform/ClockTimer.h"
 #include "platform/fake/ManualClock.h"
 #include "platform/Window.h"
 
@@ -105,6 +106,35 @@ TEST(SystemClock, WindowTimersFireAndMayStopThemselves) {
     QTest::qWait(60);
     EXPECT_EQ(window.ticks, 1);
     EXPECT_FALSE(window.isTimerRunning(7));
+}
+
+TEST(ClockTimer, PeriodicOnceRestartAndDestructionOnTheManualClock) {
+    ScopedManualClock manual(0);
+    ManualClock& clock = manual.clock();
+    std::vector<uint64_t> blinks;
+    std::vector<uint64_t> onces;
+    ClockTimer blink([&] { blinks.push_back(clock.nowMs()); });
+    ClockTimer once([&] { onces.push_back(clock.nowMs()); });
+    blink.start(100);
+    once.startOnce(150);
+    EXPECT_TRUE(blink.isRunning() && once.isRunning());
+    clock.advance(350);
+    EXPECT_EQ(blinks, (std::vector<uint64_t>{100, 200, 300}));
+    EXPECT_EQ(onces, (std::vector<uint64_t>{150}));
+    EXPECT_FALSE(once.isRunning());
+    blink.start(40); // a new period from now, replacing the old one
+    clock.advance(90);
+    EXPECT_EQ(blinks, (std::vector<uint64_t>{100, 200, 300, 390, 430}));
+    blink.stop();
+    clock.advance(100);
+    EXPECT_EQ(blinks.size(), 5u);
+    {
+        ClockTimer doomed([&] { onces.push_back(0); });
+        doomed.start(10);
+    }
+    clock.advance(100); // a destroyed timer never fires
+    EXPECT_EQ(onces.size(), 1u);
+    EXPECT_EQ(clock.runningTimers(), 0u);
 }
 
 } // namespace
