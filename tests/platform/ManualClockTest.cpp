@@ -1,5 +1,5 @@
-#include "platform/ClockTimer.h"
 #include "platform/fake/ManualClock.h"
+#include "platform/ClockTimer.h"
 #include "platform/Window.h"
 
 #include <QTest>
