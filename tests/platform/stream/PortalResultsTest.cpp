@@ -33,7 +33,9 @@ TEST(PortalResults, ChoosesTheMonitorStream) {
         {"KDE's extra stream", {monitor(40), monitor(52)}, 52},
         {"a window stream is not a monitor", {monitor(60), monitor(61, 2)}, 60},
         {"no type given counts as a monitor", {monitor(70, std::nullopt)}, 70},
-        {"only a window", {monitor(80, 2)}, std::nullopt},
+        // xdg-desktop-portal-wlr 0.7 labels the one monitor it shares a window.
+        {"sway's only stream, labelled a window", {monitor(80, 2)}, 80},
+        {"several, none labelled a monitor", {monitor(90, 2), monitor(91, 4)}, 91},
         {"no stream", {}, std::nullopt},
     };
     for (const Case& c : cases) {
