@@ -241,6 +241,9 @@ void CRecorderDlg::start() {
         }
         m_wholeMonitorInstead = source->recordsWholeMonitorInstead();
     }
+    const bool sourceOpened = source != nullptr;
+    if (source == nullptr)
+        source = MakeCaptureSource(CaptureBackend::X11, {}, nullptr); // opened by the thread
     NewClip clip;
     const auto shownWork = [this](const std::string& name) {
         return m_library != nullptr && m_library->HasWork(name);
@@ -276,6 +279,7 @@ void CRecorderDlg::start() {
             Qt::QueuedConnection);
     };
     job->source = std::move(source);
+    job->sourceOpened = sourceOpened;
     job->left = region.left;
     job->top = region.top;
     job->right = region.right;

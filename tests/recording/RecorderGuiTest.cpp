@@ -202,6 +202,7 @@ protected:
         toolbar.startCaptureThread = [this](std::unique_ptr<CaptureJob> job) {
             job->source = std::make_unique<ColourSource>(
                 screen, Rect{job->left, job->top, job->right, job->bottom});
+            job->sourceOpened = true;
             return std::thread(CaptureThread, std::move(job));
         };
     }
