@@ -103,8 +103,14 @@ public:
     void captureEnded();
 
     State state() const { return m_state; }
+    // The capture thread of the recording has not been joined yet.
+    bool captureRunning() const { return !m_captureJoined; }
     uint64_t recordedMs(uint64_t nowMs) const;
     const RecordingOrder& order() const { return m_order; }
+    // Why the recording is draining (or why the last one drained).
+    RecordingOutcome::Reason drainReason() const {
+        return m_discard ? RecordingOutcome::Reason::Cancelled : m_reason;
+    }
     int startError() const { return m_startError; }
     // The store of the running recording, or of the last one until the next start.
     const FrameStore* store() const { return m_store.get(); }
