@@ -258,14 +258,14 @@ TEST_F(RecorderFixture, TheRingLetsTheMouseThroughExceptAtItsCornersAndOnlyWhile
     // The middle of the top edge: transparent, and the pointer watch looks for a corner.
     EXPECT_EQ(frame.HitTest(QPoint(300, 101)), FrameHit::Transparent);
     EXPECT_EQ(frame.transparent, 1);
-    EXPECT_TRUE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer));
+    EXPECT_TRUE(frame.PointerWatchRunning());
     harness.moveTo(QPoint(250, 250)); // inside the hole, far from the corners
     harness.advance(30);
     EXPECT_EQ(frame.transparent, 1);
     harness.moveTo(QPoint(480, 390)); // the lower right corner square
     harness.advance(10);
     EXPECT_EQ(frame.transparent, 0);
-    EXPECT_FALSE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer));
+    EXPECT_FALSE(frame.PointerWatchRunning());
 
     // A corner takes the mouse with the diagonal resize cursor of its corner.
     EXPECT_EQ(frame.HitTest(QPoint(498, 398)), FrameHit::BottomRight);
@@ -278,10 +278,10 @@ TEST_F(RecorderFixture, TheRingLetsTheMouseThroughExceptAtItsCornersAndOnlyWhile
     // A hidden frame wakes nothing; shown again, it watches again.
     frame.HitTest(QPoint(102, 250));
     frame.hide();
-    EXPECT_FALSE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer));
+    EXPECT_FALSE(frame.PointerWatchRunning());
     EXPECT_EQ(frame.transparent, 1);
     frame.show();
-    EXPECT_TRUE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer));
+    EXPECT_TRUE(frame.PointerWatchRunning());
 }
 
 TEST_F(RecorderFixture, ARecordingFrameIgnoresTheMouseEvenAtItsCorners) {
@@ -294,7 +294,7 @@ TEST_F(RecorderFixture, ARecordingFrameIgnoresTheMouseEvenAtItsCorners) {
     harness.advance(50);
     EXPECT_EQ(frame.HitTest(QPoint(105, 105)), FrameHit::Transparent);
     EXPECT_EQ(frame.transparent, 1);
-    EXPECT_FALSE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer)); // nothing to watch for
+    EXPECT_FALSE(frame.PointerWatchRunning()); // nothing to watch for
     frame.SetRecording(false);
     EXPECT_EQ(frame.editable, 1);
     EXPECT_EQ(frame.transparent, 0);
