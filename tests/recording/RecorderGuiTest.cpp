@@ -719,10 +719,17 @@ TEST_F(RecorderFixture, ACancelInEveryStateLeavesNoClipThumbnailOrWork) {
     writeSettings(6);
     toolbar.create();
     recordColourScreen();
-    enum class State { CountingDown, Recording, Paused, LengthRanOut, Finishing };
-    for (State state : {State::CountingDown, State::Recording, State::Paused, State::LengthRanOut,
-                        State::Finishing}) {
-        SCOPED_TRACE(int(state));
+    using State = RecordingSession::State;
+    // Draining twice: after the length ran out, and after a stop whose writer is held up.
+    struct Case {
+        State state;
+        bool stopped;
+    };
+    for (const Case c :
+         {Case{State::CountingDown, false}, Case{State::Recording, false},
+          Case{State::Paused, false}, Case{State::Draining, false}, Case{State::Draining, true}}) {
+        SCOPED_TRACE(int(c.state) * 2 + int(c.stopped));
+        const State state = c.state;
         toolbar.settings.more.countdown = state == State::CountingDown ? 5 : 0;
         panel.calls.clear();
         screen.grabs = 0;
@@ -739,11 +746,9 @@ TEST_F(RecorderFixture, ACancelInEveryStateLeavesNoClipThumbnailOrWork) {
         }
         if (state == State::Paused)
             toolbar.TogglePause();
-        if (state == State::LengthRanOut) {
-            harness.advance(5000);
-            ASSERT_EQ(toolbar.session().state(), RecordingSession::State::Draining);
-        }
-        if (state == State::Finishing) {
+        if (state == State::Draining && !c.stopped)
+            harness.advance(5000); // the length ran out
+        if (state == State::Draining && c.stopped) {
             // The stop waits for the writer; the cancel comes during that wait.
             screen.hold = true;
             ASSERT_TRUE(waitFor([this] { return screen.holding.load(); }));
@@ -753,6 +758,7 @@ TEST_F(RecorderFixture, ACancelInEveryStateLeavesNoClipThumbnailOrWork) {
             screen.hold = false;
             screen.holding = false;
         } else {
+            ASSERT_EQ(toolbar.session().state(), state);
             harness.click(&toolbar.cancelButton().bar, QPoint(4, 4));
         }
         ASSERT_TRUE(waitForIdle());
