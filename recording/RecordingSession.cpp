@@ -197,6 +197,8 @@ void RecordingSession::cancel() {
     m_discard = true;
     if (m_state != State::Draining)
         drain(RecordingOutcome::Reason::Cancelled);
+    else
+        finishIfDone(); // a clip waiting for the grace is thrown away at once
 }
 
 void RecordingSession::screenClear() {

@@ -6,7 +6,6 @@
 // program; user-interface thread only (the session's capture thread is the session's business).
 #pragma once
 
-#include "gifmaking/FrameStore.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "platform/CaptureSources.h"
 #include "platform/ClockTimer.h"
@@ -41,7 +40,6 @@ public:
     static constexpr int kPauseButton = 1067;
     static constexpr int kSideButtonWidth = 36; // the pause and cancel buttons, while recording
     static constexpr int kRecordPeriodMs = 200;
-    static constexpr uint64_t kFinishGraceMs = RecordingSession::kFinishGraceMs;
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 30;
     static constexpr int kScreenClearPollMs = 2;

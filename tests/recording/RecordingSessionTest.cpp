@@ -315,6 +315,17 @@ TEST_F(SessionTest, TheLengthRunsOutThenTheClipIsHandedOverAfterTheGrace) {
     EXPECT_TRUE(log.outcome.has_value());
 }
 
+TEST_F(SessionTest, ACancelDuringTheGraceThrowsTheClipAwayAtOnce) {
+    reach(State::Draining);
+    deliverThreadEnd();
+    EXPECT_EQ(session.state(), State::Draining); // the clip waits for the grace
+    session.cancel();
+    EXPECT_EQ(session.state(), State::Idle);
+    ASSERT_TRUE(log.outcome.has_value());
+    EXPECT_EQ(log.outcome->kind, Kind::Nothing);
+    EXPECT_TRUE(fs::is_empty("movies"));
+}
+
 TEST_F(SessionTest, PausesAreLeftOutOfTheLengthAndTheTimeStandsStill) {
     ASSERT_EQ(start(order()), RecordingSession::StartResult::Started);
     session.screenClear();
