@@ -68,9 +68,8 @@ std::string ReplaceFileWith(const std::string& path, ReplaceMode mode,
     // instead of redirecting it. A private file, and one whose old permission bits come back
     // below, starts as 0600 so that nobody else can open it in the meantime.
     ::unlink(fresh.c_str());
-    const mode_t created = mode == ReplaceMode::Own || (mode == ReplaceMode::FollowLink && !keepMode)
-                               ? 0666
-                               : 0600;
+    const mode_t created =
+        mode == ReplaceMode::Own || (mode == ReplaceMode::FollowLink && !keepMode) ? 0666 : 0600;
     const int fd =
         ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, created);
     if (fd < 0)
@@ -102,10 +101,9 @@ std::string ReplaceFileWith(const std::string& path, ReplaceMode mode,
     return {};
 }
 
-std::string ReplaceFileContents(const std::string& path, std::string_view bytes,
-                                ReplaceMode mode) {
-    return ReplaceFileWith(path, mode,
-                           [bytes](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); });
+std::string ReplaceFileContents(const std::string& path, std::string_view bytes, ReplaceMode mode) {
+    return ReplaceFileWith(
+        path, mode, [bytes](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); });
 }
 
 } // namespace vp

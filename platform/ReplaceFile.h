@@ -33,8 +33,7 @@ std::string ReplaceFileWith(const std::string& path, ReplaceMode mode,
                             const FileContentWriter& write);
 
 // Replaces the content of `path` with `bytes`, as ReplaceFileWith.
-std::string ReplaceFileContents(const std::string& path, std::string_view bytes,
-                                ReplaceMode mode);
+std::string ReplaceFileContents(const std::string& path, std::string_view bytes, ReplaceMode mode);
 
 // Writes the whole buffer to `fd` through interruptions and short writes; false with errno set
 // (ENOSPC when the file system took nothing) when it cannot.
