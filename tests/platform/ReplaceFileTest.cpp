@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
-#include <vector>
 
 namespace vp {
 namespace {
@@ -30,12 +29,9 @@ mode_t newFilePermissions() {
     return 0666 & ~mask;
 }
 
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+// How many entries the folder holds: what a write leaves beside its file shows up here.
+std::ptrdiff_t entriesIn(const fs::path& folder) {
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
 }
 
 struct ModeCase {
@@ -84,7 +80,7 @@ TEST_P(ReplaceFileModes, ALinkAtThePathIsFollowedOnlyWhenAsked) {
     EXPECT_EQ(ReadFile("file"), "ours");
     EXPECT_EQ(fs::is_symlink("file"), GetParam().followsLink);
     EXPECT_EQ(ReadFile("elsewhere/victim"), GetParam().followsLink ? "ours" : "theirs");
-    EXPECT_EQ(namesIn("elsewhere"), std::vector<std::string>{"victim"});
+    EXPECT_EQ(entriesIn("elsewhere"), 1); // the victim alone
 }
 
 // Whatever is planted at the name the new content is staged under is taken away, never written
@@ -114,7 +110,7 @@ TEST_P(ReplaceFileModes, AFailedWriteKeepsTheOldFile) {
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     EXPECT_EQ(ReadFile("file"), "old");
     EXPECT_EQ(permissionsOf("file"), 0644u);
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"file"});
+    EXPECT_EQ(entriesIn(dir.path()), 1); // the file alone
 
     // A folder that is not there: the reason in words, nothing made.
     EXPECT_NE(ReplaceFileContents("missing/file", "x", GetParam().mode), "");
