@@ -49,8 +49,8 @@ TEST_F(LibraryTest, ACopyOfAWorkIsAWorkOfItsOwn) {
     ASSERT_EQ(names(),
               (std::vector<std::string>{"Copy of 2014.01.14.11.06.50", "2014.01.14.11.06.50"}));
     CMovieThumbnail* copied = tile(0);
-    copied->onCommand(CMovieThumbnail::kCmdShare);
-    copied->onCommand(CMovieThumbnail::kCmdOpenFolder);
+    EXPECT_TRUE(library->shareWork(copied->workName()));
+    EXPECT_TRUE(library->showWorkInFolder(copied->workName()));
     EXPECT_EQ(sharer.shared, std::vector<std::string>{copy});
     EXPECT_EQ(desktop.shownInFolder, std::vector<std::string>{dir.file(copy)});
 
@@ -58,6 +58,10 @@ TEST_F(LibraryTest, ACopyOfAWorkIsAWorkOfItsOwn) {
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_TRUE(std::filesystem::exists(original));
     EXPECT_EQ(names(), std::vector<std::string>{"2014.01.14.11.06.50"});
+    // A notice of the deleted work finds nothing to share or show.
+    EXPECT_FALSE(library->shareWork("Copy of 2014.01.14.11.06.50"));
+    EXPECT_FALSE(library->showWorkInFolder("Copy of 2014.01.14.11.06.50"));
+    EXPECT_EQ(sharer.shared.size(), 1u);
 }
 
 TEST_F(LibraryTest, TilesLieInCellsOfTheScrollingView) {
@@ -159,6 +163,7 @@ TEST_F(LibraryTest, TwoRecordingsConvertOneAfterTheOther) {
     EXPECT_EQ(most, 1);
     ASSERT_EQ(order.size(), 2u); // one run each, the first finished before the second began
     EXPECT_NE(order[0], order[1]);
+    EXPECT_EQ(order[0], "2014.01.01.00.00.01"); // in the order they were queued
     EXPECT_EQ(filesIn("gif"),
               (std::vector<std::string>{"2014.01.01.00.00.01.gif", "2014.01.01.00.00.02.gif"}));
     EXPECT_EQ(filesIn("movies"), std::vector<std::string>{}); // both clips are gone
