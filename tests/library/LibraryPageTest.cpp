@@ -171,6 +171,40 @@ TEST_F(LibraryTest, TwoRecordingsConvertOneAfterTheOther) {
     EXPECT_FALSE(older->statusShown());
 }
 
+TEST_F(LibraryTest, AWorkDeletedWhileConvertingHandsItsTurnToTheNextOne) {
+    open();
+    ASSERT_TRUE(clipWritten("2014.01.01.00.00.01", testing::screenFrames(60, 320, 240), 320, 240));
+    ASSERT_TRUE(clipWritten("2014.01.01.00.00.02", testing::screenFrames(3, 40, 30), 40, 30));
+    library->AddRecordedWork("movies/2014.01.01.00.00.01.clip");
+    library->AddRecordedWork("movies/2014.01.01.00.00.02.clip");
+    CMovieThumbnail* first = tile(1);
+    CMovieThumbnail* next = tile(0);
+    ASSERT_TRUE(stepUntil([&] { return first->isConverting(); }));
+    EXPECT_TRUE(next->isWaiting());
+    ASSERT_TRUE(library->DeleteWork(first));
+    ASSERT_TRUE(stepUntil([&] { return !next->hasClip(); }));
+    EXPECT_EQ(filesIn("gif"), std::vector<std::string>{"2014.01.01.00.00.02.gif"});
+}
+
+TEST_F(LibraryTest, AClipWithoutACompleteFrameStaysAndTheNextWorkStillConverts) {
+    ASSERT_TRUE(clipWritten("2014.01.01.00.00.01", testing::screenFrames(1, 80, 60), 80, 60));
+    // Killed while it wrote its first frame.
+    std::filesystem::resize_file("movies/2014.01.01.00.00.01.clip",
+                                 std::filesystem::file_size("movies/2014.01.01.00.00.01.clip") -
+                                     100);
+    ASSERT_TRUE(clipWritten("2014.01.01.00.00.02", testing::screenFrames(3, 40, 30), 40, 30));
+    open();
+    CMovieThumbnail* broken = tile(1);
+    CMovieThumbnail* good = tile(0);
+    ASSERT_TRUE(stepUntil([&] { return !good->hasClip(); }));
+    EXPECT_TRUE(broken->hasFailed()); // it had its turn, and passed it on
+    EXPECT_EQ(broken->statusText(), "录像文件已损坏");
+    EXPECT_FALSE(broken->isWaiting());
+    EXPECT_FALSE(broken->isConverting());
+    EXPECT_TRUE(std::filesystem::exists("movies/2014.01.01.00.00.01.clip"));
+    EXPECT_EQ(filesIn("gif"), std::vector<std::string>{"2014.01.01.00.00.02.gif"});
+}
+
 TEST_F(LibraryTest, AnOrphanClipFromAKilledRecordingBecomesAWorkAndConverts) {
     ASSERT_TRUE(gifWritten("2014.01.01.00.00.01", testing::screenFrames(2, 40, 30), 40, 30));
     ASSERT_TRUE(clipWritten("2014.01.02.00.00.00", testing::screenFrames(5, 80, 60), 80, 60));
