@@ -129,6 +129,7 @@ bool ConversionQueue::startPass(ConversionClient& work, ConversionJob job) {
     }
     try {
         pass->reporter = std::thread([this, pass, id] {
+            LowerCurrentThreadPriority(); // below the interface, like the pass it reports on
             float reported = -1.0f;
             std::unique_lock<std::mutex> lock(pass->mutex);
             while (!pass->endedSignal.wait_for(

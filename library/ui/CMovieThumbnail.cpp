@@ -263,7 +263,7 @@ void CMovieThumbnail::checkSize(bool written) {
 
 void CMovieThumbnail::StopConversion() {
     if (!m_library.conversions().holdsTurn(*this))
-        return; // no run was started, or its end has been seen already
+        return; // not converting: no run was started, or its end has been seen already
     m_converting = false;
     m_library.conversions().withdraw(*this);
     m_statusBar.bar.setProgress(0);
