@@ -27,6 +27,9 @@ struct ConversionQueue::Pass {
     std::mutex mutex;
     std::condition_variable endedSignal;
     bool ended = false; // under mutex: the conversion thread has done its last act but posting
+    // Interface thread: the latest stage the work heard of. Stages only go forward within a pass,
+    // and a report the reporter read just before a change of stage may arrive after it.
+    ConversionStage toldStage = ConversionStage::None;
 };
 
 ConversionQueue::ConversionQueue(InterfacePoster& poster)
@@ -152,6 +155,9 @@ bool ConversionQueue::startPass(ConversionClient& work, ConversionJob job) {
 void ConversionQueue::passProgressed(uint64_t passId, ConversionStage stage, float progress) {
     if (m_pass == nullptr || m_pass->id != passId || m_holder == nullptr)
         return; // a pass stopped meanwhile
+    if (stage < m_pass->toldStage)
+        return;
+    m_pass->toldStage = stage;
     m_holder->conversionProgress(stage, progress);
 }
 
