@@ -102,7 +102,7 @@ struct ShareSteps {
 ShareSteps clickShare(vp::CShareDlg& dialog, vp::CMovieThumbnail& tile, uint32_t rgb) {
     ShareSteps steps;
     auto start = Clock::now();
-    tile.onCommand(vp::CMovieThumbnail::kCmdShare);
+    tile.share();
     steps.handler = msSince(start);
     if (dialog.sharePage() == nullptr)
         return steps;

@@ -24,8 +24,9 @@ enum class ConversionStage : int32_t {
 struct ConversionJob {
     const ClipFile* clip = nullptr; // borrowed
     std::string outputPath;
-    std::atomic<uint8_t>* done = nullptr;   // 0 at the start, 1 as the run's last act
-    std::atomic<uint8_t>* cancel = nullptr; // 0 at the start; the caller raises it to stop the run
+    std::atomic<uint8_t>* done = nullptr; // 0 at the start, 1 as the run's last act
+    // The caller's: it raises it to stop the run, before the run begins too; the run only reads it.
+    std::atomic<uint8_t>* cancel = nullptr;
     uint8_t dither = 0;
     // Stamp the playback-position bar into every frame. Off for frames decoded from a GIF of the
     // program, which carry the bar already: a second one would darken the band twice.

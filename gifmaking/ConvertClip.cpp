@@ -604,7 +604,6 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
 
 int ConvertClip(ConversionJob job) {
     store<uint8_t>(job.done, 0);
-    store<uint8_t>(job.cancel, 0);
     store<uint8_t>(job.written, 0);
     bool written = false;
     std::string partPath;

@@ -53,23 +53,15 @@ ConversionThread::~ConversionThread() {
     Join();
 }
 
-bool ConversionThread::Start(ConversionJob job) {
+bool ConversionThread::Start(ConversionJob job, std::function<void()> afterRun) {
     Join();
     m_cancel = job.cancel;
-    m_stopRequested.store(0);
-    // The run reports each stage after it has cleared its cancel flag, so a stop asked for before
-    // that moment is raised again there.
-    job.onStage = [this, cancel = job.cancel,
-                   next = std::move(job.onStage)](ConversionStage stage) {
-        if (cancel != nullptr && m_stopRequested.load() != 0)
-            cancel->store(1);
-        if (next)
-            next(stage);
-    };
     try {
-        m_thread = std::thread([job = std::move(job)]() mutable {
+        m_thread = std::thread([job = std::move(job), afterRun = std::move(afterRun)]() mutable {
             LowerCurrentThreadPriority();
             ConvertClip(std::move(job));
+            if (afterRun)
+                afterRun();
         });
     } catch (...) {
         return false;
@@ -78,7 +70,6 @@ bool ConversionThread::Start(ConversionJob job) {
 }
 
 void ConversionThread::RequestStop() {
-    m_stopRequested.store(1);
     if (m_cancel != nullptr)
         m_cancel->store(1);
 }

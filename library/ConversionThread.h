@@ -1,13 +1,14 @@
 // The thread of one conversion run of a library tile. The run and every helper thread it starts
 // work below the priority of the user interface and of the recording threads, so a recording that
 // starts while a work converts keeps its frame timing; the bytes it writes do not depend on that.
-// Owned by the tile; started, stopped and joined on the user-interface thread.
+// Owned by the conversion queue (and by benchmarks); started, stopped and joined on one thread.
 #pragma once
 
 #include "gifmaking/ConversionJob.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 namespace vp {
@@ -22,11 +23,10 @@ public:
     ConversionThread(const ConversionThread&) = delete;
     ConversionThread& operator=(const ConversionThread&) = delete;
 
-    // Starts ConvertClip with the job on a new thread; false when no thread could be started
-    // (the job's done flag is then left as it was).
-    bool Start(ConversionJob job);
-    // Raises the job's cancel flag so that it holds even when the run has not begun yet (a run
-    // clears the flag as it starts).
+    // Starts ConvertClip with the job on a new thread, and `afterRun` on that thread as its last
+    // act; false when no thread could be started (the job's done flag is then left as it was).
+    bool Start(ConversionJob job, std::function<void()> afterRun = {});
+    // Raises the job's cancel flag; a run that has not begun yet finds it raised.
     void RequestStop();
     // Waits without a time limit for the thread to end.
     void Join();
@@ -35,7 +35,6 @@ public:
 private:
     std::thread m_thread;
     std::atomic<uint8_t>* m_cancel = nullptr;
-    std::atomic<uint8_t> m_stopRequested{0};
 };
 
 // Lowers the calling thread below the user interface: batch scheduling and a nice value

@@ -3,6 +3,7 @@
 #include "app/GifReadyNotice.h"
 #include "app/ui/CSignSlg.h"
 #include "app/ui/SettingsDialogHost.h"
+#include "library/WorkFiles.h"
 #include "library/ui/CMovieLibraryDlg.h"
 #include "library/ui/CMovieThumbnail.h"
 #include "platform/CaptureSource.h"
@@ -24,7 +25,6 @@
 #include "web/ui/GifClipboard.h"
 
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -41,39 +41,39 @@ constexpr char kToolbarTitle[] = "Vorplex 录像";
 
 // Hands finished recordings to the works page, and after the first one starts the share window's
 // browser engine ahead: a user who has just recorded is about to share, and the program stays
-// light until then. The engine starts once the page converts no more, so that it takes no time
-// from the conversion.
+// light until then. The engine starts once the page's conversion queue is idle, so that it takes
+// no time from the conversion.
 class WarmingWorkSink final : public NewWorkSink {
 public:
     WarmingWorkSink(CMovieLibraryDlg*& library, CShareDlg& share)
-        : m_library(library), m_share(share) {
-        m_waitForConversions.setInterval(500);
-        QObject::connect(&m_waitForConversions, &QTimer::timeout, [this] { warmUpWhenIdle(); });
-    }
+        : m_library(library), m_share(share) {}
     void AddRecordedWork(const std::string& clipPath) override {
-        if (m_library)
-            m_library->AddRecordedWork(clipPath);
-        if (!m_share.warmedUp() && !m_waitForConversions.isActive())
-            m_waitForConversions.start();
+        if (!m_library)
+            return;
+        m_library->AddRecordedWork(clipPath);
+        if (!m_share.warmedUp() && m_idleListener == 0)
+            // The works page may outlive this sink or go first: the listener asks which.
+            m_idleListener = m_library->conversions().addIdleListener(
+                [this, alive = std::weak_ptr<bool>(m_alive)] {
+                    if (!alive.expired())
+                        warmUp();
+                });
     }
     bool HasWork(const std::string& name) const override {
         return m_library && m_library->HasWork(name);
     }
 
 private:
-    void warmUpWhenIdle() {
-        if (m_library && std::any_of(m_library->tiles().begin(), m_library->tiles().end(),
-                                     [](const CMovieThumbnail* tile) {
-                                         return tile->isConverting() || tile->isWaiting();
-                                     }))
-            return;
-        m_waitForConversions.stop();
+    void warmUp() {
+        m_library->conversions().removeIdleListener(m_idleListener);
+        m_idleListener = 0;
         m_share.WarmUp();
     }
 
     CMovieLibraryDlg*& m_library;
     CShareDlg& m_share;
-    QTimer m_waitForConversions;
+    uint64_t m_idleListener = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The recorder's windows and what the panel and the settings dialog ask of them.
@@ -240,8 +240,8 @@ private:
     }
 
     // The notice that a GIF is ready, for a user whose panel is out of sight. Its buttons do what
-    // the share window's copy and the tile's menu do, the latter through the work's tile, so a
-    // work deleted meanwhile is left alone.
+    // the share window's copy and the tile's menu do, the latter through the works page by the
+    // work's name, so a work deleted meanwhile is left alone.
     void makeGifNotice() {
         m_notifications = std::make_unique<DesktopNotifications>();
         m_gifNotice = std::make_unique<GifReadyNotice>(
@@ -255,21 +255,13 @@ private:
             CopyGifToClipboard(absolutePath);
         };
         m_gifNotice->openFolder = [this](const std::string& absolutePath) {
-            runTileCommand(absolutePath, CMovieThumbnail::kCmdOpenFolder);
+            if (m_library)
+                m_library->showWorkInFolder(WorkNameFromPath(absolutePath));
         };
         m_gifNotice->share = [this](const std::string& gifPath) {
-            runTileCommand(gifPath, CMovieThumbnail::kCmdShare);
+            if (m_library)
+                m_library->shareWork(WorkNameFromPath(gifPath));
         };
-    }
-    void runTileCommand(const std::string& gifPath, int command) {
-        if (!m_library)
-            return;
-        for (CMovieThumbnail* tile : m_library->tiles()) {
-            if (tile->gifPath() == gifPath || MakeAppPath(tile->gifPath()) == gifPath) {
-                tile->onCommand(command);
-                return;
-            }
-        }
     }
 
     // The hotkey as the user would press it, or empty when none works (not set, or taken); where

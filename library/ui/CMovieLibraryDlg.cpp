@@ -32,12 +32,7 @@ DialogTemplate libraryTemplate() {
             CMovieLibraryDlg::kPageWidth,
             400,
             "",
-            {{1, K::Button, "确定", Rect::fromSize(10, 340, 50, 20)},
-             {2, K::Button, "取消", Rect::fromSize(70, 340, 50, 20)},
-             {1013, K::Label, "", Rect::fromSize(10, 310, 190, 20)},
-             {1064, K::Label, "", Rect::fromSize(10, 290, 190, 20)},
-             {1077, K::Static, "", Rect::fromSize(130, 340, 70, 20)},
-             {CMovieLibraryDlg::kForumButtonId, K::Button, "Vorplex动图贴吧",
+            {{CMovieLibraryDlg::kForumButtonId, K::Button, "Vorplex动图贴吧",
               Rect::fromSize(10, 370, 30, 30)}}};
 }
 
@@ -170,8 +165,6 @@ void CMovieLibraryDlg::resizeEvent(QResizeEvent* event) {
     Layout();
     if (m_forumButton.attached)
         m_forumButton.moveOverlay(10, h - 30, 30, 30);
-    for (int id : {1, 2, 1013, 1064, 1077})
-        showControl(id, false);
 }
 
 CMovieThumbnail* CMovieLibraryDlg::AddWork(const std::string& path) {
@@ -203,6 +196,20 @@ int CMovieLibraryDlg::CountConverting() const {
     return static_cast<int>(
         std::count_if(m_tiles.begin(), m_tiles.end(),
                       [](const CMovieThumbnail* tile) { return tile->isConverting(); }));
+}
+
+bool CMovieLibraryDlg::shareWork(const std::string& workName) {
+    CMovieThumbnail* tile = findTile(workName);
+    if (tile != nullptr)
+        tile->share();
+    return tile != nullptr;
+}
+
+bool CMovieLibraryDlg::showWorkInFolder(const std::string& workName) {
+    CMovieThumbnail* tile = findTile(workName);
+    if (tile != nullptr)
+        tile->openFolder();
+    return tile != nullptr;
 }
 
 bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {

@@ -1,15 +1,17 @@
 // The "我的作品" page of the recorder panel: the works as a column of tiles, newest first, in a
 // dark scrolling view, and a button that opens the product's forum page. It lists the works on
-// disk when it is created, puts each new recording at the top, tells waiting tiles whether a
-// conversion runs, deletes works on a tile's request, opens a work's trim window and saves the
-// trims it is given (the frames gathered and written on a worker thread, the tiles converting the
-// clips that come of it). One per process, a child of the panel's tab page; user-interface thread
-// only.
+// disk when it is created, puts each new recording at the top, keeps the queue through which the
+// tiles convert one at a time, deletes works on a tile's request, opens a work's trim window and
+// saves the trims it is given (the frames gathered and written on a worker thread, the tiles
+// converting the clips that come of it). One per process, a child of the panel's tab page;
+// user-interface thread only.
 #pragma once
 
+#include "library/ConversionQueue.h"
 #include "library/GifSharer.h"
 #include "library/TrimHost.h"
 #include "library/TrimSaving.h"
+#include "library/ui/ClockTickPoster.h"
 #include "platform/Dialog.h"
 #include "recording/NewWorkSink.h"
 #include "toolkit/ui/CNanoWnd.h"
@@ -66,8 +68,14 @@ public:
     // Makes a tile for a ".gif" or ".clip" path and puts it at the top; the caller lays out.
     CMovieThumbnail* AddWork(const std::string& path);
     void Layout();
-    // The number of tiles whose conversion runs.
+    // The number of tiles whose conversion runs (for tests: the tiles wait in the queue).
     int CountConverting() const;
+    // The one queue of the page's conversions.
+    ConversionQueue& conversions() { return m_conversions; }
+    // A work's share and its place in the file manager, as its tile's menu gives them; false when
+    // the page has no work of that name.
+    bool shareWork(const std::string& workName);
+    bool showWorkInFolder(const std::string& workName);
     // A tile's 删除: stops the tile's conversion, moves its clip and GIF to the trash (deletes them
     // where there is none), removes the tile and lays out the rest. A file that stays (the move to
     // the trash failed) is reported and keeps the tile, which takes up its work again. False when
@@ -134,6 +142,8 @@ private:
     void joinTrimSaves();
 
     const RecorderSettings& m_settings;
+    ClockTickPoster m_conversionPoster;
+    ConversionQueue m_conversions{m_conversionPoster}; // after its poster: it goes first
     GifSharer* m_sharer;
     ThumbnailIndex* m_thumbnails;
     const GameProfile* m_profile;

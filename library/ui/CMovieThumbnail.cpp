@@ -34,15 +34,8 @@ DialogTemplate tileTemplate() {
             w,
             h,
             "",
-            {{1, K::Static, "确定", Rect::fromSize(120, 98, 38, 20)},
-             {2, K::Static, "取消", Rect::fromSize(160, 98, 38, 20)},
-             {1008, K::Static, "分享", Rect::fromSize(2, 2, 40, 20)},
-             {1009, K::Static, "打开", Rect::fromSize(44, 2, 40, 20)},
-             {1010, K::Static, "删除", Rect::fromSize(86, 2, 40, 20)},
-             {CMovieThumbnail::kPictureBarId, K::Label, "", Rect::fromSize(2, 2, 196, 96)},
-             {CMovieThumbnail::kStatusBarId, K::Label, "", Rect::fromSize(2, 100, 198, 20)},
-             {1063, K::Static, "", Rect::fromSize(2, 24, 98, 20)},
-             {1064, K::Static, "", Rect::fromSize(100, 24, 98, 20)}}};
+            {{CMovieThumbnail::kPictureBarId, K::Label, "", Rect::fromSize(2, 2, 196, 96)},
+             {CMovieThumbnail::kStatusBarId, K::Label, "", Rect::fromSize(2, 100, 198, 20)}}};
 }
 
 const char* stageCaption(ConversionStage stage) {
@@ -63,7 +56,8 @@ const char* stageCaption(ConversionStage stage) {
 } // namespace
 
 CMovieThumbnail::CMovieThumbnail(CMovieLibraryDlg& library, std::string name, QWidget* parent)
-    : Dialog(tileTemplate(), parent, Qt::Widget), m_library(library), m_name(std::move(name)) {
+    : Dialog(tileTemplate(), parent, Qt::Widget), m_library(library), m_name(std::move(name)),
+      m_playTimer([this] { playTick(); }) {
     setMouseTracking(true);
     setEraseColour(kDarkBackground);
 }
@@ -92,8 +86,13 @@ void CMovieThumbnail::loadClip() {
 
 void CMovieThumbnail::waitForTurn() {
     m_waiting = true;
-    setTimer(kWaitTimer, kWaitPeriodMs);
+    m_library.conversions().enqueue(*this);
     setStatus("等待优化");
+}
+
+void CMovieThumbnail::stopWaiting() {
+    m_waiting = false;
+    m_library.conversions().withdraw(*this);
 }
 
 void CMovieThumbnail::onInitDialog() {
@@ -146,8 +145,6 @@ const QImage& CMovieThumbnail::picture() const {
 }
 
 void CMovieThumbnail::Layout() {
-    for (int id : {1, 2, 1008, 1009, 1010, 1063, 1064})
-        showControl(id, false);
     m_pictureBar.moveOverlay(2, 2, 196, 96);
     m_pictureBar.show();
     m_statusBar.moveOverlay(2, 100, 198, 20);
@@ -163,26 +160,11 @@ void CMovieThumbnail::Layout() {
 
 // Waiting, converting and size checking.
 
-void CMovieThumbnail::onTimer(int id) {
-    if (m_shutDown)
-        return;
-    switch (id) {
-    case kWaitTimer:
-        if (m_library.CountConverting() == 0) {
-            killTimer(kWaitTimer);
-            m_waiting = false;
-            startOrStop();
-        }
-        break;
-    case kConvertTimer:
-        convertTick();
-        break;
-    case kPlayTimer:
-        playTick();
-        break;
-    default:
-        break;
-    }
+void CMovieThumbnail::conversionTurn() {
+    m_waiting = false;
+    startOrStop();
+    if (!m_converting)
+        m_library.conversions().passTurn(*this); // nothing to convert
 }
 
 void CMovieThumbnail::startOrStop() {
@@ -214,55 +196,43 @@ void CMovieThumbnail::startConversion(uint32_t targetWidth, uint32_t targetHeigh
     m_statusBar.bar.setProgress(0);
     setStatus("压缩大小");
     m_statusBar.show();
-    setTimer(kConvertTimer, kConvertPeriodMs);
 
     ConversionJob job;
     job.clip = m_clip.get();
     job.outputPath = gifPath();
-    job.done = &m_done;
-    job.cancel = &m_cancel;
-    job.written = &m_written;
     job.dither = m_library.settings().dither ? 1 : 0;
     job.targetWidth = targetWidth;
     job.targetHeight = targetHeight;
-    job.runProgress = &m_runProgress;
-    job.runStage = &m_runStage;
-    m_runStage.store(ConversionStage::None);
     m_shownStage = ConversionStage::None;
-    m_done.store(0);
-    m_cancel.store(0);
-    m_written.store(0);
-    if (!m_thread.Start(std::move(job))) {
-        // No thread to be had: the run ends at once like one that wrote nothing.
-        m_done.store(1);
-    }
+    m_library.conversions().startPass(*this, std::move(job));
 }
 
-void CMovieThumbnail::convertTick() {
-    m_statusBar.bar.setProgress(m_runProgress.load());
-    const ConversionStage stage = m_runStage.load();
+void CMovieThumbnail::conversionProgress(ConversionStage stage, float progress) {
+    m_statusBar.bar.setProgress(progress);
     if (stage != m_shownStage) {
         m_shownStage = stage;
         if (const char* caption = stageCaption(stage))
             setStatus(caption);
     }
-    if (m_done.load() == 0)
-        return;
-    m_thread.Join();
-    killTimer(kConvertTimer);
+}
+
+void CMovieThumbnail::conversionEnded(bool written) {
     m_converting = false;
     m_statusBar.bar.setProgress(0);
     m_statusBar.hide();
     Layout();
-    checkSize();
+    checkSize(written);
 }
 
-void CMovieThumbnail::checkSize() {
+void CMovieThumbnail::checkSize(bool written) {
     const uint64_t limit = SizeLimitBytes(static_cast<uint32_t>(m_library.settings().fileMega));
     // A run that put no GIF in place is measured as nothing: a GIF of that name from before (an
     // earlier run, or another work that once had the name) says nothing about this run.
-    const uint64_t bytes = m_written.load() != 0 ? MeasureFile(MakeAppPath(gifPath())) : 0;
+    const uint64_t bytes = written ? MeasureFile(MakeAppPath(gifPath())) : 0;
     const SizeStep step = CheckGifSize(bytes, limit, m_boxWidth, m_boxHeight);
+    // Every verdict but a smaller box ends the work's turn.
+    if (step.verdict != SizeVerdict::Shrink)
+        m_library.conversions().passTurn(*this);
     switch (step.verdict) {
     case SizeVerdict::Finished:
         ::unlink(MakeAppPath(clipPath()).c_str());
@@ -292,21 +262,20 @@ void CMovieThumbnail::checkSize() {
 }
 
 void CMovieThumbnail::StopConversion() {
-    if (!m_thread.Joinable())
-        return; // no run was started, or its end has been seen already
+    if (!m_library.conversions().holdsTurn(*this))
+        return; // not converting: no run was started, or its end has been seen already
     m_converting = false;
-    killTimer(kConvertTimer);
-    m_thread.RequestStop();
-    m_thread.Join();
+    m_library.conversions().withdraw(*this);
     m_statusBar.bar.setProgress(0);
 }
 
 void CMovieThumbnail::Shutdown() {
+    if (m_shutDown)
+        return; // the queue may be gone by the time a tile shut down earlier is destroyed
     StopConversion();
+    stopWaiting();
     m_shutDown = true;
-    m_waiting = false;
-    for (int id : {kPlayTimer, kConvertTimer, kWaitTimer})
-        killTimer(id);
+    m_playTimer.stop();
 }
 
 void CMovieThumbnail::Resume() {
@@ -314,9 +283,8 @@ void CMovieThumbnail::Resume() {
         return;
     if (m_clip && !ReadableFileExists(clipPath())) {
         m_clip.reset();
-        m_waiting = false;
+        stopWaiting();
         m_failed = false;
-        killTimer(kWaitTimer);
         m_shownFrame = -1;
         if (!m_hovered)
             DrawThumbnail();
@@ -330,8 +298,7 @@ void CMovieThumbnail::BeginTrim() {
     if (m_shutDown)
         return;
     StopConversion();
-    m_waiting = false;
-    killTimer(kWaitTimer);
+    stopWaiting();
     m_trimming = true;
     m_statusBeforeTrim = statusText();
     Layout(); // shows "剪辑中"
@@ -386,7 +353,7 @@ void CMovieThumbnail::pointerOver() {
             m_gif = std::move(animation);
     }
     m_lastStepMs = tickCountMs();
-    setTimer(kPlayTimer, kPlayPeriodMs);
+    m_playTimer.start(kPlayPeriodMs);
     Layout();
 }
 
@@ -415,7 +382,7 @@ void CMovieThumbnail::playTick() {
 }
 
 void CMovieThumbnail::endHover() {
-    killTimer(kPlayTimer);
+    m_playTimer.stop();
     m_hovered = false;
     m_frameNumber = 0;
     // A GIF is let go; a clip that finished converting while it played leaves its last frame

@@ -1,23 +1,23 @@
 // One work of the library: a 200 x 120 tile with the work's picture and a status line. While the
 // work's clip is on disk the tile waits for its turn, converts the clip into the GIF on a
-// background thread, converts again with a smaller box while the GIF is too big, and then deletes
-// the clip. While the pointer rests on it, it plays the work; its menu shares the work, opens it
-// for trimming, shows it in its folder, saves a copy and deletes it. A trim saved into the work
-// gives it a new clip, which the tile takes up and converts as it does a new recording's. Created
-// and owned by the library page; user-interface thread only (the conversion thread shares only the
-// run's flags and progress).
+// conversion thread of the library's queue, converts again with a smaller box while the GIF is too
+// big, and then deletes the clip. While the pointer rests on it, it plays the work; its menu shares
+// the work, opens it for trimming, shows it in its folder, saves a copy and deletes it. A trim
+// saved into the work gives it a new clip, which the tile takes up and converts as it does a new
+// recording's. Created and owned by the library page; user-interface thread only (the queue tells
+// it of its turn, of each pass's progress and of its end on that thread).
 #pragma once
 
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/ConversionJob.h"
 #include "gifmaking/GifAnimation.h"
-#include "library/ConversionThread.h"
+#include "library/ConversionQueue.h"
+#include "platform/ClockTimer.h"
 #include "platform/Dialog.h"
 #include "toolkit/ui/CNanoWnd.h"
 
 #include <QImage>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,7 +26,7 @@ namespace vp {
 
 class CMovieLibraryDlg;
 
-class CMovieThumbnail : public Dialog {
+class CMovieThumbnail : public Dialog, private ConversionClient {
 public:
     static constexpr int kTemplateId = 204;
     static constexpr int kWidth = 200;
@@ -35,12 +35,7 @@ public:
     static constexpr int kStatusBarId = 1013;
     static constexpr int kMenuId = 163; // the context menu "缩略图"
 
-    static constexpr int kPlayTimer = 100;
     static constexpr int kPlayPeriodMs = 50;
-    static constexpr int kConvertTimer = 200;
-    static constexpr int kConvertPeriodMs = 100;
-    static constexpr int kWaitTimer = 301;
-    static constexpr int kWaitPeriodMs = 500;
 
     static constexpr int kCmdDelete = 32789;
     static constexpr int kCmdShare = 32793;
@@ -58,9 +53,11 @@ public:
     // Shows the work's picture from the thumbnail database, or its first frame when the database
     // has none (a recording cut short); false when neither can be had.
     bool DrawThumbnail();
-    // Stops a running conversion and waits for its thread; the clip stays.
+    // Stops a running conversion and waits for its thread; the clip stays, and the turn goes on to
+    // the next work.
     void StopConversion();
-    // Stops the conversion and every timer: the tile does nothing more until it is destroyed.
+    // Stops the conversion and the playing, and leaves the queue: the tile does nothing more until
+    // it is destroyed.
     void Shutdown();
     // Takes the work up again after its conversion was stopped and some of its files may have
     // gone (a deletion that did not finish): a clip still on disk waits for its turn again, a
@@ -98,31 +95,37 @@ public:
     // The picture the picture bar shows (null when none).
     const QImage& picture() const;
 
+    // Shows the work's GIF in the share window; nothing when it has none yet.
+    void share();
+    // Shows the work's GIF in the file manager.
+    void openFolder();
+
     void onCommand(int id) override;
 
 protected:
     void onInitDialog() override;
-    void onTimer(int id) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void pointerOver();
     // The clip of the work from disk, or none when it is gone or cannot be read.
     void loadClip();
-    // Waits for no other tile to convert, then converts the clip.
+    // Queues the work behind the others; the clip converts when its turn comes.
     void waitForTurn();
+    // Out of the queue: no turn comes any more.
+    void stopWaiting();
     void startOrStop();
     void startConversion(uint32_t targetWidth, uint32_t targetHeight);
-    void convertTick();
-    void checkSize();
+    void checkSize(bool written);
+    void conversionTurn() override;
+    void conversionProgress(ConversionStage stage, float progress) override;
+    void conversionEnded(bool written) override;
     void playTick();
     void endHover();
     void advanceFrame();
     void showFrame(int index);
     void setPicture(QImage image);
-    void share();
     void saveAs();
-    void openFolder();
     void showMenu();
     void setStatus(const std::string& caption);
     bool loadGif(GifAnimation& animation) const;
@@ -148,12 +151,7 @@ private:
     bool m_trimming = false;
     std::string m_statusBeforeTrim;
     uint64_t m_lastStepMs = 0;
-    ConversionThread m_thread;
-    std::atomic<uint8_t> m_cancel{0};
-    std::atomic<uint8_t> m_done{0};
-    std::atomic<uint8_t> m_written{0}; // the run put its complete GIF in place
-    std::atomic<float> m_runProgress{0};
-    std::atomic<ConversionStage> m_runStage{ConversionStage::None};
+    ClockTimer m_playTimer;
     ConversionStage m_shownStage = ConversionStage::None;
     uint32_t m_boxWidth = 0;
     uint32_t m_boxHeight = 0;

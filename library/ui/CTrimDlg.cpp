@@ -75,7 +75,8 @@ DialogTemplate trimTemplate() {
 } // namespace
 
 CTrimDlg::CTrimDlg(TrimHost& host, std::string workName, QWidget* owner)
-    : Dialog(trimTemplate(), owner), m_host(host), m_workName(std::move(workName)) {
+    : Dialog(trimTemplate(), owner), m_host(host), m_workName(std::move(workName)),
+      m_playTimer([this] { playTick(); }) {
     setAttribute(Qt::WA_DeleteOnClose);
     setEraseColour(kDarkBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -177,7 +178,7 @@ void CTrimDlg::sourceChanged() {
         m_scrollBar->setRange(0, std::max(0, m_marks.frameCount() * kCellWidth - kStripWidth));
         marksChanged();
         if (m_playing)
-            setTimer(kPlayTimer, 10);
+            m_playTimer.start(10);
     }
     if (!m_source->failure().empty())
         m_info->setOverlayText("无法读取这个作品：" + m_source->failure());
@@ -221,21 +222,19 @@ int32_t CTrimDlg::nextKept(int32_t after) const {
     return kept.front().index; // round again
 }
 
-void CTrimDlg::onTimer(int id) {
-    if (id != kPlayTimer)
-        return;
+void CTrimDlg::playTick() {
     if (!m_playing || !m_marks.anyKept()) {
-        killTimer(kPlayTimer);
+        m_playTimer.stop();
         return;
     }
     // The next kept frame after the one shown: the range may have changed meanwhile.
     const int32_t next = nextKept(m_playFrame);
     if (next >= decodedCount()) {
-        setTimer(kPlayTimer, 20); // waits for the frame to be decoded
+        m_playTimer.start(20); // waits for the frame to be decoded
         return;
     }
     m_playFrame = next;
-    setTimer(kPlayTimer, std::max(m_marks.delays()[size_t(next)], 10));
+    m_playTimer.start(std::max(m_marks.delays()[size_t(next)], 10));
     update(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
 }
 
@@ -245,11 +244,11 @@ void CTrimDlg::setPlaying(bool on) {
         // From the current frame when it is kept, else from the first kept one.
         m_playFrame = m_marks.isKept(m_marks.current()) ? m_marks.current() : -1;
         if (m_playFrame >= 0 && m_playFrame < decodedCount())
-            setTimer(kPlayTimer, std::max(m_marks.delays()[size_t(m_playFrame)], 10));
+            m_playTimer.start(std::max(m_marks.delays()[size_t(m_playFrame)], 10));
         else
-            setTimer(kPlayTimer, 10);
+            m_playTimer.start(10);
     } else {
-        killTimer(kPlayTimer);
+        m_playTimer.stop();
     }
     update();
 }
@@ -315,7 +314,7 @@ void CTrimDlg::onCommand(int id) {
 }
 
 void CTrimDlg::closeEvent(QCloseEvent* event) {
-    killTimer(kPlayTimer);
+    m_playTimer.stop();
     if (m_source)
         m_source->requestStop(); // the destructor waits for the frame at hand
     event->accept();             // deleted on close

@@ -11,6 +11,7 @@
 
 #include "library/TrimHost.h"
 #include "library/TrimMarks.h"
+#include "platform/ClockTimer.h"
 #include "platform/Dialog.h"
 
 #include <QPoint>
@@ -52,8 +53,6 @@ public:
     static constexpr int kCancelWidth = 92, kCancelHeight = 32;
     static constexpr int kInfoLabel = 1201, kHintLabel = 1202;
 
-    static constexpr int kPlayTimer = 1;
-
     // A window for the work `workName` (its GIF and, while it exists, its clip, found by name);
     // `owner` is the window it stays above (the recorder panel).
     CTrimDlg(TrimHost& host, std::string workName, QWidget* owner);
@@ -81,7 +80,6 @@ public:
     void scrollToFrame(int32_t index);
 
     void onCommand(int id) override;
-    void onTimer(int id) override;
 
 protected:
     void onInitDialog() override;
@@ -102,6 +100,8 @@ private:
     void setPlaying(bool on);
     void showFrame(int32_t index); // pauses on the frame
     void moveCurrent(int32_t index, bool extend);
+    // Steps the playing preview to the next kept frame and waits that frame's delay.
+    void playTick();
     int32_t nextKept(int32_t after) const;
     int32_t frameAt(int x) const; // the cell under client x, clamped to the frames
     int cellLeft(int32_t index) const;
@@ -113,6 +113,7 @@ private:
     TrimMarks m_marks;
     bool m_playing = true;
     int32_t m_playFrame = -1;
+    ClockTimer m_playTimer;
     int32_t m_drawnFrame = -1;
     int m_scroll = 0;
     Drag m_drag = Drag::None;

@@ -35,7 +35,7 @@ struct RunResult {
 RunResult convert(const ClipFile& clip, const std::string& output, uint32_t targetWidth = 0,
                   uint32_t targetHeight = 0, uint8_t dither = 0,
                   ConversionStage cancelAt = ConversionStage::None) {
-    std::atomic<uint8_t> done{7}, cancel{1}, written{7};
+    std::atomic<uint8_t> done{7}, cancel{0}, written{7};
     std::atomic<float> progress{0};
     std::atomic<ConversionStage> stage{ConversionStage::None};
     RunResult result;

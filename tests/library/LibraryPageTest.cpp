@@ -49,8 +49,8 @@ TEST_F(LibraryTest, ACopyOfAWorkIsAWorkOfItsOwn) {
     ASSERT_EQ(names(),
               (std::vector<std::string>{"Copy of 2014.01.14.11.06.50", "2014.01.14.11.06.50"}));
     CMovieThumbnail* copied = tile(0);
-    copied->onCommand(CMovieThumbnail::kCmdShare);
-    copied->onCommand(CMovieThumbnail::kCmdOpenFolder);
+    EXPECT_TRUE(library->shareWork(copied->workName()));
+    EXPECT_TRUE(library->showWorkInFolder(copied->workName()));
     EXPECT_EQ(sharer.shared, std::vector<std::string>{copy});
     EXPECT_EQ(desktop.shownInFolder, std::vector<std::string>{dir.file(copy)});
 
@@ -58,6 +58,10 @@ TEST_F(LibraryTest, ACopyOfAWorkIsAWorkOfItsOwn) {
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_TRUE(std::filesystem::exists(original));
     EXPECT_EQ(names(), std::vector<std::string>{"2014.01.14.11.06.50"});
+    // A notice of the deleted work finds nothing to share or show.
+    EXPECT_FALSE(library->shareWork("Copy of 2014.01.14.11.06.50"));
+    EXPECT_FALSE(library->showWorkInFolder("Copy of 2014.01.14.11.06.50"));
+    EXPECT_EQ(sharer.shared.size(), 1u);
 }
 
 TEST_F(LibraryTest, TilesLieInCellsOfTheScrollingView) {
@@ -159,11 +163,46 @@ TEST_F(LibraryTest, TwoRecordingsConvertOneAfterTheOther) {
     EXPECT_EQ(most, 1);
     ASSERT_EQ(order.size(), 2u); // one run each, the first finished before the second began
     EXPECT_NE(order[0], order[1]);
+    EXPECT_EQ(order[0], "2014.01.01.00.00.01"); // in the order they were queued
     EXPECT_EQ(filesIn("gif"),
               (std::vector<std::string>{"2014.01.01.00.00.01.gif", "2014.01.01.00.00.02.gif"}));
     EXPECT_EQ(filesIn("movies"), std::vector<std::string>{}); // both clips are gone
     EXPECT_EQ(testing::readGif("gif/2014.01.01.00.00.01.gif").images.size(), 6u);
     EXPECT_FALSE(older->statusShown());
+}
+
+TEST_F(LibraryTest, AWorkDeletedWhileConvertingHandsItsTurnToTheNextOne) {
+    open();
+    ASSERT_TRUE(clipWritten("2014.01.01.00.00.01", testing::screenFrames(60, 320, 240), 320, 240));
+    ASSERT_TRUE(clipWritten("2014.01.01.00.00.02", testing::screenFrames(3, 40, 30), 40, 30));
+    library->AddRecordedWork("movies/2014.01.01.00.00.01.clip");
+    library->AddRecordedWork("movies/2014.01.01.00.00.02.clip");
+    CMovieThumbnail* first = tile(1);
+    CMovieThumbnail* next = tile(0);
+    ASSERT_TRUE(stepUntil([&] { return first->isConverting(); }));
+    EXPECT_TRUE(next->isWaiting());
+    ASSERT_TRUE(library->DeleteWork(first));
+    ASSERT_TRUE(stepUntil([&] { return !next->hasClip(); }));
+    EXPECT_EQ(filesIn("gif"), std::vector<std::string>{"2014.01.01.00.00.02.gif"});
+}
+
+TEST_F(LibraryTest, AClipWithoutACompleteFrameStaysAndTheNextWorkStillConverts) {
+    ASSERT_TRUE(clipWritten("2014.01.01.00.00.01", testing::screenFrames(1, 80, 60), 80, 60));
+    // Killed while it wrote its first frame.
+    std::filesystem::resize_file("movies/2014.01.01.00.00.01.clip",
+                                 std::filesystem::file_size("movies/2014.01.01.00.00.01.clip") -
+                                     100);
+    ASSERT_TRUE(clipWritten("2014.01.01.00.00.02", testing::screenFrames(3, 40, 30), 40, 30));
+    open();
+    CMovieThumbnail* broken = tile(1);
+    CMovieThumbnail* good = tile(0);
+    ASSERT_TRUE(stepUntil([&] { return !good->hasClip(); }));
+    EXPECT_TRUE(broken->hasFailed()); // it had its turn, and passed it on
+    EXPECT_EQ(broken->statusText(), "录像文件已损坏");
+    EXPECT_FALSE(broken->isWaiting());
+    EXPECT_FALSE(broken->isConverting());
+    EXPECT_TRUE(std::filesystem::exists("movies/2014.01.01.00.00.01.clip"));
+    EXPECT_EQ(filesIn("gif"), std::vector<std::string>{"2014.01.01.00.00.02.gif"});
 }
 
 TEST_F(LibraryTest, AnOrphanClipFromAKilledRecordingBecomesAWorkAndConverts) {

@@ -263,7 +263,7 @@ TEST_P(TrashRefusesTest, TheWorkStaysWholeAndTheUserIsTold) {
     EXPECT_TRUE(t->isWaiting());
     ASSERT_TRUE(stepUntil([&] { return !t->hasClip(); }));
     EXPECT_EQ(filesIn("movies"), std::vector<std::string>{});
-    t->onCommand(CMovieThumbnail::kCmdShare);
+    library->shareWork(t->workName());
     EXPECT_EQ(sharer.shared, std::vector<std::string>{std::string("gif/") + kWork + ".gif"});
 }
 
@@ -339,11 +339,11 @@ TEST_F(LibraryTest, ShareAndOpenFolderNameTheWorksGif) {
     open();
     CMovieThumbnail* pending = tile(0); // a clip without its GIF yet
     CMovieThumbnail* finished = tile(1);
-    pending->onCommand(CMovieThumbnail::kCmdShare);
+    library->shareWork(pending->workName());
     EXPECT_TRUE(sharer.shared.empty());
 
-    finished->onCommand(CMovieThumbnail::kCmdShare); // from the menu, not hovered
-    harness.click(finished, QPoint(100, 50));        // a click on a playing work
+    library->shareWork(finished->workName()); // asked by name, not hovered
+    harness.click(finished, QPoint(100, 50)); // a click on a playing work
     EXPECT_EQ(sharer.shared, (std::vector<std::string>(2, std::string("gif/") + kWork + ".gif")));
 
     finished->onCommand(CMovieThumbnail::kCmdOpenFolder);
