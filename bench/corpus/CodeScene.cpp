@@ -125,11 +125,8 @@ public:
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.fillRect(screen.rect(), QColor(30, 30, 30));
         // Title bar, activity bar and file tree stay still.
-        painter.fillRect(QRect(0, 0, kScreenWidth, 36), QColor(50, 50, 52));
-        painter.setPen(QColor(204, 204, 204));
-        painter.setFont(SansFont(13));
-        painter.drawText(QRect(0, 0, kScreenWidth, 36), Qt::AlignCenter,
-                         QStringLiteral("Engine.cpp — gifmaking — Editor"));
+        PaintAppTitle(painter, QColor(50, 50, 52), QColor(204, 204, 204),
+                      QStringLiteral("Engine.cpp — gifmaking — Editor"));
         painter.fillRect(QRect(0, 36, 48, kScreenHeight - 36), QColor(51, 51, 51));
         for (int i = 0; i < 5; ++i)
             painter.fillRect(QRect(12, 52 + i * 48, 24, 24),

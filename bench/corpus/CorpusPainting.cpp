@@ -110,6 +110,13 @@ void PaintWallpaper(QPainter& painter, const QRect& area) {
     }
 }
 
+void PaintAppTitle(QPainter& painter, const QColor& bar, const QColor& text, const QString& title) {
+    painter.fillRect(QRect(0, 0, kScreenWidth, 36), bar);
+    painter.setPen(text);
+    painter.setFont(SansFont(13));
+    painter.drawText(QRect(0, 0, kScreenWidth, 36), Qt::AlignCenter, title);
+}
+
 QRect PaintWindow(QPainter& painter, const QRect& frame, const QString& title, bool active) {
     painter.save();
     painter.setPen(Qt::NoPen);

@@ -50,6 +50,8 @@ double Ease(double t); // smooth 0 -> 1 over t in [0, 1], clamped
 double Mix(double from, double to, double t);
 
 void PaintWallpaper(QPainter& painter, const QRect& area);
+// The title bar of a full-screen application: the screen's top 36 lines, the title centred.
+void PaintAppTitle(QPainter& painter, const QColor& bar, const QColor& text, const QString& title);
 // A light window with a shadow and a title bar; returns the area below the title bar.
 QRect PaintWindow(QPainter& painter, const QRect& frame, const QString& title, bool active);
 // The bottom panel with a few application buttons and a clock that ticks every second.

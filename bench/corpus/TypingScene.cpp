@@ -96,11 +96,8 @@ public:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(screen.rect(), QColor(226, 228, 232));
         // Title bar, toolbar and ruler.
-        painter.fillRect(QRect(0, 0, kScreenWidth, 36), QColor(43, 87, 154));
-        painter.setPen(Qt::white);
-        painter.setFont(SansFont(13));
-        painter.drawText(QRect(0, 0, kScreenWidth, 36), Qt::AlignCenter,
-                         QStringLiteral("Weekly notes.odt — Writer"));
+        PaintAppTitle(painter, QColor(43, 87, 154), Qt::white,
+                      QStringLiteral("Weekly notes.odt — Writer"));
         painter.fillRect(QRect(0, 36, kScreenWidth, 58), QColor(246, 246, 248));
         painter.setPen(Qt::NoPen);
         for (int i = 0; i < 22; ++i) {
