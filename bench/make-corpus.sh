@@ -9,8 +9,10 @@
 #   mix      30 s switching between the four
 # For each NAME it leaves in CORPUS_DIR (default /work/corpus, outside the repository):
 #   NAME.clip               15-bit records, as a recording writes them (for vorplex-gif convert)
-#   NAME/frames/%05d.png    the same frames in 24-bit colour (for gifski and the scorer)
-#   NAME.mkv                the same frames again, FFV1 in RGB, lossless (for ffmpeg)
+#   NAME/frames/%05d.png    the same frames in 24-bit colour (for the other tools and the scorer)
+#   NAME.mkv                the same frames again in one file, FFV1 in RGB, lossless (for tools
+#                           that want a video; the bench gives ffmpeg the PNGs, which it decodes
+#                           faster)
 # and SHA256SUMS over all of them.
 #   bash bench/make-corpus.sh [NAME...]
 set -euo pipefail

@@ -5,6 +5,7 @@
 #   ours-best  the same with --best, when this build's vorplex-gif offers the flag
 #   ffmpeg     palettegen, then paletteuse (its defaults; lanczos scaling), at the largest width
 #              that fits
+#   ffmpeg-nd  the same with paletteuse=dither=none (no error diffusion, which screens favour)
 #   gifski     gifski -Q 30, at the largest width that fits
 #   gifsicle   gifsicle -O3 --lossy=30 over ffmpeg's GIF, at the largest width that fits
 # each judged by vp_bench_score_gif as a chat shows it (960 x 540 luma, SSIM and PSNR against the
@@ -12,7 +13,8 @@
 # memory (/usr/bin/time). For the peers the width is found by a search (a probe, secant steps on
 # log bytes over log width, then halving the bracket down to 2 % of the width); time and memory
 # are those of the one run at the chosen width (for gifsicle: ffmpeg's run plus its own).
-# A GIF at a given width does not depend on the target, so each peer's runs are kept by width
+# Every peer reads the PNG frames: ffmpeg decodes them on several threads, several times faster
+# than the FFV1 file, so its times are not a decoder's. A GIF at a given width does not depend on the target, so each peer's runs are kept by width
 # and shared between the targets.
 #
 #   bash bench/peer-bench.sh
@@ -31,7 +33,7 @@ corpus=${CORPUS_DIR:-/work/corpus}
 scratch=${BENCH_SCRATCH:-$HOME/.cache/vorplex-bench}
 read -r -a clips <<<"${CLIPS:-code desktop typing video mix}"
 read -r -a megas <<<"${MEGAS:-1 2 3}"
-read -r -a tools <<<"${TOOLS:-ours ours-best ffmpeg gifski gifsicle}"
+read -r -a tools <<<"${TOOLS:-ours ours-best ffmpeg ffmpeg-nd gifski gifsicle}"
 fps=10
 gifski_version=1.7.1
 gifski_sha256=c58e39ba068f6afe1303e572a7e00b03f8a199ab937b4cd9f83edf098c787510
@@ -41,7 +43,7 @@ cmake --build build --target vorplex-gif vp_bench_score_gif vp_bench_make_corpus
 vorplex_gif=$root/build/tools/vorplex-gif/vorplex-gif
 score=$root/build/bench/vp_bench_score_gif
 for clip in "${clips[@]}"; do
-    [[ -f $corpus/$clip.clip && -f $corpus/$clip.mkv ]] ||
+    [[ -f $corpus/$clip.clip && -f $corpus/$clip/frames/00001.png ]] ||
         CORPUS_DIR=$corpus bash bench/make-corpus.sh "$clip"
 done
 
@@ -50,7 +52,10 @@ declare -A skipped
 if ! "$vorplex_gif" --help 2>&1 | grep -q -- '--best'; then
     skipped[ours-best]="skipped: this vorplex-gif has no --best"
 fi
-command -v ffmpeg >/dev/null || skipped[ffmpeg]="skipped: not installed"
+if ! command -v ffmpeg >/dev/null; then
+    skipped[ffmpeg]="skipped: not installed"
+    skipped[ffmpeg-nd]="skipped: not installed"
+fi
 if ! command -v gifsicle >/dev/null; then
     skipped[gifsicle]="skipped: not installed"
 elif ! command -v ffmpeg >/dev/null; then
@@ -85,24 +90,25 @@ add_times() { # time-file time-file
 make_at() { # tool clip width
     local tool=$1 clip=$2 width=$3
     local dir=$scratch/out/$clip
-    local gif=$dir/$tool-$width.gif
+    local gif=$dir/$tool-$width.gif frames=$corpus/$clip/frames
     mkdir -p "$dir"
     if [[ ! -s $gif || ! -s $gif.time ]]; then
         local scale=null
         ((width < 1920)) && scale="scale=$width:-2:flags=lanczos"
         case $tool in
-        ffmpeg)
+        ffmpeg | ffmpeg-nd)
+            local use=paletteuse
+            [[ $tool == ffmpeg-nd ]] && use=paletteuse=dither=none
             # Two runs, as its documentation shows: one filter graph with both would hold every
             # frame until the palette is known.
-            timed "$gif.pass1" ffmpeg -nostdin -loglevel error -y -i "$corpus/$clip.mkv" \
-                -vf "$scale,palettegen" "$gif.palette.png"
-            timed "$gif.pass2" ffmpeg -nostdin -loglevel error -y -i "$corpus/$clip.mkv" \
-                -i "$gif.palette.png" -lavfi "[0:v]$scale[x];[x][1:v]paletteuse" "$gif"
+            local input=(-nostdin -loglevel error -y -framerate "$fps" -i "$frames/%05d.png")
+            timed "$gif.pass1" ffmpeg "${input[@]}" -vf "$scale,palettegen" "$gif.palette.png"
+            timed "$gif.pass2" ffmpeg "${input[@]}" -i "$gif.palette.png" \
+                -lavfi "[0:v]$scale[x];[x][1:v]$use" "$gif"
             add_times "$gif.pass1" "$gif.pass2" >"$gif.time"
             ;;
         gifski)
-            timed "$gif.time" "$gifski" -Q 30 --fps "$fps" -W "$width" -q -o "$gif" \
-                "$corpus/$clip/frames/"*.png
+            timed "$gif.time" "$gifski" -Q 30 --fps "$fps" -W "$width" -q -o "$gif" "$frames/"*.png
             ;;
         gifsicle)
             make_at ffmpeg "$clip" "$width" >/dev/null
