@@ -184,8 +184,12 @@ for mega in "${megas[@]}"; do
                 mkdir -p "$scratch/out/$clip"
                 flags=(--mega "$mega")
                 [[ $tool == ours-best ]] && flags+=(--best)
-                timed "$gif.time" "$vorplex_gif" convert "${flags[@]}" "$corpus/$clip.clip" "$gif" \
-                    >"$gif.runs"
+                rm -f "$gif"
+                if ! timed "$gif.time" "$vorplex_gif" convert "${flags[@]}" "$corpus/$clip.clip" \
+                    "$gif" >"$gif.runs" || [[ ! -s $gif ]]; then
+                    rows+=("$(printf '%-8s %4s  %-9s %s' "$clip" "$mega MiB" "$tool" "failed")")
+                    continue
+                fi
                 note="$(wc -l <"$gif.runs") passes"
                 ;;
             *)
