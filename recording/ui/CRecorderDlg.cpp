@@ -166,8 +166,9 @@ float CRecorderDlg::Progress() const {
 
 void CRecorderDlg::PlaceToolbar() {
     const QRect f = m_frame.geometry();
-    const Point p = ToolbarPosition(Rect::fromSize(f.x(), f.y(), f.width(), f.height()), width(),
-                                    height(), ForegroundCoversDesktop(), desktopRect());
+    const Point p =
+        ToolbarPosition(Rect::fromSize(f.x(), f.y(), f.width(), f.height()), width(), height(),
+                        ForegroundCoversDesktop(desktop.windows), desktopRect());
     move(p.x, p.y);
 }
 
@@ -218,14 +219,14 @@ void CRecorderDlg::start() {
     // so its dialog (shown only while no restore token holds) belongs to this start; the X
     // display is opened by the capture thread itself.
     std::unique_ptr<CaptureSource> source;
-    if (ChooseCaptureBackend() == CaptureBackend::Portal) {
+    if (desktop.capture == CaptureBackend::Portal) {
         std::string error;
         CaptureSourceOptions options;
         options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
         source = MakeCaptureSource(CaptureBackend::Portal, options, &error);
         CaptureRequest request{
             .region = region, .fps = settings.fps, .pointer = settings.more.cursor};
-        if (QGuiApplication::platformName() == "xcb")
+        if (desktop.x11Windows())
             request.x11Screens = EveryScreenPixels(); // the frame is placed in XWayland's pixels
         m_finishing = true; // the dialog's wait lets events through: no second start meanwhile
         const bool opened = source != nullptr && source->open(request, &error);
@@ -427,7 +428,8 @@ void CRecorderDlg::checkScreenClear() {
         return; // the countdown's end opens the gate
     }
     const uint64_t now = tickCountMs();
-    if ((now >= m_clearNotBefore && WindowsLeftScreen(m_leaving)) || now >= m_clearDeadline) {
+    if ((now >= m_clearNotBefore && WindowsLeftScreen(m_leaving, desktop.windows)) ||
+        now >= m_clearDeadline) {
         m_leaving.clear();
         m_screenClear.store(1, std::memory_order_release);
         return;

@@ -8,6 +8,7 @@
 
 #include "gifmaking/FrameStore.h"
 #include "gifmaking/ThumbnailIndex.h"
+#include "platform/DesktopSession.h"
 #include "platform/Dialog.h"
 #include "settings/RecorderSettings.h"
 #include "toolkit/ui/CNanoWnd.h"
@@ -63,6 +64,9 @@ public:
     uint64_t startTime = 0;         // process clock, 0 while idle
     // The desktop's global shortcuts portal took the hotkey and calls OnHotKey itself.
     bool desktopShortcutBound = false;
+    // The desktop as the program decided it at start-up: where the pictures come from and
+    // whether the windows are X windows. Set by whoever makes the toolbar, before create().
+    DesktopSession desktop;
 
     void SetPanel(RecorderPanelLink* panel) { m_panel = panel; }
     void SetWorksLibrary(NewWorkSink* library) { m_library = library; }

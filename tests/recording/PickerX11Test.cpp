@@ -111,7 +111,10 @@ TEST(PickerOnScaledDisplay, PicksExactlyTheXPixelsInsideTheSelection) {
         lowerToBottom(x, w);
     ASSERT_TRUE(waitFor([&] { return allOf(grabber, target, kTarget); }));
 
-    CCatchScreenDlg picker;
+    // The windows and the pictures are the X server's, as on an X11 desktop.
+    const DesktopSession desktop{WindowPlatform::X11Session, CaptureBackend::X11,
+                                 WindowSystem::X11};
+    CCatchScreenDlg picker(desktop);
     const QImage& frozen = picker.frozenScreen();
     ASSERT_EQ(frozen.size(), QSize(screen.width(), screen.height()));
     EXPECT_EQ(frozen.pixel(301, 203) & 0xFFFFFF, kTarget);
