@@ -1,10 +1,10 @@
 // Which desktop the program runs on, from the environment and from Qt's platform.
 #include "platform/DesktopSession.h"
 
+#include "tests/support/ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace vp {
@@ -154,29 +154,9 @@ TEST(DesktopSessionFor, EachDesktopGetsItsWindowsAndPicturesTogether) {
     }
 }
 
-// Sets a variable for the test's time and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedVariable() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 TEST(ProcessDesktopEnvironment, APlatformArgumentWinsOverTheVariable) {
-    const ScopedVariable platform("QT_QPA_PLATFORM", "xcb");
-    const ScopedVariable capture("VORPLEX_CAPTURE", "portal");
+    const testing::ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    const testing::ScopedEnv capture("VORPLEX_CAPTURE", "portal");
     std::string program = "vorplex", option = "-platform", first = "offscreen", second = "wayland",
                 dangling = "-platform";
     char* arguments[] = {program.data(), option.data(), first.data(),
