@@ -56,10 +56,10 @@ int main(int argc, char** argv) {
     ChooseSoftwareRendering();
     // A lost X server (a logout) must not end the program by exit(1) in the middle of its work.
     EndCleanlyWhenTheDisplayIsLost([] { SaveRecorderSettings(); });
-    // On a Wayland desktop the windows go to XWayland, where they can place themselves and stay
-    // on top. Qt takes the choice from its command line, so programs opened from here keep
-    // their own platform.
-    // The one place that decides which desktop this is; the windows are handed the answer.
+    // The one place that decides which desktop this is; the windows are handed the answer. On a
+    // Wayland desktop the windows go to XWayland, where they can place themselves and stay on
+    // top. Qt takes the choice from its command line, so programs opened from here keep their
+    // own platform.
     DesktopSession desktop = DesktopSessionFor(ProcessDesktopEnvironment(argc, argv));
     std::vector<char*> qtArguments(argv, argv + argc);
     std::string platformOption = "-platform", platforms = kXWaylandPlatforms;
