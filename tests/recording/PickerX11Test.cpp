@@ -7,6 +7,7 @@
 #include "recording/ui/CCatchScreenDlg.h"
 #include "tests/recording/XWindows.h"
 #include "tests/support/WaitForEvents.h"
+#include "tests/support/X11Desktop.h"
 
 #include <QApplication>
 #include <QTest>
@@ -111,10 +112,7 @@ TEST(PickerOnScaledDisplay, PicksExactlyTheXPixelsInsideTheSelection) {
         lowerToBottom(x, w);
     ASSERT_TRUE(waitFor([&] { return allOf(grabber, target, kTarget); }));
 
-    // The windows and the pictures are the X server's, as on an X11 desktop.
-    const DesktopSession desktop{WindowPlatform::X11Session, CaptureBackend::X11,
-                                 WindowSystem::X11};
-    CCatchScreenDlg picker(desktop);
+    CCatchScreenDlg picker(testing::X11Desktop());
     const QImage& frozen = picker.frozenScreen();
     ASSERT_EQ(frozen.size(), QSize(screen.width(), screen.height()));
     EXPECT_EQ(frozen.pixel(301, 203) & 0xFFFFFF, kTarget);

@@ -7,6 +7,7 @@
 #include "settings/RecorderSettings.h"
 #include "tests/recording/x11/RecorderX11.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/X11Desktop.h"
 
 #include <QTest>
 
@@ -120,6 +121,7 @@ protected:
         frame.borderLeft = frame.borderTop = frame.borderRight = frame.borderBottom = 4;
         frame.Create();
         frame.SetToolbar(&toolbar);
+        toolbar.desktop = testing::X11Desktop();
         toolbar.create();
     }
 
