@@ -4,7 +4,8 @@
 // 1920 x 1080; prints the figures.
 #include "gifmaking/ConvertClip.h"
 #include "library/ConversionThread.h"
-#include "recording/CaptureThread.h"
+#include "platform/x11/X11CaptureSource.h"
+#include "recording/RecordingRun.h"
 #include "tests/gifmaking/TestFrames.h"
 
 #include <algorithm>
@@ -27,20 +28,15 @@ struct Gaps {
 };
 
 Gaps record(int seconds) {
-    FrameStore store;
-    std::atomic<uint8_t> finished{0}, stop{0};
-    auto job = std::make_unique<CaptureJob>();
-    job->store = &store;
-    job->fps = 12;
-    job->right = 1920;
-    job->bottom = 1080;
-    job->finished = &finished;
-    job->stop = &stop;
-    store.clipPath = "record.clip";
-    std::thread capture(CaptureThread, std::move(job));
+    RecordingOrder order;
+    order.fps = 12;
+    order.region = Rect{0, 0, 1920, 1080};
+    order.clipPath = "record.clip";
+    RecordingRun run;
+    run.start(order, std::make_unique<X11CaptureSource>());
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    stop.store(1);
-    capture.join();
+    run.finish();
+    const FrameStore& store = run.store();
     std::filesystem::remove("record.clip");
 
     Gaps gaps;

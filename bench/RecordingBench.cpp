@@ -3,10 +3,11 @@
 //   vp_bench_recording timing [seconds=2]   frames taken and the gaps between them
 //                                           (goal: 12 per second plus the first, median gap
 //                                           within 2.5 ms of 84 ms, no gap above 125 ms)
-//   vp_bench_recording finish [seconds=60]  the wait from the stop flag to the finished flag,
-//                                           which is what the toolbar's finishing waits for
+//   vp_bench_recording finish [seconds=60]  the wait from the stop to the recording's outcome,
+//                                           which is what the toolbar's drain waits for
 //                                           (goal: under 200 ms, the writer keeps up)
-#include "recording/CaptureThread.h"
+#include "platform/x11/X11CaptureSource.h"
+#include "recording/RecordingRun.h"
 #include "recording/Watermark.h"
 
 #include <QGuiApplication>
@@ -63,31 +64,23 @@ int run(int seconds) {
         return 1;
     }
     std::filesystem::create_directories("movies");
-    vp::FrameStore store;
-    store.clipPath = "movies/bench.clip";
-    std::filesystem::remove(store.clipPath);
-    std::atomic<uint8_t> finished{1}, stop{0};
-    auto job = std::make_unique<vp::CaptureJob>();
-    job->store = &store;
-    job->fps = 12;
-    job->right = 1920;
-    job->bottom = 1080;
-    job->finished = &finished;
-    job->stop = &stop;
-    job->decorate = vp::MakeWatermark("Vorplex 录制");
-    std::thread capture(vp::CaptureThread, std::move(job));
+    std::filesystem::remove("movies/bench.clip");
+    vp::RecordingOrder order;
+    order.fps = 12;
+    order.region = vp::Rect{0, 0, 1920, 1080};
+    order.clipPath = "movies/bench.clip";
+    order.decorate = vp::MakeWatermark("Vorplex 录制");
+    vp::RecordingRun run;
+    run.start(order, std::make_unique<vp::X11CaptureSource>());
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     for (int n = 0; Clock::now() < end; ++n) {
         square.step(n);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const auto stopAt = Clock::now();
-    stop.store(1, std::memory_order_release);
-    while (finished.load(std::memory_order_acquire) == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    run.finish(); // the stop, the writer's drain and the join, as the toolbar waits for them
     const double waitMs = std::chrono::duration<double, std::milli>(Clock::now() - stopAt).count();
-    capture.join();
+    const vp::FrameStore& store = run.store();
 
     const int32_t count = store.count.load();
     std::vector<int64_t> gapsUs;

@@ -8,7 +8,8 @@
 // descriptors and threads within 5 % of the first run's, and no frame was lost.
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/SizeTargeting.h"
-#include "recording/CaptureThread.h"
+#include "platform/x11/X11CaptureSource.h"
+#include "recording/RecordingRun.h"
 #include "recording/Watermark.h"
 
 #include <QGuiApplication>
@@ -103,24 +104,17 @@ int main(int argc, char** argv) {
     for (int run = 1; run <= runs; ++run) {
         const std::string clipPath = folder + "/work.clip", gifPath = folder + "/work.gif";
         fs::remove(clipPath);
-        vp::FrameStore store;
-        store.clipPath = clipPath;
-        std::atomic<uint8_t> finished{1}, stop{0};
-        auto job = std::make_unique<vp::CaptureJob>();
-        job->store = &store;
-        job->fps = fps;
-        job->sign = "Vorplex soak";
-        job->right = 1920;
-        job->bottom = 1080;
-        job->finished = &finished;
-        job->stop = &stop;
-        job->decorate = vp::MakeWatermark(job->sign);
-        std::thread capture(vp::CaptureThread, std::move(job));
-        while (finished.load(std::memory_order_acquire) == 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        vp::RecordingOrder order;
+        order.fps = fps;
+        order.sign = "Vorplex soak";
+        order.region = vp::Rect{0, 0, 1920, 1080};
+        order.clipPath = clipPath;
+        order.decorate = vp::MakeWatermark(order.sign);
+        vp::RecordingRun recording;
+        recording.start(order, std::make_unique<vp::X11CaptureSource>());
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        stop.store(1, std::memory_order_release);
-        capture.join();
+        recording.finish();
+        const vp::FrameStore& store = recording.store();
 
         vp::ClipFile clip;
         vp::LoadClip(clipPath, clip);

@@ -94,10 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VP_FUZZ_CHECK(animation.frameCount == int32_t(clip.frames.size()));
     VP_FUZZ_CHECK(animation.width == int32_t(width) && animation.height == int32_t(height));
     VP_FUZZ_CHECK(animation.delays.size() == clip.frames.size());
+    // Delays in hundredths; an animation whose every delay is 0 plays at 100 ms a frame.
+    std::vector<int32_t> writtenDelays;
+    for (const vp::ClipFrame& frame : clip.frames)
+        writtenDelays.push_back(std::clamp(frame.duration, 0, 655359) / 10 * 10);
+    const bool allZero =
+        std::all_of(writtenDelays.begin(), writtenDelays.end(), [](int32_t d) { return d == 0; });
     std::vector<uint8_t> pixels;
     for (int32_t i = 0; i < animation.frameCount; ++i) {
-        const int32_t duration = std::clamp(clip.frames[size_t(i)].duration, 0, 655359);
-        VP_FUZZ_CHECK(animation.delays[size_t(i)] == duration / 10 * 10);
+        VP_FUZZ_CHECK(animation.delays[size_t(i)] == (allZero ? 100 : writtenDelays[size_t(i)]));
         VP_FUZZ_CHECK(vp::RenderGifFrame(animation, i, pixels));
         // Frame 0 covers the whole screen, so every pixel of every frame is drawn.
         for (size_t at = 3; at < pixels.size(); at += 4)

@@ -1,17 +1,20 @@
 // vp_fuzz_seeds OUT: writes the seed corpora of the fuzz targets into OUT/<target>/ with the
 // program's own writers: clips and a thumbnail database with the clip writer, GIFs with the
-// conversion, "Vorplex.ini" with the settings writer, and the other INI files and file lists as
-// the program's server and installers give them.
+// conversion (and copies of one spoilt as hostile or damaged files are), "Vorplex.ini" with the
+// settings writer, and the other INI files and file lists as the program's server and installers
+// give them.
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/ConvertClip.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "settings/RecorderSettings.h"
+#include "tests/gifmaking/GifBytes.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,55 @@ bool convert(const fs::path& clipPath, const fs::path& gifPath, uint32_t boxWidt
     return written == 1;
 }
 
+std::string readText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The conversion's GIF spoilt the ways browsers read anyway: an image of width or height 0, an
+// image claiming 65535 x 65535 on its small screen (plain and interlaced), damaged image data,
+// the last frame cut off, and every delay 0.
+bool writeSpoiltGifs(const fs::path& whole, const fs::path& folder) {
+    using namespace vp::testing;
+    const std::string gif = readText(whole);
+    const GifParts parts = FindGifParts(gif);
+    if (parts.images.size() < 3 || parts.controls.empty())
+        return false;
+    auto spoilt = [&](const char* name, auto&& spoil) {
+        std::string copy = gif;
+        spoil(copy);
+        return writeText(folder / name, copy);
+    };
+    const size_t second = parts.images[1];
+    bool ok = spoilt("zero-width.gif",
+                     [&](std::string& g) { PutGifWord(g, second + kGifImageWidthAt, 0); });
+    ok = ok && spoilt("zero-height.gif",
+                      [&](std::string& g) { PutGifWord(g, second + kGifImageHeightAt, 0); });
+    ok = ok && spoilt("huge-image.gif", [&](std::string& g) {
+             PutGifWord(g, second + kGifImageWidthAt, 65535);
+             PutGifWord(g, second + kGifImageHeightAt, 65535);
+         });
+    ok = ok && spoilt("huge-interlaced.gif", [&](std::string& g) {
+             PutGifWord(g, second + kGifImageWidthAt, 65535);
+             PutGifWord(g, second + kGifImageHeightAt, 65535);
+             g[second + 9] = char(uint8_t(g[second + 9]) | 0x40);
+         });
+    ok = ok && spoilt("damaged-data.gif", [&](std::string& g) {
+             const size_t data = GifImageData(g, second);
+             for (size_t i = data + 1; i < std::min(g.size(), data + 1 + uint8_t(g[data])); ++i)
+                 g[i] = char(0xFF);
+         });
+    ok = ok && spoilt("cut-last.gif", [&](std::string& g) {
+             const size_t data = GifImageData(g, parts.images.back());
+             g.resize(data + (g.size() - data) / 2);
+         });
+    ok = ok && spoilt("zero-delays.gif", [&](std::string& g) {
+             for (size_t control : parts.controls)
+                 PutGifWord(g, control + kGifControlDelayAt, 0);
+         });
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +173,7 @@ int main(int argc, char** argv) {
     ok = ok && convert(out / "convert/wide.clip", out / "gif/wide-box.gif", 32, 32, 0);
     ok = ok && convert(out / "convert/bgra.clip", out / "gif/bgra-dither.gif", 0, 0, 1);
     ok = ok && convert(out / "convert/one.clip", out / "gif/one.gif", 0, 0, 0);
+    ok = ok && writeSpoiltGifs(out / "gif/three.gif", out / "gif");
 
     // The three INI files: the settings as written at exit, the others as installed.
     vp::RecorderSettings settings;

@@ -1,6 +1,7 @@
 #include "gifmaking/ClipFile.h"
 
 #include "gifmaking/ClipDamage.h"
+#include "platform/ReplaceFile.h"
 
 #include <fcntl.h>
 #include <libdeflate.h>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -169,79 +169,27 @@ bool WriteFrameRecord(FrameStore& store, std::FILE* file, int32_t index, ClipPix
            std::fflush(file) == 0;
 }
 
-namespace {
-
-std::string failure(const char* what, int error) {
-    return std::string(what) + ": " + std::strerror(error);
-}
-
-// The whole buffer, through interruptions and short writes.
-bool writeAll(int fd, const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-} // namespace
-
 std::string WriteClip(const ClipFile& clip, const std::string& path) {
     for (const ClipFrame& frame : clip.frames)
         if (frame.dataOffset > clip.bytes.size() ||
             clip.bytes.size() - frame.dataOffset < frame.packedLength)
             return "a frame's packed data lies outside the clip";
-    const std::string fresh = path + ".tmp";
-    // A new file left by an interrupted write is ours.
-    ::unlink(fresh.c_str());
-    const int fd =
-        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return failure("cannot create the new clip", errno);
-    std::string error;
-    uint8_t head[kClipRecordHeadBytes];
-    uint8_t tail[4];
-    putU32(tail, kClipTailMark);
-    for (const ClipFrame& frame : clip.frames) {
-        // Its lengths were checked against the clip's bytes above.
-        putRecordHead(head, frame.name, frame.width, frame.height, frame.duration, frame.format,
-                      frame.rawLength, frame.packedLength);
-        if (!writeAll(fd, head, sizeof head) ||
-            !writeAll(fd, clip.bytes.data() + frame.dataOffset, frame.packedLength) ||
-            !writeAll(fd, tail, sizeof tail)) {
-            error = failure("cannot write the clip", errno);
-            break;
+    // The clip's own file in movies/: a link planted at its name is replaced, never followed.
+    return ReplaceFileWith(path, ReplaceMode::Own, [&clip](int fd) {
+        uint8_t head[kClipRecordHeadBytes];
+        uint8_t tail[4];
+        putU32(tail, kClipTailMark);
+        for (const ClipFrame& frame : clip.frames) {
+            // Its lengths were checked against the clip's bytes above.
+            putRecordHead(head, frame.name, frame.width, frame.height, frame.duration, frame.format,
+                          frame.rawLength, frame.packedLength);
+            if (!WriteAllBytes(fd, head, sizeof head) ||
+                !WriteAllBytes(fd, clip.bytes.data() + frame.dataOffset, frame.packedLength) ||
+                !WriteAllBytes(fd, tail, sizeof tail))
+                return false;
         }
-    }
-    // The rename must not reach the disk before the records it names.
-    if (error.empty() && ::fsync(fd) != 0)
-        error = failure("cannot flush the clip", errno);
-    if (::close(fd) != 0 && error.empty())
-        error = failure("cannot write the clip", errno);
-    if (error.empty() && std::rename(fresh.c_str(), path.c_str()) != 0)
-        error = failure("cannot put the clip in place", errno);
-    if (!error.empty()) {
-        ::unlink(fresh.c_str());
-        return error;
-    }
-    // The rename lasts through a crash of the machine once the folder is synced; a file system
-    // that cannot do that has nothing more to do.
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return {};
+        return true;
+    });
 }
 
 bool ReadClipBytes(const std::string& path, std::vector<uint8_t>& bytes) {

@@ -38,14 +38,18 @@ TrimSelection SelectKeptFrames(const std::vector<int32_t>& delaysMs, const TrimR
             selection.error = "the dropped stretch " + span(drop.from, drop.to) + " is empty";
             return selection;
         }
+    // A stretch holds the frames that start in it; one reaching the work's end also holds the
+    // frames that wait 0 there, which start where the work ends.
+    auto holds = [duration](int64_t from, int64_t to, int64_t start) {
+        return start >= from && (start < to || (start == duration && to >= duration));
+    };
     int64_t start = 0;
     for (size_t i = 0; i < delaysMs.size(); ++i) {
         const int32_t delay = std::max(delaysMs[i], 0);
-        const bool inRange = start >= asked.fromMs && start < asked.toMs;
+        const bool inRange = holds(asked.fromMs, asked.toMs, start);
         const bool dropped =
-            std::any_of(asked.drops.begin(), asked.drops.end(), [start](const MsSpan& drop) {
-                return start >= drop.from && start < drop.to;
-            });
+            std::any_of(asked.drops.begin(), asked.drops.end(),
+                        [&](const MsSpan& drop) { return holds(drop.from, drop.to, start); });
         if (inRange && !dropped)
             selection.frames.push_back({static_cast<int32_t>(i), delay});
         start += delay;

@@ -24,4 +24,22 @@ MakeCaptureSource(CaptureBackend backend, const CaptureSourceOptions& options, s
     return nullptr;
 }
 
+RecordingSource MakeRecordingSource(CaptureBackend backend, const CaptureSourceOptions& options,
+                                    const CaptureRequest& request) {
+    RecordingSource made;
+    made.source = MakeCaptureSource(backend, options, &made.error);
+    if (backend == CaptureBackend::X11)
+        return made;
+    if (made.source == nullptr) {
+        made.problem = CaptureProblem::NoPortal;
+        return made;
+    }
+    made.opened = made.source->open(request, &made.error);
+    if (!made.opened) {
+        made.problem = made.source->problem();
+        made.source.reset();
+    }
+    return made;
+}
+
 } // namespace vp

@@ -24,4 +24,18 @@ inline constexpr const char* kScreenCastTokenFile = "ScreenCast.token";
 std::unique_ptr<CaptureSource>
 MakeCaptureSource(CaptureBackend backend, const CaptureSourceOptions& options, std::string* error);
 
+// The source of a recording, ready to hand to its capture thread.
+struct RecordingSource {
+    std::unique_ptr<CaptureSource> source; // none when it could not be made or opened
+    bool opened = false; // opened here; otherwise the capture thread opens it for the region
+    CaptureProblem problem = CaptureProblem::None;
+    std::string error;
+};
+
+// A screen-cast source is made and opened here, on the calling thread, so that the desktop's
+// sharing dialog belongs to this start; the X display's source is only made, because it belongs
+// to the thread that opens it and the capture thread does. Call from the user-interface thread.
+RecordingSource MakeRecordingSource(CaptureBackend backend, const CaptureSourceOptions& options,
+                                    const CaptureRequest& request);
+
 } // namespace vp

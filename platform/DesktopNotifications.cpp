@@ -29,18 +29,21 @@ QVariant NotificationImageHint(const QImage& image) {
     return QVariant::fromValue(argument);
 }
 
-DesktopNotifications::DesktopNotifications(QDBusConnection bus) : m_bus(std::move(bus)) {
+DesktopNotifications::DesktopNotifications(QDBusConnection bus)
+    : m_bus(std::move(bus)), m_owner(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
     m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint, QString)));
+                  SLOT(onActionInvoked(uint, QString, QDBusMessage)));
     m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onClosed(uint, uint)));
+                  SLOT(onClosed(uint, uint, QDBusMessage)));
+    connect(&m_owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &DesktopNotifications::onOwnerChanged);
 }
 
 DesktopNotifications::~DesktopNotifications() {
     m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                     SLOT(onActionInvoked(uint, QString)));
+                     SLOT(onActionInvoked(uint, QString, QDBusMessage)));
     m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                     SLOT(onClosed(uint, uint)));
+                     SLOT(onClosed(uint, uint, QDBusMessage)));
 }
 
 void DesktopNotifications::send(const DesktopNotice& notice,
@@ -73,21 +76,31 @@ void DesktopNotifications::sent(QDBusPendingCallWatcher* call,
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError())
         return; // no notification server: the notice is simply not shown
-    m_open[reply.value()] = std::move(onAction);
+    m_open[reply.value()] = {reply.reply().service(), std::move(onAction)};
 }
 
-void DesktopNotifications::onActionInvoked(uint id, const QString& key) {
+void DesktopNotifications::onActionInvoked(uint id, const QString& key,
+                                           const QDBusMessage& signal) {
     const auto found = m_open.find(id);
-    if (found == m_open.end())
-        return; // another program's notice, or one of ours already answered
-    std::function<void(const QString&)> onAction = std::move(found->second);
+    // Another program's notice, one of ours already answered, or a number another server gave.
+    if (found == m_open.end() || found->second.server != signal.service())
+        return;
+    std::function<void(const QString&)> onAction = std::move(found->second.onAction);
     m_open.erase(found);
     if (onAction)
         onAction(key);
 }
 
-void DesktopNotifications::onClosed(uint id, uint) {
-    m_open.erase(id);
+void DesktopNotifications::onClosed(uint id, uint, const QDBusMessage& signal) {
+    const auto found = m_open.find(id);
+    if (found != m_open.end() && found->second.server == signal.service())
+        m_open.erase(found);
+}
+
+void DesktopNotifications::onOwnerChanged() {
+    // The server that showed our notices has gone or been replaced: a new one counts its notices
+    // afresh, so the numbers we hold would name its notices, not ours.
+    m_open.clear();
 }
 
 } // namespace vp

@@ -1,10 +1,13 @@
 // Notices in the desktop's notification area (org.freedesktop.Notifications over Qt D-Bus): sends
 // one with its texts, picture and action buttons, and calls back when the user picks an action.
 // Without a notification server on the session bus nothing is shown and nothing is said: a
-// notice is a courtesy, never an error. User-interface thread (a Qt application object).
+// notice is a courtesy, never an error. A notice's number means something only to the server that
+// gave it, so an action is taken only from that server, and only while it still owns the name.
+// User-interface thread (a Qt application object).
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -15,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QDBusMessage;
 class QDBusPendingCallWatcher;
 
 namespace vp {
@@ -45,15 +49,21 @@ public:
     size_t openCount() const { return m_open.size(); }
 
 private slots:
-    void onActionInvoked(uint id, const QString& key);
-    void onClosed(uint id, uint reason);
+    void onActionInvoked(uint id, const QString& key, const QDBusMessage& signal);
+    void onClosed(uint id, uint reason, const QDBusMessage& signal);
+    void onOwnerChanged();
 
 private:
+    struct OpenNotice {
+        QString server; // the unique bus name of the server that showed it
+        std::function<void(const QString&)> onAction;
+    };
     void sent(QDBusPendingCallWatcher* call, std::function<void(const QString&)> onAction);
 
     QDBusConnection m_bus;
+    QDBusServiceWatcher m_owner;
     int m_sending = 0;
-    std::map<uint, std::function<void(const QString&)>> m_open;
+    std::map<uint, OpenNotice> m_open;
 };
 
 } // namespace vp

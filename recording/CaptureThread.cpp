@@ -1,6 +1,6 @@
 #include "recording/CaptureThread.h"
 
-#include "platform/x11/X11CaptureSource.h"
+#include "platform/x11/ScreenGrabber.h"
 #include "recording/FrameWriterThread.h"
 
 #include <chrono>
@@ -24,9 +24,8 @@ void CaptureThread(std::unique_ptr<CaptureJob> job) {
 
     const Rect region{job->left, job->top, job->right, job->bottom};
     std::unique_ptr<CaptureSource> source = std::move(job->source);
-    bool haveScreen = source != nullptr;
-    if (!haveScreen) {
-        source = std::make_unique<X11CaptureSource>(job->display);
+    bool haveScreen = source != nullptr && job->sourceOpened;
+    if (source != nullptr && !job->sourceOpened) {
         haveScreen =
             !region.isEmpty() &&
             source->open({.region = region, .fps = job->fps, .pointer = job->pointer}, nullptr);

@@ -17,9 +17,9 @@ class ScreenGrabber;
 
 // Takes the job and frees it at the end. Sets the finished flag to 0 at its start and to 1 as its
 // last act, after the writer has written every captured frame; the caller clears the stop flag
-// before it starts the thread. Without a source to record from (no X display, a refused
-// screen-cast) no frame is taken, but the writer still runs (creating the clip) and the flag is
-// still set. A source that ends (a stream that changed size) ends the recording by itself.
+// before it starts the thread. Without a source to record from (none made, or one that cannot
+// be opened: no X display) no frame is taken, but the writer still runs (creating the clip) and the
+// flag is still set. A source that ends (a stream that changed size) ends the recording by itself.
 void CaptureThread(std::unique_ptr<CaptureJob> job);
 
 // The region [left, right) x [top, bottom) of the screen, bottom row first, the part outside the

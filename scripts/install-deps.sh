@@ -1,9 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/debian-packages.txt that are not installed yet.
-# Root runs apt-get itself; anyone else is told the one command to run with sudo.
+# Installs the Debian packages that building and running Vorplex need (scripts/debian-packages.txt)
+# and are not installed yet; with --tests also those of the tests and checks
+# (scripts/debian-test-packages.txt). Root runs apt-get itself; anyone else is told the one
+# command to run with sudo. --list prints the packages it would consider, one a line, and
+# installs nothing.
+# Usage: scripts/install-deps.sh [--tests] [--list]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/debian-packages.txt" | grep -v '^$')
+
+lists=("$here/debian-packages.txt")
+list_only=0
+for arg in "$@"; do
+    case $arg in
+    --tests) lists+=("$here/debian-test-packages.txt") ;;
+    --list) list_only=1 ;;
+    *)
+        echo "usage: scripts/install-deps.sh [--tests] [--list]" >&2
+        exit 2
+        ;;
+    esac
+done
+mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "${lists[@]}" | grep -v '^$')
+
+if ((list_only)); then
+    printf '%s\n' "${wanted[@]}"
+    exit 0
+fi
 
 missing=()
 for pkg in "${wanted[@]}"; do

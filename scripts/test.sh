@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/display.sh
 
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 # The X11 tests record their Xvfb display even when started from a Wayland session; the Wayland
 # test names its backend itself.
 export VORPLEX_CAPTURE=x11

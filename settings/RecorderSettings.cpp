@@ -1,8 +1,8 @@
 #include "settings/RecorderSettings.h"
 
+#include "platform/ReplaceFile.h"
 #include "settings/FrameSizeChoices.h"
 #include "toolkit/IniFile.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -165,7 +165,8 @@ void SetSettingsFailureReport(SettingsFailureReport report) {
 
 bool SaveSettings(const std::string& path, const RecorderSettings& settings) {
     // Written whole or not at all: a crash or a full disk keeps the settings saved last time.
-    std::string failure = ReplaceFileContents(path, SettingsFileText(settings));
+    std::string failure =
+        ReplaceFileContents(path, SettingsFileText(settings), ReplaceMode::FollowLink);
     if (failure.empty())
         return true;
     std::lock_guard lock(reportMutex);

@@ -1,12 +1,12 @@
 #include "web/SharePage.h"
 
+#include "platform/ReplaceFile.h"
 #include "settings/AppPaths.h"
 #include "settings/WebAddress.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,39 +134,11 @@ std::string ShareGifFullPath(const std::string& gifPath) {
 bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath,
                      std::string* error) {
     const std::string page = BuildViewerPage(SharedPictureUrl(gifFullPath));
-    std::string temporary = pagePath + ".XXXXXX";
-    auto fail = [&](const char* what, int code) {
-        if (error)
-            *error = std::string(what) + " " + pagePath + ": " + std::strerror(code);
-        return false;
-    };
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return fail("cannot write", errno);
-    size_t done = 0;
-    while (done < page.size()) {
-        const ssize_t n = ::write(fd, page.data() + done, page.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return fail("cannot write", code);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot write", code);
-    }
-    if (::rename(temporary.c_str(), pagePath.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot replace", code);
-    }
-    return true;
+    // Only our own window reads the page, so nobody else needs to.
+    const std::string failure = ReplaceFileContents(pagePath, page, ReplaceMode::Private);
+    if (!failure.empty() && error)
+        *error = "cannot write " + pagePath + " (" + failure + ")";
+    return failure.empty();
 }
 
 bool ReadSharedGif(const std::string& path, std::string& bytes, size_t maxBytes) {

@@ -146,7 +146,7 @@ public:
     void Toggle() { m_toolbar->OnHotKey(kHotkeyId); }
     void Pause() { m_toolbar->OnHotKey(kPauseHotkeyId); }
     void Cancel() { m_toolbar->Cancel(); }
-    bool Runs() const { return m_toolbar->recording.load() != 0; }
+    bool Runs() const { return !m_toolbar->Idle(); }
     void SaveSettings() { m_toolbar->SaveSettingsOnce(); }
     void StopWork() {
         if (m_library)
@@ -172,7 +172,7 @@ public:
     void HideToolbar() override { m_toolbar->hide(); }
     void PlaceToolbar() override { m_toolbar->PlaceToolbar(); }
     void StartRecording() override { m_toolbar->OnOK(); }
-    bool Recording() const override { return m_toolbar->recording != 0; }
+    bool Recording() const override { return !m_toolbar->Idle(); }
     void SetToolbarLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
     const RecorderSettings& Settings() const override { return m_toolbar->settings; }
     QWidget* CreateLibraryPage(QWidget* parent, int width, int height) override {

@@ -3,12 +3,14 @@
 namespace vp {
 
 std::optional<PortalStream> ChooseStream(const std::vector<PortalStream>& streams) {
+    if (streams.empty())
+        return std::nullopt;
     std::optional<PortalStream> chosen;
     for (const PortalStream& stream : streams) {
         if (!stream.sourceType || *stream.sourceType == kPortalMonitorSource)
             chosen = stream;
     }
-    return chosen;
+    return chosen ? chosen : streams.back();
 }
 
 std::string TokenToKeep(const PortalStartResult& result) {

@@ -28,9 +28,11 @@ struct PortalStartResult {
     std::optional<std::string> restoreToken;
 };
 
-// The one stream to record. A session asks for one monitor, but KDE's portal has been seen to
-// answer with leftover streams ahead of the one just chosen: the last monitor stream is taken
-// (a stream without a type counts as a monitor). None when no stream is a monitor.
+// The one stream to record. A session asks for one monitor, so a single stream is taken whatever
+// its label (xdg-desktop-portal-wlr 0.7 labels the monitor it shares as a window). Of several,
+// the last monitor stream is taken, since KDE's portal has been seen to answer with leftover
+// streams ahead of the one just chosen (a stream without a type counts as a monitor), and the
+// last stream where none is labelled a monitor. None only when there is no stream.
 std::optional<PortalStream> ChooseStream(const std::vector<PortalStream>& streams);
 
 // The token to keep after a Start: tokens are single-use, so the new one replaces the old, and

@@ -1,43 +1,60 @@
 #include "platform/stream/RestoreToken.h"
 
+#include "platform/ReplaceFile.h"
 #include "platform/stream/PortalResults.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace vp {
 
 std::string ReadRestoreToken(const std::string& path) {
     if (path.empty())
         return {};
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseStoredToken(text.str());
+    // Non-blocking, so that a named pipe at the path fails instead of waiting for a writer; the
+    // flag makes no difference to a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+        static_cast<size_t>(info.st_size) <= kRestoreTokenFileMaxBytes) {
+        // One byte more than the cap is asked for, so a file that grew since fstat is refused too.
+        text.resize(kRestoreTokenFileMaxBytes + 1);
+        size_t done = 0;
+        bool failed = false;
+        while (done < text.size()) {
+            const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                failed = got < 0;
+                break;
+            }
+            done += static_cast<size_t>(got);
+        }
+        text.resize(failed || done > kRestoreTokenFileMaxBytes ? 0 : done);
+    }
+    ::close(fd);
+    return ParseStoredToken(text);
 }
 
 bool WriteRestoreToken(const std::string& path, const std::string& token) {
     if (path.empty())
         return true;
-    std::error_code failed;
     if (token.empty()) {
+        std::error_code failed;
         std::filesystem::remove(path, failed);
         return !failed;
     }
-    // Written aside and renamed, so a crash never leaves half a token.
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << token << '\n';
-        if (!out.flush())
-            return false;
-    }
-    std::filesystem::permissions(
-        temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        failed);
-    std::filesystem::rename(temporary, path, failed);
-    return !failed;
+    // The token lets the desktop skip asking the user, so it is the user's alone from its first
+    // byte, and a link planted at its name is replaced rather than written through.
+    return ReplaceFileContents(path, token + '\n', ReplaceMode::Private).empty();
 }
 
 } // namespace vp

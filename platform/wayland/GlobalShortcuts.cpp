@@ -130,8 +130,14 @@ void GlobalShortcuts::bindShortcut(uint64_t generation, const QString& preferred
                 return fail(State::Failed, "the shortcut was declined in the desktop's dialog");
             if (code != 0)
                 return fail(State::Failed, "the desktop refused the shortcut");
-            m_state = State::Bound;
-            takeShortcuts(results.value(QStringLiteral("shortcuts")));
+            // A success is a binding only when the desktop lists our shortcut in it.
+            if (takeShortcuts(results.value(QStringLiteral("shortcuts")))) {
+                m_state = State::Bound;
+                m_error.clear();
+            } else {
+                m_state = State::NotGranted;
+                m_error = "the desktop answered without binding a key to the shortcut";
+            }
             changed();
         },
         [this, generation](const QDBusMessage& error) {
@@ -188,13 +194,17 @@ void GlobalShortcuts::request(const QString& method, QVariantList arguments, QVa
             });
 }
 
-void GlobalShortcuts::takeShortcuts(const QVariant& list) {
+bool GlobalShortcuts::takeShortcuts(const QVariant& list) {
+    bool listed = false;
     for (const PortalShortcut& shortcut : PortalShortcutsOf(list)) {
-        if (shortcut.id == m_shortcutId)
+        if (shortcut.id == m_shortcutId) {
+            listed = true;
             m_triggerText = shortcut.properties.value(QStringLiteral("trigger_description"))
                                 .toString()
                                 .toStdString();
+        }
     }
+    return listed;
 }
 
 void GlobalShortcuts::activatedSignal(const QDBusMessage& message) {
@@ -208,11 +218,17 @@ void GlobalShortcuts::activatedSignal(const QDBusMessage& message) {
 
 void GlobalShortcuts::shortcutsChangedSignal(const QDBusMessage& message) {
     const QVariantList arguments = message.arguments();
-    if (m_state != State::Bound || arguments.size() < 2 || pathText(arguments.at(0)) != m_session)
+    if ((m_state != State::Bound && m_state != State::NotGranted) || arguments.size() < 2 ||
+        pathText(arguments.at(0)) != m_session)
         return;
     const std::string before = m_triggerText;
-    takeShortcuts(arguments.at(1));
-    if (m_triggerText != before)
+    const State was = m_state;
+    if (takeShortcuts(arguments.at(1)) && m_state == State::NotGranted) {
+        // The user bound a key in the desktop's own settings.
+        m_state = State::Bound;
+        m_error.clear();
+    }
+    if (m_triggerText != before || m_state != was)
         changed();
 }
 

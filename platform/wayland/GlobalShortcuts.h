@@ -22,9 +22,13 @@ class GlobalShortcuts : public QObject {
     Q_OBJECT
 public:
     enum class State {
-        Idle,        // nothing asked yet
-        Binding,     // waiting for the desktop (maybe for its dialog)
-        Bound,       // the desktop took the shortcut
+        Idle,    // nothing asked yet
+        Binding, // waiting for the desktop (maybe for its dialog)
+        Bound,   // the desktop took the shortcut
+        // The desktop answered the binding with success but holds no key for the shortcut (KDE's
+        // portal has been seen to): the caller keeps its own key. The session stays open, so a
+        // key the user binds later in the desktop's settings makes it Bound.
+        NotGranted,
         Unavailable, // the desktop has no such portal: the caller falls back
         Failed,      // the portal refused, or the user declined
     };
@@ -59,7 +63,8 @@ private:
                  Refusal refusal);
     void createSession(uint64_t generation, const QString& preferredTrigger);
     void bindShortcut(uint64_t generation, const QString& preferredTrigger);
-    void takeShortcuts(const QVariant& list);
+    // Takes our shortcut's trigger from the desktop's list; false when the list lacks it.
+    bool takeShortcuts(const QVariant& list);
     void closeSession();
     void fail(State state, std::string error);
     void changed();

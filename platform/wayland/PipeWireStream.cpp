@@ -1,5 +1,6 @@
 #include "platform/wayland/PipeWireStream.h"
 
+#include "platform/stream/StreamBufferCheck.h"
 #include "platform/stream/StreamFrame.h"
 
 #include <pipewire/pipewire.h>
@@ -111,6 +112,38 @@ void onParamChanged(void* data, uint32_t id, const spa_pod* param) {
     pw_stream_update_params(s->stream, params, 4);
 }
 
+// The buffer's numbers as the compositor sent them, checked by CheckStreamBuffer.
+StreamBufferFacts factsOf(const spa_buffer& buffer, const spa_rectangle& size,
+                          StreamPixelFormat format) {
+    StreamBufferFacts facts;
+    const spa_data& d = buffer.datas[0];
+    facts.data = d.data;
+    facts.maxSizeBytes = d.maxsize;
+    if (d.chunk != nullptr) {
+        facts.chunkOffset = d.chunk->offset;
+        facts.chunkSizeBytes = d.chunk->size;
+        facts.chunkStride = d.chunk->stride;
+        facts.corrupted = (d.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) != 0;
+    }
+    const auto* header = static_cast<const spa_meta_header*>(
+        spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    if (header != nullptr && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED) != 0)
+        facts.corrupted = true;
+    facts.streamWidth = size.width;
+    facts.streamHeight = size.height;
+    facts.format = format;
+    if (const auto* crop = static_cast<const spa_meta_region*>(
+            spa_buffer_find_meta_data(&buffer, SPA_META_VideoCrop, sizeof(spa_meta_region)));
+        crop != nullptr && spa_meta_region_is_valid(crop)) {
+        facts.crop = StreamBufferFacts::Crop{crop->region.position.x, crop->region.position.y,
+                                             crop->region.size.width, crop->region.size.height};
+    }
+    if (const auto* turn = static_cast<const spa_meta_videotransform*>(spa_buffer_find_meta_data(
+            &buffer, SPA_META_VideoTransform, sizeof(spa_meta_videotransform))))
+        facts.transform = turn->transform;
+    return facts;
+}
+
 // Takes the newest picture, copies the region out and gives every buffer back at once: a
 // consumer that holds buffers stalls the compositor's stream.
 void onProcess(void* data) {
@@ -124,40 +157,11 @@ void onProcess(void* data) {
     if (newest == nullptr)
         return;
     spa_buffer* buffer = newest->buffer;
-    StreamPixelFormat format;
-    const auto* header = static_cast<const spa_meta_header*>(
-        spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
-    const spa_data& d = buffer->datas[0];
-    const bool usable =
-        buffer->n_datas > 0 && d.data != nullptr && d.chunk != nullptr && d.chunk->size > 0 &&
-        (d.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) == 0 &&
-        (header == nullptr || (header->flags & SPA_META_HEADER_FLAG_CORRUPTED) == 0) &&
-        formatOf(s->format.format, format);
-    if (usable) {
-        StreamBuffer picture;
-        picture.data = static_cast<const uint8_t*>(d.data) + d.chunk->offset % d.maxsize;
-        picture.width = int32_t(s->format.size.width);
-        picture.height = int32_t(s->format.size.height);
-        picture.stride = d.chunk->stride != 0 ? d.chunk->stride : picture.width * 4;
-        picture.format = format;
-        if (const auto* crop = static_cast<const spa_meta_region*>(
-                spa_buffer_find_meta_data(buffer, SPA_META_VideoCrop, sizeof(spa_meta_region)));
-            crop != nullptr && spa_meta_region_is_valid(crop)) {
-            picture.crop =
-                Rect::fromSize(crop->region.position.x, crop->region.position.y,
-                               int(crop->region.size.width), int(crop->region.size.height));
-        }
-        if (const auto* turn =
-                static_cast<const spa_meta_videotransform*>(spa_buffer_find_meta_data(
-                    buffer, SPA_META_VideoTransform, sizeof(spa_meta_videotransform)))) {
-            picture.transform = StreamTransform(turn->transform);
-        }
+    StreamBuffer picture;
+    if (buffer->n_datas > 0 && formatOf(s->format.format, picture.format) &&
+        CheckStreamBuffer(factsOf(*buffer, s->format.size, picture.format), picture)) {
         int32_t w = 0, h = 0;
-        // Chunks that end before the last row are damaged: never read past the mapping.
-        const bool fits =
-            int64_t(d.chunk->offset % d.maxsize) + int64_t(picture.stride) * picture.height <=
-            int64_t(d.maxsize);
-        if (fits && UprightSize(picture, w, h)) {
+        if (UprightSize(picture, w, h)) {
             if (s->firstWidth == 0) {
                 s->firstWidth = w;
                 s->firstHeight = h;

@@ -64,7 +64,7 @@ bool PortalCaptureSource::openOnce(const std::string& token, const CaptureReques
     const std::optional<PortalStream> stream = ChooseStream(answer.streams);
     if (!stream) {
         ::close(fd);
-        *error = "the desktop's screen-cast portal shared no monitor";
+        *error = "the desktop's screen-cast portal shared no stream";
         return false;
     }
     m_stream = std::make_unique<PipeWireStream>(m_slot);

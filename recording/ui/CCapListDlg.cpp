@@ -9,7 +9,6 @@
 #include "toolkit/ui/CTabDlg.h"
 #include "toolkit/ui/TextRenderer.h"
 
-#include <QEventLoop>
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -63,9 +62,7 @@ CCapListDlg::CCapListDlg(CapListHost& host, std::string displayName)
     makeTopmostToolWindow();
 }
 
-CCapListDlg::~CCapListDlg() {
-    killTimer(kBlinkTimer);
-}
+CCapListDlg::~CCapListDlg() = default;
 
 CNanoWnd& CCapListDlg::button(int id) {
     switch (id) {
@@ -163,7 +160,7 @@ void CCapListDlg::SetStartLabel(const std::string& textUtf8) {
 void CCapListDlg::startBlinking() {
     blinkStartMs = tickCountMs();
     blinkCounter = kBlinkCount;
-    setTimer(kBlinkTimer, kBlinkPeriodMs);
+    m_blink.start(kBlinkPeriodMs);
 }
 
 void CCapListDlg::onStart() {
@@ -173,7 +170,7 @@ void CCapListDlg::onStart() {
         UpdateStartLabel();
         return;
     }
-    killTimer(kBlinkTimer);
+    m_blink.stop();
     m_host.ShowFrame();
     m_host.ShowToolbar();
     m_host.HideShareDialog();
@@ -193,10 +190,10 @@ void CCapListDlg::onRegion() {
     hide();
     m_host.HideFrame();
     // Let the server take both off the screen before the picker freezes a picture of it.
-    QEventLoop settle;
-    QTimer::singleShot(kRegionSettleMs, &settle, &QEventLoop::quit);
-    settle.exec();
+    QTimer::singleShot(kRegionSettleMs, this, [this] { pickRegion(); });
+}
 
+void CCapListDlg::pickRegion() {
     if (const std::optional<Rect> picked = m_host.PickRegion()) {
         startBlinking();
         // The frame's inside is exactly the picked rectangle.
@@ -208,13 +205,11 @@ void CCapListDlg::onRegion() {
     ShowPanel();
 }
 
-void CCapListDlg::onTimer(int id) {
-    if (id != kBlinkTimer)
-        return;
+void CCapListDlg::blink() {
     const int c = blinkCounter--;
     if (c <= 1) {
         m_host.HideFrame();
-        killTimer(kBlinkTimer);
+        m_blink.stop();
     } else if (c % 2 == 1) {
         m_host.ShowFrame();
     } else {

@@ -5,6 +5,7 @@
 // thread only.
 #pragma once
 
+#include "platform/ClockTimer.h"
 #include "platform/Dialog.h"
 #include "recording/ui/RecorderPanelLink.h"
 #include "toolkit/ui/CNanoWnd.h"
@@ -28,7 +29,6 @@ public:
     static constexpr int kCmdRegion = 1072;
     static constexpr int kCmdWholeScreen = 1073;
     static constexpr int kCmdStart = 1068;
-    static constexpr int kBlinkTimer = 300;
     static constexpr int kBlinkPeriodMs = 200;
     static constexpr int kBlinkCount = 6;
     static constexpr int kHeaderHeight = 60;
@@ -43,7 +43,6 @@ public:
     ~CCapListDlg() override;
 
     void onCommand(int id) override;
-    void onTimer(int id) override;
 
     // RecorderPanelLink
     void HidePanel() override;
@@ -55,6 +54,7 @@ public:
     void SetStartLabel(const std::string& textUtf8);
 
     uint8_t armed = 0;
+    bool BlinkRunning() const { return m_blink.isRunning(); }
     uint64_t blinkStartMs = 0;
     int blinkCounter = 0;
 
@@ -72,9 +72,11 @@ private:
     void onButtonPointerMove();
     void onButtonPointerLeave();
     void startBlinking();
+    void blink();
     void onStart();
     void onWholeScreen();
     void onRegion();
+    void pickRegion(); // once the panel and the frame have left the screen
     void onMinimise();
     void onClose();
     void onSettings();
@@ -84,6 +86,7 @@ private:
     CNanoWnd m_close, m_minimise, m_settings, m_region, m_wholeScreen, m_start;
     QPointer<CTabDlg> m_tabs;
     QPointer<QWidget> m_library;
+    ClockTimer m_blink{[this] { blink(); }};
 };
 
 // The hint of the minimise button: where there is no system tray it also says how to get the

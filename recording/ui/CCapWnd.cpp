@@ -79,10 +79,10 @@ void CCapWnd::makeTransparent() {
 
 void CCapWnd::updatePointerWatch() {
     const bool run = transparent == 1 && editable == 1 && !isHidden();
-    if (run && !isTimerRunning(kPointerWatchTimer)) {
-        setTimer(kPointerWatchTimer, kPointerWatchPeriodMs);
-    } else if (!run && isTimerRunning(kPointerWatchTimer)) {
-        killTimer(kPointerWatchTimer);
+    if (run && !m_pointerWatch.isRunning()) {
+        m_pointerWatch.start(kPointerWatchPeriodMs);
+    } else if (!run && m_pointerWatch.isRunning()) {
+        m_pointerWatch.stop();
     }
 }
 
@@ -142,10 +142,7 @@ FrameHit CCapWnd::HitTest(QPoint global) {
     return hit;
 }
 
-void CCapWnd::onTimer(int id) {
-    if (id != kPointerWatchTimer) {
-        return;
-    }
+void CCapWnd::watchPointer() {
     const Point p = cursorPos();
     if (InCornerSquare(windowRect(), p, kCornerSize)) {
         CancelTransparent();

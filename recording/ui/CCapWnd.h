@@ -4,6 +4,7 @@
 // mouse. One per process, owned by the program; user-interface thread only.
 #pragma once
 
+#include "platform/ClockTimer.h"
 #include "platform/Geometry.h"
 #include "platform/Window.h"
 #include "recording/FrameGeometry.h"
@@ -21,7 +22,6 @@ class CRecorderDlg;
 class CCapWnd : public Window {
 public:
     static constexpr int kCornerSize = 100;
-    static constexpr int kPointerWatchTimer = 100;
     static constexpr int kPointerWatchPeriodMs = 10;
     static constexpr int kMinWidth = 280;
     static constexpr int kMinHeight = 160;
@@ -45,6 +45,8 @@ public:
     static constexpr uint32_t kRecordingColour = 0xFF0000;
     static constexpr uint32_t kPausedColour = 0xFFB000;
     void SetPaused(bool on);
+    // The pointer is watched for a corner while the ring lets the mouse through.
+    bool PointerWatchRunning() const { return m_pointerWatch.isRunning(); }
     uint32_t RingColour() const { return m_paused ? kPausedColour : kRecordingColour; }
     // Told when a recording starts (true) and ends: the tray shows it, which a desktop without a
     // placed frame needs.
@@ -69,7 +71,6 @@ public:
     bool resizingByItself() const { return m_resizeCorner != FrameHit::Transparent; }
 
 protected:
-    void onTimer(int id) override;
     void onPaint(QPainter& painter) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -95,6 +96,9 @@ private:
     CDib m_red;
     CDib m_amber;
     bool m_paused = false;
+    // While the ring lets the mouse through: whether the pointer reached a corner square.
+    void watchPointer();
+    ClockTimer m_pointerWatch{[this] { watchPointer(); }};
     QCursor m_cursorNwSe;
     QCursor m_cursorNeSw;
     // A resize the frame does itself: the corner being dragged and the rectangle at the press.

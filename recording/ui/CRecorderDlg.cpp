@@ -7,9 +7,7 @@
 #include "platform/HiddenWindows.h"
 #include "platform/ScreenPixels.h"
 #include "platform/WindowHotkeys.h"
-#include "recording/CaptureThread.h"
 #include "recording/FrameGeometry.h"
-#include "recording/NewClip.h"
 #include "recording/NewWorkSink.h"
 #include "recording/RecorderLabels.h"
 #include "recording/RecordingFault.h"
@@ -22,14 +20,10 @@
 #include "settings/AppPaths.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
-#include <system_error>
 #include <tuple>
-
-#include <unistd.h>
 
 #include <ctime>
 
@@ -57,20 +51,18 @@ DialogTemplate toolbarTemplate() {
 } // namespace
 
 CRecorderDlg::CRecorderDlg(CCapWnd& frame)
-    : Dialog(toolbarTemplate(), nullptr, Qt::Tool), m_frame(frame) {
-    startCaptureThread = [](std::unique_ptr<CaptureJob> job) {
-        return std::thread(CaptureThread, std::move(job));
+    : Dialog(toolbarTemplate(), nullptr, Qt::Tool), m_frame(frame),
+      m_recordTimer([this] { m_session.tick(tickCountMs()); }) {
+    makeSource = [this](const CaptureRequest& request) {
+        CaptureSourceOptions options;
+        options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
+        return MakeRecordingSource(desktop.capture, options, request);
     };
     makeTopmostToolWindow();
     setEraseColour(kDarkBackground);
 }
 
 CRecorderDlg::~CRecorderDlg() {
-    if (m_capture.joinable()) {
-        // The program ends during a recording: stop the threads rather than leave them running.
-        stopRequested.store(1, std::memory_order_release);
-        m_capture.join();
-    }
     SaveSettingsOnce();
     if (settings.hotkey.registered) {
         UnregisterWindowHotkey(this, kHotkeyId);
@@ -173,15 +165,19 @@ void CRecorderDlg::PlaceToolbar() {
 }
 
 void CRecorderDlg::OnOK() {
-    if (m_finishing) {
-        return; // the wait for the writer lets events through; one recording at a time
+    using State = RecordingSession::State;
+    if (m_opening) {
+        return; // the sharing dialog's wait lets events through; one recording at a time
     }
-    if (recording.load() == 0) {
+    switch (m_session.state()) {
+    case State::Idle:
         start();
-    } else if (CountingDown()) {
-        Cancel(); // nothing recorded yet: stopping now keeps nothing
-    } else {
-        finish();
+        return;
+    case State::Draining:
+        return; // the clip is on its way to the library
+    default:
+        m_session.stop(); // during the countdown nothing is recorded yet, and nothing is kept
+        return;
     }
 }
 
@@ -193,18 +189,15 @@ void CRecorderDlg::OnHotKey(int id) {
         TogglePause();
         return;
     }
-    const uint8_t finished = captureFinished.load(std::memory_order_acquire);
-    const uint8_t running = recording.load();
-    if (finished == 1 && running == 0) {
+    if (Idle() && !m_opening) {
         if (m_panel) {
             m_panel->RunStartCommand();
         } else {
             OnOK();
         }
-    } else if (finished == 0 && running == 1) {
-        OnOK();
+    } else {
+        OnOK(); // after the length ran out, the session finishes by itself
     }
-    // Finished but still recording: the length ran out and the timer finishes the recording.
 }
 
 void CRecorderDlg::tellUser(const std::string& title, const std::string& text) {
@@ -215,127 +208,159 @@ void CRecorderDlg::tellUser(const std::string& title, const std::string& text) {
 
 void CRecorderDlg::start() {
     const Rect region = m_frame.RecordingRegion();
-    // On a Wayland session the pixels come through the desktop's screen-cast portal, opened here
+    // On a Wayland session the pixels come through the desktop's screen-cast portal, opened now
     // so its dialog (shown only while no restore token holds) belongs to this start; the X
-    // display is opened by the capture thread itself.
-    std::unique_ptr<CaptureSource> source;
-    if (desktop.capture == CaptureBackend::Portal) {
-        std::string error;
-        CaptureSourceOptions options;
-        options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
-        source = MakeCaptureSource(CaptureBackend::Portal, options, &error);
-        CaptureRequest request{
-            .region = region, .fps = settings.fps, .pointer = settings.more.cursor};
-        if (desktop.x11Windows())
-            request.x11Screens = EveryScreenPixels(); // the frame is placed in XWayland's pixels
-        m_finishing = true; // the dialog's wait lets events through: no second start meanwhile
-        const bool opened = source != nullptr && source->open(request, &error);
-        m_finishing = false;
-        if (!opened) {
-            // Nothing is recorded: the frame and the toolbar go, the panel stays for another try.
-            m_frame.hide();
-            hide();
-            tellUser(kScreenShareTitle,
-                     ScreenShareProblemText(
-                         source != nullptr ? source->problem() : CaptureProblem::NoPortal, error));
-            return;
-        }
-        m_wholeMonitorInstead = source->recordsWholeMonitorInstead();
+    // display's source is opened by the capture thread itself.
+    CaptureRequest request{.region = region, .fps = settings.fps, .pointer = settings.more.cursor};
+    if (desktop.x11Windows())
+        request.x11Screens = EveryScreenPixels(); // the frame is placed in XWayland's pixels
+    m_opening = true;
+    RecordingSource made = makeSource(request);
+    m_opening = false;
+    if (made.source == nullptr) {
+        // Nothing is recorded: the frame and the toolbar go, the panel stays for another try.
+        m_frame.hide();
+        hide();
+        tellUser(kScreenShareTitle, ScreenShareProblemText(made.problem, made.error));
+        return;
     }
-    NewClip clip;
-    const auto shownWork = [this](const std::string& name) {
+    m_wholeMonitorInstead = made.opened && made.source->recordsWholeMonitorInstead();
+
+    RecordingOrder order;
+    order.fps = settings.fps;
+    order.lengthSeconds = settings.time;
+    order.countdownSeconds = settings.more.countdown;
+    order.widthMax = settings.widthMax;
+    order.heightMax = settings.heightMax;
+    order.sign = settings.sign;
+    order.decorate = MakeWatermark(settings.sign);
+    order.pointer = settings.more.cursor;
+    order.region = region;
+    order.sourceOpened = made.opened;
+    order.startedAt = std::time(nullptr);
+    order.nameTaken = [this](const std::string& name) {
         return m_library != nullptr && m_library->HasWork(name);
     };
-    if (!CreateNewClip(std::time(nullptr), shownWork, clip)) {
+    order.moviesFolder = MakeAppPath("movies");
+
+    m_region = region;
+    m_clearNotBefore = 0;
+    SetLabel(kStartingLabel);
+    switch (m_session.start(order, std::move(made.source), tickCountMs())) {
+    case RecordingSession::StartResult::Started:
+        m_recordTimer.start(kRecordPeriodMs);
+        return;
+    case RecordingSession::StartResult::ClipNotCreated:
         // Nothing can be recorded: the frame and the toolbar go, the panel stays for another try.
         m_frame.hide();
         hide();
-        tellUser(kStartFailedTitle, StartFailedText(clip.error, MakeAppPath("movies")));
+        tellUser(kStartFailedTitle, StartFailedText(m_session.startError(), order.moviesFolder));
         return;
-    }
-    recording = 1;
-    m_store = std::make_unique<FrameStore>();
-    m_store->name = clip.name;
-    m_store->clipPath = clip.path;
-
-    auto job = std::make_unique<CaptureJob>();
-    job->store = m_store.get();
-    job->fps = settings.fps;
-    job->sign = settings.sign;
-    job->finished = &captureFinished;
-    job->stop = &stopRequested;
-    job->screenClear = &m_screenClear;
-    job->paused = &paused;
-    // Runs on the capture thread, which the toolbar joins before it is destroyed.
-    job->onFinished = [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_captureWait && captureFinished.load(std::memory_order_acquire) == 1)
-                    m_captureWait->quit();
-            },
-            Qt::QueuedConnection);
-    };
-    job->source = std::move(source);
-    job->left = region.left;
-    job->top = region.top;
-    job->right = region.right;
-    job->bottom = region.bottom;
-    job->widthMax = settings.widthMax;
-    job->heightMax = settings.heightMax;
-    job->decorate = MakeWatermark(settings.sign);
-    job->pointer = settings.more.cursor;
-
-    startTime = tickCountMs();
-    SetLabel(kStartingLabel);
-    paused.store(0, std::memory_order_release);
-    m_pausedMs = 0;
-    m_discard = false;
-    const int32_t countdown = settings.more.countdown;
-    m_countdownEndMs = countdown > 0 ? startTime + uint64_t(countdown) * 1000 : 0;
-    m_clearNotBefore = 0;
-
-    // The thread clears both flags itself; clearing them before it starts lets the hotkey see a
-    // running recording at once.
-    captureFinished.store(0, std::memory_order_release);
-    stopRequested.store(0, std::memory_order_release);
-    m_screenClear.store(0, std::memory_order_release);
-    try {
-        m_capture = startCaptureThread(std::move(job));
-    } catch (const std::system_error&) {
-        // Out of threads or memory: nothing was recorded, and the next start may well succeed.
-        ::unlink(m_store->clipPath.c_str()); // the empty clip that reserved the name
-        m_store.reset();
-        recording = 0;
-        startTime = 0;
-        m_countdownEndMs = 0;
-        captureFinished.store(1, std::memory_order_release);
+    case RecordingSession::StartResult::ThreadNotStarted:
+        // Out of threads or memory: the next start may well succeed.
         SetLabel(kCannotStartLabel);
         return;
+    case RecordingSession::StartResult::Ignored:
+        return;
     }
+}
 
-    hideWindowsOver(region);
-    m_frame.SetRecording(true);
-    showSideButtons(true);
-    if (CountingDown()) {
+void CRecorderDlg::changed(RecordingSession::State state) {
+    using State = RecordingSession::State;
+    const State was = m_shown;
+    m_shown = state;
+    if (was == State::Idle && state != State::Idle) {
+        hideWindowsOver(m_region);
+        m_frame.SetRecording(true);
+        showSideButtons(true);
+    }
+    switch (state) {
+    case State::CountingDown:
         // Shown after the windows over the region left, and gone before the first frame.
         if (!m_countdown)
             m_countdown = std::make_unique<CCountdownWnd>();
-        showCountdown(countdown, region);
+        showCountdown(m_session.order().countdownSeconds, m_region);
+        return;
+    case State::WaitingForScreen:
+    case State::Recording:
+        if (was == State::CountingDown)
+            endCountdown();
+        else if (was == State::Paused)
+            setPaused(false);
+        return;
+    case State::Paused:
+        setPaused(true);
+        SetLabel(PausedLabel(HotkeyText(settings.pauseHotkey)));
+        return;
+    case State::Draining:
+        if (m_countdown)
+            m_countdown->hide();
+        // The length ran out: the clip follows shortly. A stop or a cancel ends in a moment.
+        if (m_session.drainReason() == RecordingOutcome::Reason::LengthRanOut)
+            SetLabel(kFinishingLabel);
+        return;
+    case State::Idle:
+        m_recordTimer.stop();
+        return;
     }
-    setTimer(kRecordTimer, kRecordPeriodMs);
+}
+
+void CRecorderDlg::progress(const RecordingProgress& progress) {
+    if (CountingDown()) {
+        showCountdown(progress.countdownSeconds, m_frame.RecordingRegion());
+        return;
+    }
+    showRecordingLabel(progress.recordedMs);
+}
+
+void CRecorderDlg::captureThreadEnded() {
+    // On the capture thread, which the session joins before the toolbar is gone.
+    QMetaObject::invokeMethod(
+        this, [this] { m_session.captureEnded(); }, Qt::QueuedConnection);
+}
+
+void CRecorderDlg::ended(const RecordingOutcome& outcome) {
+    using Reason = RecordingOutcome::Reason;
+    m_recordTimer.stop();
+    if (outcome.reason == Reason::LengthRanOut || outcome.reason == Reason::WriteFailed)
+        m_button.bar.setProgress(0);
+    if (!outcome.clipPath.empty()) {
+        ThumbnailIndex& thumbnails = m_thumbnails ? *m_thumbnails : m_ownThumbnails;
+        AddThumbnail(thumbnails, outcome.name, outcome.thumbnailWidth, outcome.thumbnailHeight,
+                     outcome.thumbnail);
+        if (m_library) {
+            m_library->AddRecordedWork(outcome.clipPath);
+        }
+    }
+    if (outcome.kind == RecordingOutcome::Kind::Fault)
+        tellUser(kWriteFailedTitle, outcome.faultText);
+    const bool discard = outcome.kind == RecordingOutcome::Kind::Nothing;
+    setPaused(false);
+    if (m_countdown)
+        m_countdown->hide();
+    showSideButtons(false);
+
+    if (m_wholeMonitorInstead) {
+        m_wholeMonitorInstead = false;
+        if (!discard) // a cancelled recording leaves no work to say anything about
+            tellUser(kScreenShareTitle, WholeMonitorRecordedText());
+    }
+    SetLabel(discard ? IdleLabel(settings.time) : kFinishingLabel);
+    if (m_panel) {
+        m_panel->ShowPanel();
+    }
+    m_frame.hide();
+    m_frame.SetRecording(false);
+    hide();
 }
 
 void CRecorderDlg::endCountdown() {
-    m_countdownEndMs = 0;
-    startTime = tickCountMs(); // the length runs from the first frame
     if (m_countdown) {
         m_countdown->hide();
         m_leaving.emplace_back(m_countdown.get());
     }
     m_clearDeadline = tickCountMs() + kScreenClearPatienceMs;
     m_clearNotBefore = tickCountMs() + kCountdownSettleMs;
-    showRecordingLabel(RecordedMs());
     checkScreenClear();
 }
 
@@ -344,11 +369,7 @@ const CCountdownWnd* CRecorderDlg::countdownWindow() const {
 }
 
 uint64_t CRecorderDlg::RecordedMs() const {
-    if (recording.load() == 0 || CountingDown())
-        return 0;
-    const uint64_t now = tickCountMs();
-    const uint64_t pausing = paused.load() == 1 ? now - m_pausedAtMs : 0;
-    return now - startTime - m_pausedMs - pausing;
+    return m_session.recordedMs(tickCountMs());
 }
 
 void CRecorderDlg::showCountdown(int32_t seconds, const Rect& region) {
@@ -364,37 +385,18 @@ double CRecorderDlg::showRecordingLabel(uint64_t recordedMs) {
 }
 
 void CRecorderDlg::setPaused(bool on) {
-    paused.store(on ? 1 : 0, std::memory_order_release);
     m_frame.SetPaused(on);
     m_pauseButton.setOverlayText(on ? "继续" : "暂停");
 }
 
 void CRecorderDlg::TogglePause() {
-    if (recording.load() == 0 || m_finishing || CountingDown() ||
-        stopRequested.load(std::memory_order_acquire) == 1) {
-        return; // nothing runs, or nothing is left to pause
-    }
-    const uint64_t now = tickCountMs();
-    if (paused.load() == 0) {
-        setPaused(true);
-        m_pausedAtMs = now;
-        SetLabel(PausedLabel(HotkeyText(settings.pauseHotkey)));
-    } else {
-        m_pausedMs += now - m_pausedAtMs;
-        setPaused(false);
-        showRecordingLabel(RecordedMs());
-    }
+    if (m_opening)
+        return;
+    m_session.togglePause(tickCountMs());
 }
 
 void CRecorderDlg::Cancel() {
-    if (recording.load() == 0) {
-        return;
-    }
-    m_discard = true;
-    if (m_finishing) {
-        return; // the finishing wait runs: finish() throws the recording away once it is over
-    }
-    finish();
+    m_session.cancel();
 }
 
 void CRecorderDlg::hideWindowsOver(const Rect& region) {
@@ -423,126 +425,19 @@ void CRecorderDlg::hideWindowsOver(const Rect& region) {
 }
 
 void CRecorderDlg::checkScreenClear() {
-    if (recording.load() == 0 || CountingDown() ||
-        m_screenClear.load(std::memory_order_acquire) == 1) {
-        return; // the countdown's end opens the gate
+    using State = RecordingSession::State;
+    const State state = m_session.state();
+    if (state != State::WaitingForScreen && state != State::Paused) {
+        return; // the countdown's end opens the gate; a recording that moved on needs none
     }
     const uint64_t now = tickCountMs();
     if ((now >= m_clearNotBefore && WindowsLeftScreen(m_leaving, desktop.windows)) ||
         now >= m_clearDeadline) {
         m_leaving.clear();
-        m_screenClear.store(1, std::memory_order_release);
+        m_session.screenClear();
         return;
     }
     QTimer::singleShot(kScreenClearPollMs, this, [this] { checkScreenClear(); });
-}
-
-void CRecorderDlg::onTimer(int id) {
-    if (id != kRecordTimer || recording.load() == 0) {
-        return;
-    }
-    if (m_store && m_store->writeFailed.load(std::memory_order_acquire) == 1) {
-        // The clip takes no more frames (a full disk): what it holds is kept, and recording on
-        // would only lose the rest.
-        m_button.bar.setProgress(0);
-        finish();
-        return;
-    }
-    if (CountingDown()) {
-        const uint64_t now = tickCountMs();
-        if (now >= m_countdownEndMs) {
-            endCountdown();
-        } else {
-            const auto left = static_cast<int32_t>((m_countdownEndMs - now + 999) / 1000);
-            showCountdown(left, m_frame.RecordingRegion());
-        }
-        return;
-    }
-    if (paused.load() == 1) {
-        return; // the time left stands still, and so does the label
-    }
-    // The length counts recorded time only: the pauses are left out.
-    const uint64_t elapsed = RecordedMs();
-    const double ratio = showRecordingLabel(elapsed);
-    if (ratio >= 1.0) {
-        SetLabel(kFinishingLabel);
-        stopRequested.store(1, std::memory_order_release);
-    }
-    if (elapsed >= static_cast<uint64_t>(settings.time) * 1000 + kFinishGraceMs) {
-        m_button.bar.setProgress(0);
-        SetLabel("");
-        finish();
-    }
-}
-
-void CRecorderDlg::waitForCapture() {
-    if (captureFinished.load(std::memory_order_acquire) == 1) {
-        return;
-    }
-    // Keep painting and answering while the writer drains the store; the capture thread's last
-    // act queues the wake-up, which this loop is the first to run.
-    QEventLoop loop;
-    m_captureWait = &loop;
-    loop.exec();
-    m_captureWait = nullptr;
-}
-
-void CRecorderDlg::finish() {
-    m_finishing = true;
-    killTimer(kRecordTimer);
-    stopRequested.store(1, std::memory_order_release);
-    waitForCapture();
-    if (m_capture.joinable()) {
-        m_capture.join(); // the finished flag is its last act, so this returns at once
-    }
-    stopRequested.store(0, std::memory_order_release);
-
-    const bool writeFailed = m_store->writeFailed.load(std::memory_order_acquire) == 1;
-    const int32_t framesWritten = m_store->framesWritten.load(std::memory_order_relaxed);
-    const bool discard = m_discard;
-    if (discard) {
-        // Cancelled: nothing of the recording stays, on disk or in the works.
-        ::unlink(m_store->clipPath.c_str());
-    } else if (writeFailed && framesWritten == 0) {
-        // The clip holds nothing: no work to show, convert or delete.
-        ::unlink(m_store->clipPath.c_str());
-    } else {
-        ThumbnailIndex& thumbnails = m_thumbnails ? *m_thumbnails : m_ownThumbnails;
-        AddThumbnail(thumbnails, m_store->name, m_store->thumbnailWidth, m_store->thumbnailHeight,
-                     m_store->thumbnail);
-        if (m_library) {
-            m_library->AddRecordedWork(m_store->clipPath);
-        }
-    }
-    if (writeFailed && !discard) {
-        tellUser(kWriteFailedTitle,
-                 WriteFailedText(m_store->writeError.load(std::memory_order_relaxed),
-                                 MakeAppPath("movies"), framesWritten,
-                                 m_store->frames.empty() ? 0 : m_store->frames[0].delayMs));
-    }
-    m_store.reset();
-    recording = 0;
-    startTime = 0;
-    setPaused(false);
-    m_discard = false;
-    m_countdownEndMs = 0;
-    if (m_countdown)
-        m_countdown->hide();
-    showSideButtons(false);
-
-    if (m_wholeMonitorInstead) {
-        m_wholeMonitorInstead = false;
-        if (!discard) // a cancelled recording leaves no work to say anything about
-            tellUser(kScreenShareTitle, WholeMonitorRecordedText());
-    }
-    SetLabel(discard ? IdleLabel(settings.time) : kFinishingLabel);
-    if (m_panel) {
-        m_panel->ShowPanel();
-    }
-    m_frame.hide();
-    m_frame.SetRecording(false);
-    hide();
-    m_finishing = false;
 }
 
 void CRecorderDlg::SaveSettingsOnce() {

@@ -1,15 +1,17 @@
-// The recording toolbar: runs one recording at a time on the inside of the red frame, shows the
-// time left and a progress fill, stops at the end of the length or on its button or the hotkey,
-// then hands the clip to the works library. A recording may wait for a countdown before its
-// first frame, be paused and resumed, or be cancelled, which leaves no work behind. It owns the
-// live settings: loaded when it is set up, written once on the way out. One per process, owned by
-// the program; user-interface thread only (the capture threads share only the flags below with it).
+// The recording toolbar: the view of one RecordingSession on the inside of the red frame. It
+// starts the session with the live settings, shows the countdown, the time left and a progress
+// fill, the pause and the ring's colour, hides the program's windows over the region, tells the
+// user what went wrong, and hands the session's clip to the works library. It owns the live
+// settings: loaded when it is set up, written once on the way out. One per process, owned by the
+// program; user-interface thread only (the session's capture thread is the session's business).
 #pragma once
 
-#include "gifmaking/FrameStore.h"
 #include "gifmaking/ThumbnailIndex.h"
+#include "platform/CaptureSources.h"
+#include "platform/ClockTimer.h"
 #include "platform/DesktopSession.h"
 #include "platform/Dialog.h"
+#include "recording/RecordingSession.h"
 #include "settings/RecorderSettings.h"
 #include "toolkit/ui/CNanoWnd.h"
 
@@ -21,20 +23,16 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
-
-class QEventLoop;
 
 namespace vp {
 
-struct CaptureJob;
 class CCapWnd;
 class CCountdownWnd;
 class NewWorkSink;
 class RecorderPanelLink;
 
-class CRecorderDlg : public Dialog {
+class CRecorderDlg : public Dialog, private RecordingSession::Events {
 public:
     static constexpr int kTemplateId = 151;
     static constexpr int kStartButton = 1; // the start/stop button (the OK command)
@@ -42,9 +40,7 @@ public:
     static constexpr int kRegionButton = 1066;
     static constexpr int kPauseButton = 1067;
     static constexpr int kSideButtonWidth = 36; // the pause and cancel buttons, while recording
-    static constexpr int kRecordTimer = 200;
     static constexpr int kRecordPeriodMs = 200;
-    static constexpr uint64_t kFinishGraceMs = 500; // after the length, before finishing
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 30;
     static constexpr int kScreenClearPollMs = 2;
@@ -57,11 +53,6 @@ public:
     ~CRecorderDlg() override;
 
     RecorderSettings settings; // the live settings, loaded in onInitDialog
-    std::atomic<uint8_t> recording{0};
-    std::atomic<uint8_t> stopRequested{0};
-    std::atomic<uint8_t> captureFinished{1};
-    std::atomic<uint8_t> paused{0}; // no frame is taken while it is 1
-    uint64_t startTime = 0;         // process clock, 0 while idle
     // The desktop's global shortcuts portal took the hotkey and calls OnHotKey itself.
     bool desktopShortcutBound = false;
     // The desktop as the program decided it at start-up: where the pictures come from and
@@ -85,7 +76,13 @@ public:
     // "取消录像", the hotkey during the countdown): the capture stops, the clip is deleted, no
     // thumbnail or work is added and the panel comes back. Nothing while idle.
     void Cancel();
-    bool CountingDown() const { return m_countdownEndMs != 0; }
+    // No recording runs and none is being handed over: a start would start one.
+    bool Idle() const { return m_session.state() == RecordingSession::State::Idle; }
+    bool CountingDown() const { return m_session.state() == RecordingSession::State::CountingDown; }
+    const RecordingSession& session() const { return m_session; }
+    RecordingSession& session() { return m_session; }
+    // The 200 ms tick that drives the session while a recording runs.
+    bool RecordTimerRunning() const { return m_recordTimer.isRunning(); }
     // The recording's length so far: the time since the first frame less the pauses.
     uint64_t RecordedMs() const;
     // The countdown's digits while they are shown, else null.
@@ -106,15 +103,14 @@ public:
 
     CStaticBar& button() { return m_button.bar; }
 
-    // Starts the capture thread of a job; std::system_error when the system cannot. Tests put a
-    // starter that fails in its place.
-    std::function<std::thread(std::unique_ptr<CaptureJob>)> startCaptureThread;
+    // Makes the source of a recording from the backend of this session (the capture-source
+    // factory); tests put a scripted one in its place.
+    std::function<RecordingSource(const CaptureRequest& request)> makeSource;
 
     void onCommand(int id) override;
 
 protected:
     void onInitDialog() override;
-    void onTimer(int id) override;
     // Under XWayland the X11 grab fires while one of our windows has the focus, besides the
     // desktop's own shortcut for the same key: only the desktop's counts once it granted one.
     // The desktop grants no pause shortcut, so the pause hotkey's grab always counts.
@@ -125,7 +121,11 @@ protected:
 
 private:
     void start();
-    void finish();
+    // The session's events.
+    void changed(RecordingSession::State state) override;
+    void progress(const RecordingProgress& progress) override;
+    void ended(const RecordingOutcome& outcome) override;
+    void captureThreadEnded() override;
     void endCountdown();
     // The seconds left before the first frame, on the countdown window over `region` and on the
     // toolbar.
@@ -133,11 +133,10 @@ private:
     // The time left and the ring's progress after `recordedMs` of recording; returns the share of
     // the length recorded.
     double showRecordingLabel(uint64_t recordedMs);
-    // The pause flag the capture thread reads, the frame's look and the pause button's text.
+    // The frame's look and the pause button's text.
     void setPaused(bool on);
     // The pause and cancel buttons at the right end while recording; the whole width otherwise.
     void showSideButtons(bool on);
-    void waitForCapture();
     // Hides our windows over the region (the panel first of all) and opens the capture's gate
     // once they have left the screen.
     void hideWindowsOver(const Rect& region);
@@ -150,24 +149,22 @@ private:
     CNanoWnd m_pauseButton;
     CNanoWnd m_cancelButton;
     std::unique_ptr<CCountdownWnd> m_countdown;
-    uint64_t m_countdownEndMs = 0; // process clock; 0 when no countdown runs
-    uint64_t m_pausedAtMs = 0;     // when the current pause began
-    uint64_t m_pausedMs = 0;       // the finished pauses of this recording
-    bool m_discard = false;        // the recording ends without leaving a work
+    RecordingSession::State m_shown = RecordingSession::State::Idle; // what the view shows
+    Rect m_region; // the recording's region, while it runs
     RecorderPanelLink* m_panel = nullptr;
     NewWorkSink* m_library = nullptr;
     ThumbnailIndex* m_thumbnails = nullptr;
     ThumbnailIndex m_ownThumbnails;
-    std::unique_ptr<FrameStore> m_store;
-    std::thread m_capture;
-    std::atomic<uint8_t> m_screenClear{1};    // the capture may take frames
     std::vector<QPointer<QWidget>> m_leaving; // windows hidden for the recording, until gone
     uint64_t m_clearDeadline = 0;
     uint64_t m_clearNotBefore = 0; // the gate stays shut until then, even with the screen clear
-    QEventLoop* m_captureWait = nullptr; // the finishing wait while it runs
-    bool m_finishing = false;
+    bool m_opening = false;        // the sharing dialog's wait lets events through: no second start
     bool m_wholeMonitorInstead = false;       // said to the user when the recording is done
     std::atomic<bool> m_settingsSaved{false}; // a lost display may save from another thread
+    ClockTimer m_recordTimer;
+    // Last, so that it goes first: its capture thread is stopped and joined while the toolbar's
+    // members are still there.
+    RecordingSession m_session{*this};
 };
 
 } // namespace vp

@@ -64,7 +64,7 @@ start_headless_wayland() {
     if [[ ${2:-} == xwayland ]]; then
         x11=
         command -v Xwayland >/dev/null || {
-            VP_WAYLAND_PROBLEM="Xwayland is not installed (scripts/install-deps.sh installs it)"
+            VP_WAYLAND_PROBLEM="Xwayland is not installed (scripts/install-deps.sh --tests installs it)"
             echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
             return 1
         }
@@ -73,7 +73,7 @@ start_headless_wayland() {
     for tool in dbus-daemon gdbus mutter pipewire wireplumber wpctl \
         $libexec/xdg-permission-store $libexec/xdg-desktop-portal $libexec/xdg-desktop-portal-gnome; do
         if ! command -v "$tool" >/dev/null; then
-            VP_WAYLAND_PROBLEM="$tool is not installed (scripts/install-deps.sh installs it)"
+            VP_WAYLAND_PROBLEM="$tool is not installed (scripts/install-deps.sh --tests installs it)"
             echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
             return 1
         fi

@@ -56,6 +56,11 @@ public:
         signal.setArguments({id, uint(2)});
         m_bus.send(signal);
     }
+    // Gives up the name, as a notification server does when it quits or another replaces it.
+    void leave() {
+        m_bus.unregisterService(kService);
+        m_bus.unregisterObject(kPath);
+    }
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
@@ -217,6 +222,34 @@ TEST_F(GifReadyNoticeTest, EachActionRunsItsCommandForItsOwnGifOnce) {
         server->invoke(id, "copy");
     settle();
     EXPECT_EQ(done.size(), 3u);
+}
+
+// A server that takes the name after ours counts its notices afresh: its numbers name its own
+// notices, so ours are forgotten when the name changes hands and its actions call nothing of
+// ours.
+TEST_F(GifReadyNoticeTest, AServerThatTookTheNameOverCannotAnswerTheOldNotices) {
+    startServer();
+    gifWritten("a");
+    ASSERT_TRUE(notice->GifReady("gif/a.gif", QImage()));
+    ASSERT_TRUE(WaitForEvents([&] { return notifications->openCount() == 1; }));
+    const uint shown = server->notices[0].id;
+    std::unique_ptr<FakeNotificationServer> gone = std::move(server);
+    gone->leave();
+    ASSERT_TRUE(WaitForEvents([&] { return notifications->openCount() == 0; }));
+
+    startServer(); // it numbers from the same start
+    server->invoke(shown, "copy");
+    gone->invoke(shown, "copy"); // no longer the owner of the name
+    settle();
+    EXPECT_TRUE(done.empty());
+
+    // The new server's own notices answer as before.
+    ASSERT_TRUE(notice->GifReady("gif/a.gif", QImage()));
+    ASSERT_TRUE(WaitForEvents([&] { return notifications->openCount() == 1; }));
+    ASSERT_EQ(server->notices[0].id, shown);
+    server->invoke(shown, "share");
+    ASSERT_TRUE(WaitForEvents([&] { return done.size() == 1; }));
+    EXPECT_EQ(done[0], "share gif/a.gif");
 }
 
 TEST_F(GifReadyNoticeTest, NothingIsSentWhileThePanelIsInSightWhenTurnedOffOrWithoutAGif) {

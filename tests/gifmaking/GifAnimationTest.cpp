@@ -1,10 +1,14 @@
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/ConvertClip.h"
 #include "gifmaking/GifImages.h"
+#include "tests/gifmaking/GifBytes.h"
 #include "tests/gifmaking/TestFrames.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
 
 namespace vp {
 namespace {
@@ -67,7 +71,10 @@ void writeHandGif(const std::string& path, int width, int height,
 // The frame's pixels as top-down values, 0 where nothing is drawn.
 std::vector<uint32_t> shown(GifAnimation& animation, int32_t index) {
     std::vector<uint8_t> pixels;
-    EXPECT_TRUE(RenderGifFrame(animation, index, pixels));
+    if (!RenderGifFrame(animation, index, pixels)) {
+        ADD_FAILURE() << "frame " << index << " does not render";
+        return {};
+    }
     std::vector<uint32_t> values;
     for (int32_t y = animation.height - 1; y >= 0; --y)
         for (int32_t x = 0; x < animation.width; ++x)
@@ -239,22 +246,193 @@ TEST(LoadGif, ACanvasLargerThanA4kScreenIsRefused) {
     EXPECT_EQ(pixels.size(), size_t(3840) * 2160 * 4);
 }
 
-TEST(LoadGif, CutFileKeepsItsWholeFrames) {
+TEST(LoadGif, ReleaseEmptiesTheAnimation) {
     TempDir dir;
-    std::vector<uint8_t> noise(64 * 64);
-    for (size_t i = 0; i < noise.size(); ++i)
-        noise[i] = uint8_t((i * 7 + i / 13) % 4);
-    writeHandGif("cut.gif", 64, 64, {{0, 0, 64, 64, noise}, {0, 0, 64, 64, noise}});
-    std::string bytes = testing::ReadFile("cut.gif");
-    testing::WriteFile("cut.gif", bytes.substr(0, bytes.size() - 200));
+    writeHandGif("dot.gif", 2, 1, {{0, 0, 1, 1, {1}}});
     GifAnimation animation;
-    ASSERT_TRUE(LoadGif("cut.gif", 0, 0, 0, 0, animation));
-    EXPECT_EQ(animation.frameCount, 1);
+    ASSERT_TRUE(LoadGif("dot.gif", 0, 0, 0, 0, animation));
     std::vector<uint8_t> pixels;
     EXPECT_TRUE(RenderGifFrame(animation, 0, pixels));
     ReleaseGif(animation);
     EXPECT_EQ(animation.frameCount, 0);
     EXPECT_FALSE(RenderGifFrame(animation, 0, pixels));
+}
+
+// Damaged and hostile files, read as browsers read them. Each is made from a GIF written here
+// with giflib and then changed by hand where giflib would not write it.
+
+std::string handGif(int width, int height, const std::vector<HandFrame>& frames) {
+    writeHandGif("made.gif", width, height, frames);
+    return testing::ReadFile("made.gif");
+}
+
+HandFrame filled(int left, int top, int width, int height, uint8_t index, bool interlace = false) {
+    return {left,
+            top,
+            width,
+            height,
+            std::vector<uint8_t>(size_t(width) * height, index),
+            true,
+            10,
+            kDisposalNone,
+            NO_TRANSPARENT_COLOR,
+            interlace};
+}
+
+std::vector<uint8_t> noise(int width, int height) {
+    std::vector<uint8_t> indexes(size_t(width) * height);
+    for (size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = uint8_t((i * 7 + i / 13) % 4);
+    return indexes;
+}
+
+constexpr uint32_t kAnyPixel = 1; // no colour of the hand-made GIFs
+
+struct DamagedCase {
+    const char* name;
+    std::function<std::string()> make; // the file's bytes
+    int32_t frameCount;
+    // The frames as shown, top row first, 0 where nothing is drawn, kAnyPixel where any value does.
+    std::vector<std::vector<uint32_t>> shown;
+    int64_t decodedPixelsAtMost = INT64_MAX;
+};
+
+class DamagedGifs : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedGifs, ReadAsBrowsersShowThem) {
+    TempDir dir;
+    const DamagedCase& c = GetParam();
+    GifAnimation animation;
+    const std::string bytes = c.make();
+    ASSERT_TRUE(
+        LoadGifBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), 0, 0, 0, 0, animation));
+    ASSERT_EQ(animation.frameCount, c.frameCount);
+    for (int32_t i = 0; i < animation.frameCount; ++i) {
+        const std::vector<uint32_t> pixels = shown(animation, i);
+        const std::vector<uint32_t>& want = c.shown[size_t(i)];
+        ASSERT_EQ(pixels.size(), want.size());
+        for (size_t p = 0; p < want.size(); ++p) {
+            if (want[p] != kAnyPixel) {
+                ASSERT_EQ(pixels[p], want[p]) << "frame " << i << " pixel " << p;
+            }
+        }
+    }
+    // Asking for the last frame again, as a tile's repaint does, never starts the file again.
+    std::vector<uint8_t> again;
+    EXPECT_TRUE(RenderGifFrame(animation, c.frameCount - 1, again));
+    EXPECT_EQ(DecodedFrameCount(animation), c.frameCount);
+    EXPECT_LE(DecodedPixelCount(animation), c.decodedPixelsAtMost);
+}
+
+// A 4 x 4 screen: red all over, then an image the case spoils, then blue in the top left corner.
+std::string redSpoiltBlue(const std::function<void(std::string&, size_t)>& spoil) {
+    std::string gif =
+        handGif(4, 4, {filled(0, 0, 4, 4, 1), filled(0, 0, 4, 4, 2), filled(0, 0, 2, 2, 3)});
+    spoil(gif, testing::FindGifParts(gif).images.at(1));
+    return gif;
+}
+
+std::vector<uint32_t> screenOf(int width, int height, uint32_t value) {
+    return std::vector<uint32_t>(size_t(width) * height, value);
+}
+
+const uint32_t kR = kColours[1], kG = kColours[2], kB = kColours[3];
+const std::vector<uint32_t> kRed4 = screenOf(4, 4, kR);
+const std::vector<uint32_t> kBlueCornerOnRed = {kB, kB, kR, kR, kB, kB, kR, kR,
+                                                kR, kR, kR, kR, kR, kR, kR, kR};
+
+// A 64 x 64 screen: red, then noise cut off half-way through its data (or alone, cut).
+DamagedCase cutOff(const char* name, bool alone) {
+    const std::vector<uint8_t> indexes = noise(64, 64);
+    std::vector<uint32_t> last = screenOf(64, 64, kAnyPixel);
+    for (int x = 0; x < 64; ++x) {
+        last[size_t(x)] = kColours[indexes[size_t(x)]]; // the top row decoded
+        last[size_t(63 * 64 + x)] = alone ? 0 : kR;     // the bottom row not
+    }
+    auto make = [alone, indexes] {
+        std::vector<HandFrame> frames;
+        if (!alone)
+            frames.push_back(filled(0, 0, 64, 64, 1));
+        frames.push_back({0, 0, 64, 64, indexes});
+        const std::string gif = handGif(64, 64, frames);
+        const size_t data = testing::GifImageData(gif, testing::FindGifParts(gif).images.back());
+        return gif.substr(0, data + (gif.size() - data) / 2);
+    };
+    std::vector<std::vector<uint32_t>> shown;
+    if (!alone)
+        shown.push_back(screenOf(64, 64, kR));
+    shown.push_back(last);
+    return {name, make, alone ? 1 : 2, shown};
+}
+
+// A 16 x 16 screen holding one image that claims 65535 x 65535 and has 40 rows of red data.
+DamagedCase huge(const char* name, bool interlace) {
+    auto make = [interlace] {
+        std::string gif = handGif(16, 16, {filled(0, 0, 65535, 40, 1, interlace)});
+        testing::PutGifWord(
+            gif, testing::FindGifParts(gif).images.at(0) + testing::kGifImageHeightAt, 65535);
+        return gif;
+    };
+    std::vector<uint32_t> want = screenOf(16, 16, kR);
+    if (interlace) // only the first pass's rows 0 and 8 come before the data runs out of budget
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; y != 0 && y != 8 && x < 16; ++x)
+                want[size_t(y * 16 + x)] = 0;
+    // Far below the 4 billion pixels the image claims: a megapixel or a few screens.
+    return {name, make, 1, {want}, int64_t{1} << 21};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DamagedGifs,
+    ::testing::Values(
+        DamagedCase{"ZeroWidthImage",
+                    [] {
+                        return redSpoiltBlue([](std::string& g, size_t d) {
+                            testing::PutGifWord(g, d + testing::kGifImageWidthAt, 0);
+                        });
+                    },
+                    3,
+                    {kRed4, kRed4, kBlueCornerOnRed}},
+        DamagedCase{"ZeroHeightImage",
+                    [] {
+                        return redSpoiltBlue([](std::string& g, size_t d) {
+                            testing::PutGifWord(g, d + testing::kGifImageHeightAt, 0);
+                        });
+                    },
+                    3,
+                    {kRed4, kRed4, kBlueCornerOnRed}},
+        // Codes that name no entry of the table yet: the frame ends where the damage starts.
+        DamagedCase{"DamagedImageData",
+                    [] {
+                        return redSpoiltBlue([](std::string& g, size_t d) {
+                            const size_t data = testing::GifImageData(g, d);
+                            for (size_t i = data + 1; i < data + 1 + uint8_t(g[data]); ++i)
+                                g[i] = char(0xFF);
+                        });
+                    },
+                    3,
+                    {kRed4, screenOf(4, 4, kAnyPixel), kBlueCornerOnRed}},
+        cutOff("CutLastFrame", false), cutOff("CutOnlyFrame", true), huge("HugeImage", false),
+        huge("HugeInterlacedImage", true)),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every frame waiting 0 hundredths: played, counted and trimmed at 100 ms each, as browsers play
+// it. Where some frames wait, the ones at 0 keep 0.
+TEST(LoadGif, AnAnimationOfZeroDelaysPlaysAt100Ms) {
+    TempDir dir;
+    HandFrame still = filled(0, 0, 1, 1, 1);
+    still.delayCs = 0;
+    writeHandGif("zero.gif", 1, 1, {still, still, still});
+    GifAnimation animation;
+    ASSERT_TRUE(LoadGif("zero.gif", 0, 0, 0, 0, animation));
+    EXPECT_EQ(FrameDelaysMs(animation), (std::vector<int32_t>{100, 100, 100}));
+    EXPECT_EQ(TotalDuration(animation), 300);
+
+    HandFrame waits = still;
+    waits.delayCs = 20;
+    writeHandGif("mixed.gif", 1, 1, {waits, still});
+    ASSERT_TRUE(LoadGif("mixed.gif", 0, 0, 0, 0, animation));
+    EXPECT_EQ(FrameDelaysMs(animation), (std::vector<int32_t>{200, 0}));
 }
 
 } // namespace

@@ -66,6 +66,30 @@ TEST(SelectKeptFrames, KeepsExactlyTheFramesOfTheRangeWithTheirOwnDelays) {
     EXPECT_NE(SelectKeptFrames(delays, {0, 2000, {}}).error.find("1000 ms"), std::string::npos);
 }
 
+// Frames that wait 0 start where the next one does; those at the very end start where the work
+// ends, and go with whatever stretch reaches it.
+TEST(SelectKeptFrames, ZeroDelayFramesAtTheEndGoWithTheEnd) {
+    const std::vector<int32_t> delays = {100, 0, 200, 0, 0};
+    const SelectCase cases[] = {
+        {"whole work", {0, kWorkEndMs, {}}, {0, 1, 2, 3, 4}},
+        {"whole work by its length", {0, 300, {}}, {0, 1, 2, 3, 4}},
+        {"a zero frame inside starts with the next", {100, 300, {}}, {1, 2, 3, 4}},
+        {"short of the end", {0, 299, {}}, {0, 1, 2}},
+        {"first frame only", {0, 100, {}}, {0}},
+        {"end dropped", {0, kWorkEndMs, {{250, 300}}}, {0, 1, 2}},
+        {"drop past the end", {0, kWorkEndMs, {{100, 900}}}, {0}},
+    };
+    for (const SelectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrimSelection selection = SelectKeptFrames(delays, c.request);
+        ASSERT_TRUE(selection.ok()) << selection.error;
+        std::vector<int32_t> kept;
+        for (const KeptFrame& frame : selection.frames)
+            kept.push_back(frame.index);
+        EXPECT_EQ(kept, c.keptIndexes);
+    }
+}
+
 // A clip whose frame i lasts delays[i] ms, 15-bit like a recording's.
 void writeClipWithDelays(const std::string& path, const std::vector<Frame>& frames, int32_t width,
                          int32_t height, const std::vector<int32_t>& delays) {

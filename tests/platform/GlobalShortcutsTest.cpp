@@ -42,8 +42,9 @@ class FakePortal : public QDBusVirtualObject {
 public:
     explicit FakePortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
-    bool hasShortcuts = true; // false: a desktop without the interface
-    uint bindAnswer = 0;      // 1: the user declined in the dialog
+    bool hasShortcuts = true;  // false: a desktop without the interface
+    uint bindAnswer = 0;       // 1: the user declined in the dialog
+    bool grantNothing = false; // a success whose list lacks the shortcut, as KDE's portal gives
     int sessionsCreated = 0;
     QStringList closedSessions;
     QString lastSession;
@@ -119,7 +120,8 @@ public:
                  {QStringLiteral("trigger_description"),
                   describe(lastShortcut.value(QStringLiteral("preferred_trigger")).toString())}}};
             results.insert(QStringLiteral("shortcuts"),
-                           QVariant::fromValue(QList<PortalShortcut>{granted}));
+                           QVariant::fromValue(grantNothing ? QList<PortalShortcut>{}
+                                                            : QList<PortalShortcut>{granted}));
         }
         QDBusMessage response = QDBusMessage::createSignal(
             request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
@@ -264,6 +266,25 @@ TEST_F(GlobalShortcutsTest, ADesktopWithoutThePortalIsToldApartFromARefusal) {
     portal->activate(portal->lastSession, QStringLiteral("toggle-recording"));
     settle();
     EXPECT_EQ(activations, 0);
+}
+
+TEST_F(GlobalShortcutsTest, ASuccessWithoutTheShortcutIsNoBindingUntilTheDesktopListsIt) {
+    portal->grantNothing = true;
+    GlobalShortcuts& s = make();
+    s.bind("F9");
+    ASSERT_TRUE(WaitForEvents([&] { return s.state() == GlobalShortcuts::State::NotGranted; }))
+        << s.error();
+    EXPECT_EQ(s.triggerText(), "");
+    EXPECT_FALSE(s.error().empty());
+    EXPECT_TRUE(portal->closedSessions.isEmpty());
+
+    // The user binds a key to it in the desktop's own settings later on.
+    portal->changeTrigger(portal->lastSession, QStringLiteral("Meta+R"));
+    ASSERT_TRUE(WaitForEvents([&] { return s.state() == GlobalShortcuts::State::Bound; }));
+    EXPECT_EQ(s.triggerText(), "Meta+R");
+    EXPECT_TRUE(s.error().empty());
+    portal->activate(portal->lastSession, QStringLiteral("toggle-recording"));
+    EXPECT_TRUE(WaitForEvents([&] { return activations == 1; }));
 }
 
 TEST_F(GlobalShortcutsTest, NoPortalServiceOnTheBusIsNoPortal) {

@@ -2,6 +2,7 @@
 #include "platform/ScreenPixels.h"
 #include "recording/ui/CCapListDlg.h"
 #include "recording/ui/CapListHost.h"
+#include "tests/support/WaitForEvents.h"
 #include "tests/support/WindowHarness.h"
 #include "toolkit/ui/CStaticBar.h"
 #include "toolkit/ui/CTabDlg.h"
@@ -150,7 +151,7 @@ TEST_F(CapListTest, ArmedAtStartTheWholeScreenFrameBlinksThenStaysHidden) {
         seen.push_back(host.frameVisible);
     }
     EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true, false, false, false}));
-    EXPECT_FALSE(panel->isTimerRunning(CCapListDlg::kBlinkTimer));
+    EXPECT_FALSE(panel->BlinkRunning());
 }
 
 TEST_F(CapListTest, RestingOnAButtonPreviewsTheFrameAndLeavingHidesItUnlessRecording) {
@@ -175,7 +176,7 @@ TEST_F(CapListTest, StartStopsTheBlinkShowsFrameAndToolbarAndStartsTheRecording)
     panel->RunStartCommand();
     EXPECT_TRUE(host.frameVisible);
     EXPECT_TRUE(host.toolbarVisible);
-    EXPECT_FALSE(panel->isTimerRunning(CCapListDlg::kBlinkTimer));
+    EXPECT_FALSE(panel->BlinkRunning());
     EXPECT_EQ(host.log, (std::vector<std::string>{"hide share", "start recording"}));
     EXPECT_EQ(host.frame, Rect::fromSize(96, 96, 408, 308)); // the chosen region stays
 
@@ -190,15 +191,18 @@ TEST_F(CapListTest, ThePickedRegionIsTheFramesInside) {
     start();
     host.pick = Rect{100, 100, 500, 400};
     panel->onCommand(CCapListDlg::kCmdRegion);
+    // The picker opens once the panel and the frame have left the screen.
+    ASSERT_TRUE(testing::WaitForEvents([&] { return panel->isVisible(); }));
     EXPECT_EQ(host.frame, Rect::fromSize(96, 96, 408, 308));
     EXPECT_TRUE(host.frameVisible);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(panel->isTimerRunning(CCapListDlg::kBlinkTimer));
+    EXPECT_TRUE(panel->BlinkRunning());
 
     // Cancelling leaves the frame where it was and shows the panel again.
     host.pick.reset();
     host.log.clear();
     panel->onCommand(CCapListDlg::kCmdRegion);
+    ASSERT_TRUE(testing::WaitForEvents([&] { return panel->isVisible(); }));
     EXPECT_EQ(host.log, std::vector<std::string>{"pick"});
     EXPECT_EQ(host.frame, Rect::fromSize(96, 96, 408, 308));
     EXPECT_TRUE(panel->isVisible());

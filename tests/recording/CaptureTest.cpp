@@ -1,8 +1,10 @@
 // The screen grabber and the capture threads on the test display (Xvfb, 1920 x 1080).
 #include "gifmaking/ClipFile.h"
 #include "platform/x11/ScreenGrabber.h"
+#include "platform/x11/X11CaptureSource.h"
 #include "recording/CaptureThread.h"
 #include "recording/FrameWriterThread.h"
+#include "recording/RecordingRun.h"
 #include "settings/FrameSizeChoices.h"
 #include "settings/RecorderSettings.h"
 #include "tests/recording/XWindows.h"
@@ -208,38 +210,29 @@ TEST(FrameWriter, UnderTheAutomaticSizeAWholeScreenFrameKeepsItsSize) {
     EXPECT_EQ(differing, 0u);
 }
 
-// One recording run on its own thread, as the recording toolbar runs it.
+// One recording of the X display, run by the session as the recording toolbar runs it.
 struct Recording {
-    FrameStore store;
-    std::atomic<uint8_t> finished{1};
-    std::atomic<uint8_t> stop{0};
-    std::thread thread;
+    RecordingRun run;
+    bool ended = false; // the capture thread's last act came
 
     void start(int fps, int left, int top, int right, int bottom, std::string clipPath,
                std::string display = {}) {
-        store.clipPath = std::move(clipPath);
-        auto job = std::make_unique<CaptureJob>();
-        job->store = &store;
-        job->fps = fps;
-        job->left = left, job->top = top, job->right = right, job->bottom = bottom;
-        job->finished = &finished;
-        job->stop = &stop;
-        job->display = std::move(display);
-        // The flags are cleared by the thread itself; wait for that before anyone sets stop.
-        finished.store(1);
-        thread = std::thread(CaptureThread, std::move(job));
-        while (finished.load() == 1)
-            std::this_thread::yield();
+        RecordingOrder order;
+        order.fps = fps;
+        order.region = Rect{left, top, right, bottom};
+        order.clipPath = std::move(clipPath);
+        ASSERT_EQ(run.start(order, std::make_unique<X11CaptureSource>(std::move(display))),
+                  RecordingSession::StartResult::Started);
     }
+    const FrameStore& store() const { return run.store(); }
     void waitForFrames(int32_t frames) {
-        while (store.count.load(std::memory_order_acquire) < frames)
+        while (store().count.load(std::memory_order_acquire) < frames)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    void finish() {
-        stop.store(1, std::memory_order_release);
-        while (finished.load(std::memory_order_acquire) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        thread.join();
+    RecordingOutcome finish() {
+        RecordingOutcome outcome = run.finish();
+        ended = run.session().state() == RecordingSession::State::Idle;
+        return outcome;
     }
 };
 
@@ -266,7 +259,7 @@ TEST_F(CaptureThreadTest,
     }
     recording.finish();
 
-    FrameStore& store = recording.store;
+    const FrameStore& store = recording.store();
     // How many frames two seconds give and how close they follow the interval depend on the
     // machine's load: the recording benchmark measures those. Here: never early, none lost.
     const int32_t count = store.count.load();
@@ -315,12 +308,12 @@ TEST_F(CaptureThreadTest, StoppingAfterTheFirstFrameStillWritesItAndTheThumbnail
         recording.waitForFrames(1);
         recording.finish();
         std::filesystem::path path("movies/one.clip");
-        const int32_t count = recording.store.count.load();
-        EXPECT_EQ(recording.store.next.load(), count);
-        EXPECT_EQ(recording.store.thumbnailWidth, c.thumbW) << c.width;
-        EXPECT_EQ(recording.store.thumbnailHeight, c.thumbH) << c.width;
+        const int32_t count = recording.store().count.load();
+        EXPECT_EQ(recording.store().next.load(), count);
+        EXPECT_EQ(recording.store().thumbnailWidth, c.thumbW) << c.width;
+        EXPECT_EQ(recording.store().thumbnailHeight, c.thumbH) << c.width;
         EXPECT_EQ(
-            pixelAt(recording.store.thumbnail, c.thumbW, c.thumbH, c.thumbW / 2, c.thumbH / 2),
+            pixelAt(recording.store().thumbnail, c.thumbW, c.thumbH, c.thumbW / 2, c.thumbH / 2),
             0x3366CCu);
         ClipFile clip;
         ASSERT_TRUE(LoadClip(path.string(), clip));
@@ -336,10 +329,10 @@ TEST_F(CaptureThreadTest, AClipThatCannotBeCreatedStillEndsTheThreads) {
     recording.start(12, 0, 0, 64, 64, "no-such-folder/x.clip");
     recording.waitForFrames(2);
     recording.finish();
-    EXPECT_EQ(recording.finished.load(), 1);
-    EXPECT_EQ(recording.store.next.load(), recording.store.count.load());
-    EXPECT_TRUE(recording.store.frames[0].pixels.empty());
-    EXPECT_EQ(recording.store.thumbnailWidth, 64);
+    EXPECT_TRUE(recording.ended);
+    EXPECT_EQ(recording.store().next.load(), recording.store().count.load());
+    EXPECT_TRUE(recording.store().frames[0].pixels.empty());
+    EXPECT_EQ(recording.store().thumbnailWidth, 64);
     EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
 }
 
@@ -348,26 +341,16 @@ TEST_F(CaptureThreadTest, WithoutADisplayNothingIsTakenAndTheFlagIsSet) {
     recording.start(12, 0, 0, 10, 10, "movies/none.clip", ":9999");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     recording.finish();
-    EXPECT_EQ(recording.store.count.load(), 0);
-    EXPECT_EQ(recording.store.thumbnailWidth, 0);
+    EXPECT_EQ(recording.store().count.load(), 0);
+    EXPECT_EQ(recording.store().thumbnailWidth, 0);
 }
 
 TEST_F(CaptureThreadTest, AStopSetBeforeTheThreadRunsIsNotLost) {
     // The toolbar may be asked to finish before the new thread has taken its first step.
-    FrameStore store;
-    store.clipPath = "movies/early.clip";
-    std::atomic<uint8_t> finished{0}, stop{1};
-    auto job = std::make_unique<CaptureJob>();
-    job->store = &store;
-    job->fps = 12;
-    job->right = job->bottom = 10;
-    job->finished = &finished;
-    job->stop = &stop;
-    job->display = ":9999";
-    std::thread thread(CaptureThread, std::move(job));
-    thread.join(); // ends by itself
-    EXPECT_EQ(finished.load(), 1);
-    EXPECT_EQ(stop.load(), 1);
+    Recording recording;
+    recording.start(12, 0, 0, 10, 10, "movies/early.clip", ":9999");
+    recording.finish(); // ends by itself
+    EXPECT_TRUE(recording.ended);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // is moved there with XTest, and a recording's frame shows it exactly there when asked to, and
 // not otherwise; a cursor changed during the recording shows in the frames after the change.
 #include "gifmaking/ClipFile.h"
-#include "recording/CaptureThread.h"
+#include "platform/x11/X11CaptureSource.h"
+#include "recording/RecordingRun.h"
 #include "tests/recording/XWindows.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/TempDir.h"
@@ -87,21 +88,17 @@ protected:
     // One short recording of the region; its first frame as the clip keeps it. With `midway`,
     // that runs once the first frame is taken, and the frame returned is one begun after it.
     std::vector<uint8_t> record(bool pointer, const std::function<void()>& midway = {}) {
-        FrameStore store;
-        store.clipPath = pointer ? "movies/with.clip" : "movies/without.clip";
-        std::atomic<uint8_t> finished{1}, stop{0};
-        auto job = std::make_unique<CaptureJob>();
-        job->store = &store;
-        job->fps = 12;
-        job->left = kLeft, job->top = kTop, job->right = kRight, job->bottom = kBottom;
-        job->finished = &finished;
-        job->stop = &stop;
-        job->pointer = pointer;
-        std::thread thread(CaptureThread, std::move(job));
-        while (finished.load() == 1) // the thread clears it at its start
-            std::this_thread::yield();
+        RecordingOrder order;
+        order.fps = 12;
+        order.region = Rect{kLeft, kTop, kRight, kBottom};
+        order.pointer = pointer;
+        order.clipPath = pointer ? "movies/with.clip" : "movies/without.clip";
+        RecordingRun run;
+        EXPECT_EQ(run.start(order, std::make_unique<X11CaptureSource>()),
+                  RecordingSession::StartResult::Started);
+        const FrameStore& store = run.store();
         const auto waitForFrames = [&](int32_t count) {
-            while (store.count.load(std::memory_order_acquire) < count && finished.load() == 0)
+            while (store.count.load(std::memory_order_acquire) < count && !run.threadEnded())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
         waitForFrames(1);
@@ -112,8 +109,7 @@ protected:
             wanted = size_t(store.count.load(std::memory_order_acquire)) + 1;
             waitForFrames(int32_t(wanted) + 1);
         }
-        stop.store(1, std::memory_order_release);
-        thread.join();
+        run.finish();
         ClipFile clip;
         std::vector<uint8_t> pixels;
         EXPECT_TRUE(LoadClip(store.clipPath, clip));

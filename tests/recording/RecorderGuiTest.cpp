@@ -9,7 +9,6 @@
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
-#include "recording/CaptureJob.h"
 #include "recording/CaptureThread.h"
 #include "recording/NewWorkSink.h"
 #include "recording/RecorderLabels.h"
@@ -199,11 +198,25 @@ protected:
 
     // Recordings copy `screen` instead of the display.
     void recordColourScreen() {
-        toolbar.startCaptureThread = [this](std::unique_ptr<CaptureJob> job) {
-            job->source = std::make_unique<ColourSource>(
-                screen, Rect{job->left, job->top, job->right, job->bottom});
-            return std::thread(CaptureThread, std::move(job));
+        toolbar.makeSource = [this](const CaptureRequest& request) {
+            RecordingSource made;
+            made.source = std::make_unique<ColourSource>(screen, request.region);
+            made.opened = true;
+            return made;
         };
+    }
+    // The stop of the button or the hotkey: the writer drains the store, then the clip is
+    // handed over.
+    void stopAndWait() {
+        toolbar.OnOK();
+        ASSERT_TRUE(waitForIdle());
+    }
+    bool waitForIdle() {
+        return waitFor([this] { return toolbar.Idle(); });
+    }
+    // The length ran out at the last tick: the capture has ended before the grace's tick.
+    void waitForCaptureEnd() {
+        ASSERT_TRUE(waitFor([this] { return !toolbar.session().captureRunning(); }));
     }
     bool moviesFolderEmpty() const { return std::filesystem::is_empty("movies"); }
 
@@ -245,14 +258,14 @@ TEST_F(RecorderFixture, TheRingLetsTheMouseThroughExceptAtItsCornersAndOnlyWhile
     // The middle of the top edge: transparent, and the pointer watch looks for a corner.
     EXPECT_EQ(frame.HitTest(QPoint(300, 101)), FrameHit::Transparent);
     EXPECT_EQ(frame.transparent, 1);
-    EXPECT_TRUE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer));
+    EXPECT_TRUE(frame.PointerWatchRunning());
     harness.moveTo(QPoint(250, 250)); // inside the hole, far from the corners
     harness.advance(30);
     EXPECT_EQ(frame.transparent, 1);
     harness.moveTo(QPoint(480, 390)); // the lower right corner square
     harness.advance(10);
     EXPECT_EQ(frame.transparent, 0);
-    EXPECT_FALSE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer));
+    EXPECT_FALSE(frame.PointerWatchRunning());
 
     // A corner takes the mouse with the diagonal resize cursor of its corner.
     EXPECT_EQ(frame.HitTest(QPoint(498, 398)), FrameHit::BottomRight);
@@ -265,10 +278,10 @@ TEST_F(RecorderFixture, TheRingLetsTheMouseThroughExceptAtItsCornersAndOnlyWhile
     // A hidden frame wakes nothing; shown again, it watches again.
     frame.HitTest(QPoint(102, 250));
     frame.hide();
-    EXPECT_FALSE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer));
+    EXPECT_FALSE(frame.PointerWatchRunning());
     EXPECT_EQ(frame.transparent, 1);
     frame.show();
-    EXPECT_TRUE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer));
+    EXPECT_TRUE(frame.PointerWatchRunning());
 }
 
 TEST_F(RecorderFixture, ARecordingFrameIgnoresTheMouseEvenAtItsCorners) {
@@ -281,7 +294,7 @@ TEST_F(RecorderFixture, ARecordingFrameIgnoresTheMouseEvenAtItsCorners) {
     harness.advance(50);
     EXPECT_EQ(frame.HitTest(QPoint(105, 105)), FrameHit::Transparent);
     EXPECT_EQ(frame.transparent, 1);
-    EXPECT_FALSE(frame.isTimerRunning(CCapWnd::kPointerWatchTimer)); // nothing to watch for
+    EXPECT_FALSE(frame.PointerWatchRunning()); // nothing to watch for
     frame.SetRecording(false);
     EXPECT_EQ(frame.editable, 1);
     EXPECT_EQ(frame.transparent, 0);
@@ -323,14 +336,14 @@ TEST_F(RecorderFixture, TheToolbarIsSetUpFromTheSettingsFile) {
     EXPECT_TRUE(toolbar.control(CRecorderDlg::kCloseButton)->isHidden());
     EXPECT_TRUE(toolbar.control(CRecorderDlg::kRegionButton)->isHidden());
     toolbar.onCommand(kIdCancel); // does nothing
-    EXPECT_EQ(toolbar.recording.load(), 0);
+    EXPECT_TRUE(toolbar.Idle());
 }
 
 TEST_F(RecorderFixture, ASixSecondRecordingCountsDownStopsAndIsHandedToTheLibrary) {
     writeSettings(6);
     toolbar.create();
     startFromPanel();
-    EXPECT_EQ(toolbar.recording.load(), 1);
+    EXPECT_FALSE(toolbar.Idle());
     EXPECT_EQ(toolbar.Label(), "启动录像机");
     EXPECT_EQ(panel.calls, std::vector<std::string>{"hide"});
     EXPECT_EQ(frame.editable, 0);
@@ -348,22 +361,23 @@ TEST_F(RecorderFixture, ASixSecondRecordingCountsDownStopsAndIsHandedToTheLibrar
                                                 "录像中2秒，停止()", "录像中1秒，停止()",
                                                 "录像中0秒，停止()"}));
     EXPECT_NEAR(toolbar.Progress(), 5800 / 6000.0, 1e-6);
-    EXPECT_EQ(toolbar.stopRequested.load(), 0);
+    EXPECT_NE(toolbar.session().state(), RecordingSession::State::Draining);
 
     harness.advance(200); // 6.0 s
     EXPECT_EQ(toolbar.Label(), "录像完成，请稍等");
-    EXPECT_EQ(toolbar.stopRequested.load(), 1);
-    EXPECT_EQ(toolbar.recording.load(), 1);
+    EXPECT_EQ(toolbar.session().state(), RecordingSession::State::Draining);
+    EXPECT_FALSE(toolbar.Idle());
     harness.advance(400); // 6.4 s: still within the half second
-    EXPECT_EQ(toolbar.recording.load(), 1);
+    EXPECT_FALSE(toolbar.Idle());
     EXPECT_TRUE(library.works.empty());
 
+    waitForCaptureEnd();
     harness.advance(200); // the first tick after 6.5 s finishes
-    EXPECT_EQ(toolbar.recording.load(), 0);
-    EXPECT_EQ(toolbar.captureFinished.load(), 1);
-    EXPECT_EQ(toolbar.stopRequested.load(), 0);
-    EXPECT_EQ(toolbar.startTime, 0u);
-    EXPECT_FALSE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
+    EXPECT_TRUE(toolbar.Idle());
+    EXPECT_FALSE(toolbar.session().captureRunning());
+    EXPECT_NE(toolbar.session().state(), RecordingSession::State::Draining);
+    EXPECT_EQ(toolbar.RecordedMs(), 0u);
+    EXPECT_FALSE(toolbar.RecordTimerRunning());
     ASSERT_EQ(library.works.size(), 1u);
     EXPECT_TRUE(library.works[0].starts_with("movies/") && library.works[0].ends_with(".clip"));
     EXPECT_TRUE(std::filesystem::exists(library.works[0])); // the writer made the clip
@@ -380,24 +394,24 @@ TEST_F(RecorderFixture, ASixSecondRecordingCountsDownStopsAndIsHandedToTheLibrar
 TEST_F(RecorderFixture, AThreadThatCannotStartLeavesTheToolbarReadyAndSaysSo) {
     writeSettings(6);
     toolbar.create();
-    auto starter = toolbar.startCaptureThread;
-    toolbar.startCaptureThread = [](std::unique_ptr<CaptureJob>) -> std::thread {
+    toolbar.session().setThreadStarter([](std::unique_ptr<CaptureJob>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    };
+    });
     startFromPanel();
-    EXPECT_EQ(toolbar.recording.load(), 0);
-    EXPECT_EQ(toolbar.captureFinished.load(), 1);
+    EXPECT_TRUE(toolbar.Idle());
+    EXPECT_FALSE(toolbar.session().captureRunning());
     EXPECT_EQ(toolbar.Label(), kCannotStartLabel);
-    EXPECT_FALSE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
+    EXPECT_FALSE(toolbar.RecordTimerRunning());
     EXPECT_TRUE(library.works.empty());
 
     // The next start records as always.
-    toolbar.startCaptureThread = starter;
+    toolbar.session().setThreadStarter(
+        [](std::unique_ptr<CaptureJob> job) { return std::thread(CaptureThread, std::move(job)); });
     toolbar.OnOK();
-    EXPECT_EQ(toolbar.recording.load(), 1);
-    EXPECT_TRUE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
-    toolbar.OnOK();
-    EXPECT_EQ(toolbar.recording.load(), 0);
+    EXPECT_FALSE(toolbar.Idle());
+    EXPECT_TRUE(toolbar.RecordTimerRunning());
+    stopAndWait();
+    EXPECT_TRUE(toolbar.Idle());
 }
 
 TEST_F(RecorderFixture, EachRecordingDrawsThePointerAsTheSettingSaysAtItsStart) {
@@ -407,21 +421,21 @@ TEST_F(RecorderFixture, EachRecordingDrawsThePointerAsTheSettingSaysAtItsStart) 
     ASSERT_TRUE(SaveSettings(kSettingsFileName, settings));
     toolbar.create();
     recordColourScreen();
-    auto starter = toolbar.startCaptureThread;
+    auto maker = toolbar.makeSource;
     std::vector<bool> asked;
-    toolbar.startCaptureThread = [&](std::unique_ptr<CaptureJob> job) {
-        asked.push_back(job->pointer);
-        return starter(std::move(job));
+    toolbar.makeSource = [&](const CaptureRequest& request) {
+        asked.push_back(request.pointer);
+        return maker(request);
     };
     for (bool changedTo : {false, true}) {
         startFromPanel();
-        ASSERT_EQ(toolbar.recording.load(), 1);
-        toolbar.OnOK();
-        ASSERT_EQ(toolbar.recording.load(), 0);
+        ASSERT_FALSE(toolbar.Idle());
+        stopAndWait();
+        ASSERT_TRUE(toolbar.Idle());
         toolbar.settings.more.cursor = changedTo; // as the settings dialog changes it
     }
     startFromPanel();
-    toolbar.OnOK();
+    stopAndWait();
     EXPECT_EQ(asked, (std::vector<bool>{true, false, true}));
 }
 
@@ -446,7 +460,7 @@ TEST_F(RecorderFixture, TwoRecordingsWithinOneSecondGetNamesAndClipsOfTheirOwn) 
 
     for (int run = 0; run < 2; ++run) {
         startFromPanel();
-        toolbar.OnOK();
+        stopAndWait();
     }
     ASSERT_EQ(library.works.size(), 2u);
     EXPECT_NE(library.works[0], library.works[1]);
@@ -464,8 +478,8 @@ TEST_F(RecorderFixture, AClipThatCannotBeCreatedStartsNothingAndSaysWhy) {
     std::filesystem::remove("movies");
     testing::WriteFile("movies", "a file where the folder goes");
     startFromPanel();
-    EXPECT_EQ(toolbar.recording.load(), 0);
-    EXPECT_FALSE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
+    EXPECT_TRUE(toolbar.Idle());
+    EXPECT_FALSE(toolbar.RecordTimerRunning());
     EXPECT_TRUE(panel.calls.empty()); // the panel stays for another try
     EXPECT_TRUE(frame.isHidden());
     EXPECT_TRUE(toolbar.isHidden());
@@ -482,7 +496,7 @@ TEST_F(RecorderFixture, TheRecordingLabelShowsTheHotkey) {
     startFromPanel();
     harness.advance(200);
     EXPECT_EQ(toolbar.Label(), "录像中3秒，停止(CTRL+F9)");
-    toolbar.OnOK();
+    stopAndWait();
 }
 
 TEST_F(RecorderFixture, TheHotkeyFollowsTheRecordingState) {
@@ -494,24 +508,24 @@ TEST_F(RecorderFixture, TheHotkeyFollowsTheRecordingState) {
     EXPECT_TRUE(panel.calls.empty());
     // Idle: the panel's start command.
     toolbar.OnHotKey(kHotkeyId);
-    EXPECT_EQ(toolbar.recording.load(), 1);
+    EXPECT_FALSE(toolbar.Idle());
     EXPECT_EQ(panel.calls, (std::vector<std::string>{"start", "hide"}));
     // Recording: finishes at once, before the length has run out.
     harness.advance(1000);
     toolbar.OnHotKey(kHotkeyId);
-    EXPECT_EQ(toolbar.recording.load(), 0);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(library.works.size(), 1u);
 
     // Between the end of the length and the finishing tick it does nothing.
     toolbar.OnHotKey(kHotkeyId);
     harness.advance(6000);
-    ASSERT_EQ(toolbar.stopRequested.load(), 1);
-    ASSERT_TRUE(waitFor([this] { return toolbar.captureFinished.load() == 1; }));
+    ASSERT_EQ(toolbar.session().state(), RecordingSession::State::Draining);
+    ASSERT_TRUE(waitFor([this] { return !toolbar.session().captureRunning(); }));
     toolbar.OnHotKey(kHotkeyId);
-    EXPECT_EQ(toolbar.recording.load(), 1);
+    EXPECT_FALSE(toolbar.Idle());
     EXPECT_EQ(library.works.size(), 1u);
     harness.advance(600);
-    EXPECT_EQ(toolbar.recording.load(), 0);
+    EXPECT_TRUE(toolbar.Idle());
     EXPECT_EQ(library.works.size(), 2u);
 }
 
@@ -527,8 +541,8 @@ TEST_F(RecorderFixture, TheHotkeyWaitsWhileADialogOfOursIsModal) {
     EXPECT_TRUE(panel.calls.empty());
     dialog.hide();
     toolbar.OnHotKey(kHotkeyId);
-    EXPECT_EQ(toolbar.recording.load(), 1);
-    toolbar.OnOK();
+    EXPECT_FALSE(toolbar.Idle());
+    stopAndWait();
 }
 
 TEST_F(RecorderFixture, AStartArrivingWhileFinishingIsIgnored) {
@@ -536,10 +550,10 @@ TEST_F(RecorderFixture, AStartArrivingWhileFinishingIsIgnored) {
     toolbar.create();
     library.onAdd = [this] { toolbar.OnOK(); };
     startFromPanel();
-    toolbar.OnOK();
-    EXPECT_EQ(toolbar.recording.load(), 0);
+    stopAndWait();
+    EXPECT_TRUE(toolbar.Idle());
     EXPECT_EQ(library.works.size(), 1u);
-    EXPECT_FALSE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
+    EXPECT_FALSE(toolbar.RecordTimerRunning());
 }
 
 TEST_F(RecorderFixture, UnderAFullScreenProgramTheToolbarSitsInsideTheFramesLowerRightCorner) {
@@ -578,7 +592,7 @@ TEST_F(RecorderFixture, APauseTakesNoFrameStopsTheTimeLeftAndTurnsTheRingAmber) 
     const float progress = toolbar.Progress();
 
     toolbar.OnHotKey(kPauseHotkeyId);
-    EXPECT_EQ(toolbar.paused.load(), 1);
+    EXPECT_EQ(toolbar.session().state(), RecordingSession::State::Paused);
     EXPECT_EQ(toolbar.Label(), "已暂停，继续(SHIFT+F9)");
     EXPECT_EQ(frame.RingColour(), CCapWnd::kPausedColour);
     EXPECT_NE(CCapWnd::kPausedColour, CCapWnd::kRecordingColour);
@@ -593,12 +607,12 @@ TEST_F(RecorderFixture, APauseTakesNoFrameStopsTheTimeLeftAndTurnsTheRingAmber) 
     EXPECT_EQ(toolbar.Label(), "已暂停，继续(SHIFT+F9)");
     EXPECT_EQ(toolbar.Progress(), progress);
     EXPECT_EQ(toolbar.RecordedMs(), 1000u);
-    EXPECT_EQ(toolbar.stopRequested.load(), 0);
-    EXPECT_EQ(toolbar.recording.load(), 1);
+    EXPECT_NE(toolbar.session().state(), RecordingSession::State::Draining);
+    EXPECT_FALSE(toolbar.Idle());
 
     screen.colour = kGreen;
     harness.click(&toolbar.pauseButton().bar, QPoint(4, 4)); // resumes, as the hotkey would
-    EXPECT_EQ(toolbar.paused.load(), 0);
+    EXPECT_NE(toolbar.session().state(), RecordingSession::State::Paused);
     EXPECT_EQ(toolbar.Label(), "录像中5秒，停止()");
     EXPECT_EQ(frame.RingColour(), CCapWnd::kRecordingColour);
     EXPECT_EQ(toolbar.pauseButton().bar.text(), "暂停");
@@ -607,8 +621,10 @@ TEST_F(RecorderFixture, APauseTakesNoFrameStopsTheTimeLeftAndTurnsTheRingAmber) 
     harness.advance(4800);
     EXPECT_EQ(toolbar.Label(), "录像中0秒，停止()");
     EXPECT_EQ(toolbar.RecordedMs(), 5800u);
-    harness.advance(800); // the length (of recorded time) ran out and the half second passed
-    EXPECT_EQ(toolbar.recording.load(), 0);
+    harness.advance(200); // the length (of recorded time) ran out
+    waitForCaptureEnd();
+    harness.advance(600); // and the half second passed
+    EXPECT_TRUE(toolbar.Idle());
     ASSERT_EQ(library.works.size(), 1u);
 
     const ClipColours clip = clipColours(library.works[0]);
@@ -629,15 +645,16 @@ TEST_F(RecorderFixture, APauseOutsideARunningRecordingDoesNothing) {
     toolbar.create();
     recordColourScreen();
     toolbar.OnHotKey(kPauseHotkeyId);
-    EXPECT_EQ(toolbar.paused.load(), 0);
+    EXPECT_NE(toolbar.session().state(), RecordingSession::State::Paused);
     toolbar.settings.more.countdown = 3;
     startFromPanel();
     toolbar.TogglePause();
-    EXPECT_EQ(toolbar.paused.load(), 0);
+    EXPECT_NE(toolbar.session().state(), RecordingSession::State::Paused);
     harness.advance(3000 + 6000);
-    EXPECT_EQ(toolbar.stopRequested.load(), 1);
+    EXPECT_EQ(toolbar.session().state(), RecordingSession::State::Draining);
     toolbar.TogglePause();
-    EXPECT_EQ(toolbar.paused.load(), 0);
+    EXPECT_NE(toolbar.session().state(), RecordingSession::State::Paused);
+    waitForCaptureEnd();
     harness.advance(600);
     EXPECT_EQ(library.works.size(), 1u);
 }
@@ -678,8 +695,11 @@ TEST_F(RecorderFixture, TheCountdownTakesNoFrameUntilItsDigitsAreGone) {
     harness.advance(CRecorderDlg::kCountdownSettleMs);
     ASSERT_TRUE(waitFor([this] { return screen.grabs >= 2; }));
     harness.advance(2600);
-    EXPECT_EQ(toolbar.stopRequested.load(), 0); // 5.8 s since the start: 2.8 s recorded
-    harness.advance(800);
+    EXPECT_NE(toolbar.session().state(),
+              RecordingSession::State::Draining); // 5.8 s since the start: 2.8 s recorded
+    harness.advance(200);
+    waitForCaptureEnd();
+    harness.advance(600);
     ASSERT_EQ(library.works.size(), 1u);
     EXPECT_GE(clipColours(library.works[0]).colours.size(), 2u);
 
@@ -688,7 +708,7 @@ TEST_F(RecorderFixture, TheCountdownTakesNoFrameUntilItsDigitsAreGone) {
     harness.advance(1000);
     ASSERT_TRUE(toolbar.CountingDown());
     toolbar.OnHotKey(kHotkeyId);
-    EXPECT_EQ(toolbar.recording.load(), 0);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(toolbar.countdownWindow(), nullptr);
     EXPECT_EQ(library.works.size(), 1u);
 }
@@ -699,10 +719,17 @@ TEST_F(RecorderFixture, ACancelInEveryStateLeavesNoClipThumbnailOrWork) {
     writeSettings(6);
     toolbar.create();
     recordColourScreen();
-    enum class State { CountingDown, Recording, Paused, LengthRanOut, Finishing };
-    for (State state : {State::CountingDown, State::Recording, State::Paused, State::LengthRanOut,
-                        State::Finishing}) {
-        SCOPED_TRACE(int(state));
+    using State = RecordingSession::State;
+    // Draining twice: after the length ran out, and after a stop whose writer is held up.
+    struct Case {
+        State state;
+        bool stopped;
+    };
+    for (const Case c :
+         {Case{State::CountingDown, false}, Case{State::Recording, false},
+          Case{State::Paused, false}, Case{State::Draining, false}, Case{State::Draining, true}}) {
+        SCOPED_TRACE(int(c.state) * 2 + int(c.stopped));
+        const State state = c.state;
         toolbar.settings.more.countdown = state == State::CountingDown ? 5 : 0;
         panel.calls.clear();
         screen.grabs = 0;
@@ -719,25 +746,24 @@ TEST_F(RecorderFixture, ACancelInEveryStateLeavesNoClipThumbnailOrWork) {
         }
         if (state == State::Paused)
             toolbar.TogglePause();
-        if (state == State::LengthRanOut) {
-            harness.advance(5000);
-            ASSERT_EQ(toolbar.stopRequested.load(), 1);
-        }
-        if (state == State::Finishing) {
+        if (state == State::Draining && !c.stopped)
+            harness.advance(5000); // the length ran out
+        if (state == State::Draining && c.stopped) {
             // The stop waits for the writer; the cancel comes during that wait.
             screen.hold = true;
             ASSERT_TRUE(waitFor([this] { return screen.holding.load(); }));
-            QTimer::singleShot(0, &toolbar, [this] {
-                toolbar.Cancel();
-                screen.hold = false;
-            });
             toolbar.OnOK();
+            ASSERT_EQ(toolbar.session().state(), RecordingSession::State::Draining);
+            toolbar.Cancel();
+            screen.hold = false;
             screen.holding = false;
         } else {
+            ASSERT_EQ(toolbar.session().state(), state);
             harness.click(&toolbar.cancelButton().bar, QPoint(4, 4));
         }
-        EXPECT_EQ(toolbar.recording.load(), 0);
-        EXPECT_EQ(toolbar.captureFinished.load(), 1);
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_TRUE(toolbar.Idle());
+        EXPECT_FALSE(toolbar.session().captureRunning());
         EXPECT_TRUE(library.works.empty());
         EXPECT_TRUE(moviesFolderEmpty()); // neither the clip nor a thumbnail database
         EXPECT_EQ(panel.calls, (std::vector<std::string>{"hide", "show"}));
@@ -745,15 +771,15 @@ TEST_F(RecorderFixture, ACancelInEveryStateLeavesNoClipThumbnailOrWork) {
         EXPECT_TRUE(toolbar.isHidden());
         EXPECT_TRUE(toolbar.cancelButton().isHidden());
         EXPECT_EQ(frame.RingColour(), CCapWnd::kRecordingColour);
-        EXPECT_EQ(toolbar.paused.load(), 0);
+        EXPECT_NE(toolbar.session().state(), RecordingSession::State::Paused);
         EXPECT_EQ(toolbar.countdownWindow(), nullptr);
         EXPECT_EQ(toolbar.Label(), "录制动图(6)秒");
-        EXPECT_FALSE(toolbar.isTimerRunning(CRecorderDlg::kRecordTimer));
+        EXPECT_FALSE(toolbar.RecordTimerRunning());
     }
     // The next recording keeps its work as always.
     toolbar.settings.more.countdown = 0;
     startFromPanel();
-    toolbar.OnOK();
+    stopAndWait();
     EXPECT_EQ(library.works.size(), 1u);
 }
 

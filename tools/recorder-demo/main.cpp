@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
 
     if (quitAfterMs > 0) {
         QTimer::singleShot(quitAfterMs, &application, [&] {
-            if (toolbar.recording.load() == 1) {
+            if (!toolbar.Idle()) {
                 toolbar.OnOK();
             }
             QApplication::quit();

@@ -2,7 +2,7 @@
 
 #include "platform/CaptureSources.h"
 #include "platform/DesktopSession.h"
-#include "recording/CaptureThread.h"
+#include "recording/RecordingRun.h"
 #include "settings/DataDirectory.h"
 #include "settings/RecorderSettings.h"
 #ifdef VP_RECORD_WATERMARK
@@ -111,54 +111,51 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     // The restore token is the program's own: a grant given to one is good for the other.
     vp::CaptureSourceOptions options;
     options.tokenPath = vp::DataDirectoryPath() + "/" + vp::kScreenCastTokenFile;
-    std::string error;
-    std::unique_ptr<vp::CaptureSource> source = vp::MakeCaptureSource(backend, options, &error);
     const vp::Rect wanted =
         wholeScreen ? vp::Rect{} : vp::Rect::fromSize(region[0], region[1], region[2], region[3]);
+    // Opened here, whatever the backend: the recorded region is the one the source settles on
+    // (the whole screen for none), and a source that cannot be had is reported before anything
+    // is written.
+    std::string error;
+    std::unique_ptr<vp::CaptureSource> source = vp::MakeCaptureSource(backend, options, &error);
     if (source == nullptr ||
         !source->open({.region = wanted, .fps = fps, .pointer = pointer}, &error)) {
         std::fprintf(stderr, "vorplex-gif: %s\n", error.c_str());
         return 1;
     }
-    const vp::Rect recorded = source->region();
 
     std::error_code ignored;
     std::filesystem::remove(out, ignored); // the clip is appended to: start from nothing
-    vp::FrameStore store;
-    store.clipPath = out;
-    std::atomic<uint8_t> finished{1}, stop{0};
-    auto job = std::make_unique<vp::CaptureJob>();
-    job->store = &store;
-    job->fps = fps;
-    job->sign = sign;
-    job->left = recorded.left;
-    job->top = recorded.top;
-    job->right = recorded.right;
-    job->bottom = recorded.bottom;
-    job->source = std::move(source);
-    job->finished = &finished;
-    job->stop = &stop;
-    job->widthMax = widthMax;
-    job->heightMax = heightMax;
+    vp::RecordingOrder order;
+    order.fps = fps;
+    order.lengthSeconds = seconds;
+    order.sign = sign;
+    order.region = source->region();
+    order.sourceOpened = true;
+    order.pointer = pointer;
+    order.clipPath = out;
+    order.widthMax = widthMax;
+    order.heightMax = heightMax;
 #ifdef VP_RECORD_WATERMARK
-    job->decorate = vp::MakeWatermark(sign);
+    order.decorate = vp::MakeWatermark(sign);
 #endif
 
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    std::thread capture(vp::CaptureThread, std::move(job));
-    // The thread clears the finished flag first; stop is set only after that.
-    while (finished.load(std::memory_order_acquire) == 1)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    vp::RecordingRun run;
+    if (run.start(order, std::move(source)) != vp::RecordingSession::StartResult::Started) {
+        std::fprintf(stderr, "vorplex-gif: cannot start the recording\n");
+        return 1;
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     // The thread ends early by itself when the screen-cast stream stops or changes size.
     while (g_interrupted == 0 && std::chrono::steady_clock::now() < end &&
-           finished.load(std::memory_order_acquire) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    stop.store(1, std::memory_order_release);
-    capture.join();
+           !run.waitForThreadEnd(std::chrono::milliseconds(5))) {
+    }
+    const vp::RecordingOutcome outcome = run.finish();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    const vp::FrameStore& store = run.store();
 
     const int frames = store.count.load();
     const auto bytes = std::filesystem::file_size(out, ignored);
@@ -167,7 +164,7 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
         return 1;
     }
     std::printf("%d frames, %llu bytes\n", frames, static_cast<unsigned long long>(bytes));
-    if (store.writeFailed.load(std::memory_order_acquire) == 1) {
+    if (outcome.kind == vp::RecordingOutcome::Kind::Fault) {
         std::fprintf(stderr,
                      "vorplex-gif: %s could not take every frame (disk full?); it keeps the "
                      "frames written before\n",

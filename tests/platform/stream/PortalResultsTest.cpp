@@ -33,7 +33,9 @@ TEST(PortalResults, ChoosesTheMonitorStream) {
         {"KDE's extra stream", {monitor(40), monitor(52)}, 52},
         {"a window stream is not a monitor", {monitor(60), monitor(61, 2)}, 60},
         {"no type given counts as a monitor", {monitor(70, std::nullopt)}, 70},
-        {"only a window", {monitor(80, 2)}, std::nullopt},
+        // xdg-desktop-portal-wlr 0.7 labels the one monitor it shares a window.
+        {"sway's only stream, labelled a window", {monitor(80, 2)}, 80},
+        {"several, none labelled a monitor", {monitor(90, 2), monitor(91, 4)}, 91},
         {"no stream", {}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -129,6 +131,33 @@ TEST(RestoreToken, IsReplacedRemovedAndKeptPrivate) {
     std::ofstream(path) << "not a\ttoken\n";
     EXPECT_EQ(ReadRestoreToken(path), "");
     EXPECT_EQ(ReadRestoreToken(""), "");
+}
+
+// The token lets the desktop skip asking the user: links planted at its name or beside it never
+// carry it elsewhere, and only a small regular file is read as one.
+TEST(RestoreToken, IsNeverWrittenThroughALinkAndReadOnlyWhenSmall) {
+    testing::TempDir dir;
+    const std::string path = "ScreenCast.token";
+    testing::WriteFile("victim", "theirs");
+    for (const std::string& name : {path, path + ".new", path + ".tmp"})
+        std::filesystem::create_symlink("victim", name);
+    ASSERT_TRUE(WriteRestoreToken(path, "a-token"));
+    EXPECT_EQ(testing::ReadFile("victim"), "theirs");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadRestoreToken(path), "a-token");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // Past the cap nothing is read, whatever the file holds; a file that is not regular is not
+    // read (a pipe would otherwise wait for a writer for ever).
+    testing::WriteFile(path, "a-token" + std::string(kRestoreTokenFileMaxBytes, '\n'));
+    EXPECT_EQ(ReadRestoreToken(path), "");
+    testing::WriteFile(path, "a-token" + std::string(kRestoreTokenFileMaxBytes - 7, '\n'));
+    EXPECT_EQ(ReadRestoreToken(path), "a-token");
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadRestoreToken(path), "");
 }
 
 } // namespace

@@ -59,8 +59,9 @@ TEST(FrameScaled, AWholeScreenFrameRecordsEveryDevicePixel) {
     toolbar.show();
 
     toolbar.OnOK();
-    ASSERT_TRUE(waitFor([&] { return tickCountMs() - toolbar.startTime >= 500; }));
+    ASSERT_TRUE(waitFor([&] { return toolbar.RecordedMs() >= 500; }));
     toolbar.OnOK();
+    ASSERT_TRUE(waitFor([&] { return toolbar.Idle(); })); // the writer drains the store
     ASSERT_EQ(library.works.size(), 1u);
     ClipFile clip;
     ASSERT_TRUE(LoadClip(library.works[0], clip));

@@ -125,8 +125,9 @@ TEST_F(FrameX11, TheToolbarRecordsTheInsideOfTheFrame) {
     toolbar.show();
 
     toolbar.OnOK();
-    ASSERT_TRUE(waitFor([&] { return tickCountMs() - toolbar.startTime >= 500; }));
+    ASSERT_TRUE(waitFor([&] { return toolbar.RecordedMs() >= 500; }));
     toolbar.OnOK();
+    ASSERT_TRUE(waitFor([&] { return toolbar.Idle(); })); // the writer drains the store
     ASSERT_EQ(library.works.size(), 1u);
     EXPECT_EQ(panel.hidden, 1);
     EXPECT_EQ(panel.shown, 1);
@@ -164,8 +165,9 @@ TEST_F(FrameX11, TheCountdownsDigitsAreNotInTheClip) {
     ASSERT_TRUE(
         QTest::qWaitForWindowExposed(const_cast<CCountdownWnd*>(toolbar.countdownWindow())));
     ASSERT_TRUE(waitFor([&] { return !toolbar.CountingDown(); }));
-    ASSERT_TRUE(waitFor([&] { return tickCountMs() - toolbar.startTime >= 600; }));
+    ASSERT_TRUE(waitFor([&] { return toolbar.RecordedMs() >= 600; }));
     toolbar.OnOK();
+    ASSERT_TRUE(waitFor([&] { return toolbar.Idle(); })); // the writer drains the store
     ASSERT_EQ(library.works.size(), 1u);
 
     ClipFile clip;

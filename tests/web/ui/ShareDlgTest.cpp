@@ -1,3 +1,4 @@
+#include "gifmaking/GifAnimation.h"
 #include "platform/DesktopServices.h"
 #include "platform/fake/ManualClock.h"
 #include "settings/AppPaths.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -315,7 +317,17 @@ TEST_F(ShareDlgTest, CopyOffersTheGifsBytesAndTheOtherFormatsToOtherPrograms) {
     std::optional<QByteArray> png = ReadClipboard("image/png");
     ASSERT_TRUE(png);
     QImage first = QImage::fromData(*png, "PNG");
-    EXPECT_EQ(first.size(), QSize(40, 30));
+    ASSERT_EQ(first.size(), QSize(40, 30));
+    // The picture is the GIF's first frame as the tiles show it, the right way up.
+    GifAnimation animation;
+    std::vector<uint8_t> frame;
+    ASSERT_TRUE(LoadGif("gif/a.gif", 0, 0, 0, 0, animation));
+    ASSERT_TRUE(RenderGifFrame(animation, 0, frame));
+    for (const QPoint at : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 29), QPoint(21, 17)}) {
+        uint32_t shown;
+        std::memcpy(&shown, &frame[(size_t(29 - at.y()) * 40 + size_t(at.x())) * 4], 4);
+        EXPECT_EQ(first.pixel(at), shown) << at.x() << "," << at.y();
+    }
 }
 
 TEST_F(ShareDlgTest, TheCopyButtonSaysWhatCameOfTheCopyForAMoment) {
