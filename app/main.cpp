@@ -9,8 +9,9 @@
 #include "app/ui/SetUpRecorder.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "platform/DesktopServices.h"
+#include "platform/DesktopSession.h"
 #include "platform/Messages.h"
-#include "platform/WindowPlatform.h"
+#include "platform/qt/QtWindowSystem.h"
 #include "recording/ScreenShareMessages.h"
 #include "settings/DataDirectory.h"
 #include "settings/ServerBaseUrl.h"
@@ -25,8 +26,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,20 +56,14 @@ int main(int argc, char** argv) {
     ChooseSoftwareRendering();
     // A lost X server (a logout) must not end the program by exit(1) in the middle of its work.
     EndCleanlyWhenTheDisplayIsLost([] { SaveRecorderSettings(); });
-    // On a Wayland desktop the windows go to XWayland, where they can place themselves and stay
-    // on top. Qt takes the choice from its command line, so programs opened from here keep
-    // their own platform.
-    const char* userPlatform = std::getenv("QT_QPA_PLATFORM");
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0)
-            userPlatform = argv[i + 1];
-    }
-    const WindowPlatform windows =
-        ChooseWindowPlatform(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"),
-                             std::getenv("DISPLAY"), userPlatform);
+    // The one place that decides which desktop this is; the windows are handed the answer. On a
+    // Wayland desktop the windows go to XWayland, where they can place themselves and stay on
+    // top. Qt takes the choice from its command line, so programs opened from here keep their
+    // own platform.
+    DesktopSession desktop = DesktopSessionFor(ProcessDesktopEnvironment(argc, argv));
     std::vector<char*> qtArguments(argv, argv + argc);
     std::string platformOption = "-platform", platforms = kXWaylandPlatforms;
-    if (windows == WindowPlatform::XWayland) {
+    if (desktop.windowPlatform == WindowPlatform::XWayland) {
         qtArguments.push_back(platformOption.data());
         qtArguments.push_back(platforms.data());
     }
@@ -78,6 +71,7 @@ int main(int argc, char** argv) {
     qtArguments.push_back(nullptr);
     QApplication application(qtArgumentCount, qtArguments.data());
     SoftwareRenderingChosen();
+    desktop.windows = QtWindowSystem(); // XWayland's X display may have refused the connection
     application.setApplicationName("Vorplex");
     application.setDesktopFileName("org.vorplex.Vorplex");
     application.setQuitOnLastWindowClosed(false); // the panel hides; only the frame's close ends
@@ -97,6 +91,7 @@ int main(int argc, char** argv) {
     };
     parts.setUpRecorder = [&](CMainFrame& frame) {
         RecorderContext context;
+        context.desktop = desktop;
         context.profile = appObject->profile();
         context.thumbnails = &thumbnails;
         context.closeProgram = [&frame] { frame.CloseFrame(); };
@@ -123,8 +118,8 @@ int main(int argc, char** argv) {
     if (started) {
         // Native Wayland windows (no XWayland, a refused X display, or the user's choice): said
         // once, in a box that leaves the program usable, the hotkey and --toggle included.
-        if (windows != WindowPlatform::X11Session &&
-            QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (desktop.windowPlatform != WindowPlatform::X11Session &&
+            desktop.nativeWaylandWindows()) {
             QTimer::singleShot(0, [] {
                 auto* notice =
                     new QMessageBox(QMessageBox::Information, QString::fromUtf8(kScreenShareTitle),

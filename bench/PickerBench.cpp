@@ -1,6 +1,7 @@
 // The region picker on the X display (1920 x 1080 for the quoted figures): from the moment it is
 // made, which grabs the screen, until its first full picture is painted, and a full repaint as
 // every pointer move while drawing asks for. Needs $DISPLAY; without one it reports an error.
+#include "platform/qt/QtWindowSystem.h"
 #include "recording/ui/CCatchScreenDlg.h"
 
 #include <QApplication>
@@ -16,8 +17,11 @@
 namespace {
 
 // Notes when its first picture has been painted.
+vp::DesktopSession g_desktop; // decided in main
+
 class TimedPicker : public vp::CCatchScreenDlg {
 public:
+    TimedPicker() : CCatchScreenDlg(g_desktop) {}
     bool painted = false;
 
 protected:
@@ -99,6 +103,8 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
     QApplication application(argc, argv);
+    g_desktop = vp::DesktopSessionFor(vp::ProcessDesktopEnvironment(argc, argv));
+    g_desktop.windows = vp::QtWindowSystem();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

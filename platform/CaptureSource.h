@@ -62,12 +62,4 @@ enum class CaptureBackend { X11, Portal };
 // The backend by name ("x11", "portal"); none for anything else.
 std::optional<CaptureBackend> CaptureBackendNamed(const std::string& name);
 
-// The backend for this session: `override` when it names one, the portal on a Wayland session
-// (XDG_SESSION_TYPE=wayland or WAYLAND_DISPLAY set), X11 otherwise. DISPLAY decides nothing: it
-// is set under XWayland too, whose root window shows only X11 programs.
-CaptureBackend ChooseCaptureBackend(const char* sessionType, const char* waylandDisplay,
-                                    const char* override);
-// The same from the process environment, VORPLEX_CAPTURE being the override.
-CaptureBackend ChooseCaptureBackend();
-
 } // namespace vp

@@ -3,8 +3,6 @@
 #include "platform/ScreenPixels.h"
 #include "platform/x11/ActiveWindow.h"
 
-#include <QGuiApplication>
-
 #include <unistd.h>
 
 namespace vp {
@@ -18,12 +16,12 @@ std::function<bool()>& replacement() {
 
 } // namespace
 
-bool ForegroundCoversDesktop() {
+bool ForegroundCoversDesktop(WindowSystem windows) {
     if (replacement()) {
         return replacement()();
     }
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return false; // no X server to ask (the offscreen platform)
+    if (windows != WindowSystem::X11) {
+        return false;
     }
     const Rect screen = PrimaryScreenPixels();
     return ActiveWindowCoversScreen({screen.left, screen.top, screen.right, screen.bottom},

@@ -4,11 +4,14 @@
 // User-interface thread only.
 #pragma once
 
+#include "platform/DesktopSession.h"
+
 #include <functional>
 
 namespace vp {
 
-bool ForegroundCoversDesktop();
+// Only X windows have an X server to ask; elsewhere (the offscreen platform) the answer is no.
+bool ForegroundCoversDesktop(WindowSystem windows);
 // Replaces the answer for tests; an empty function puts the real query back.
 void SetForegroundCoversDesktopQuery(std::function<bool()> query);
 

@@ -2,12 +2,10 @@
 
 #include "platform/x11/WindowsOffScreen.h"
 
-#include <QGuiApplication>
-
 namespace vp {
 
-bool WindowsLeftScreen(const std::vector<QPointer<QWidget>>& widgets) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+bool WindowsLeftScreen(const std::vector<QPointer<QWidget>>& widgets, WindowSystem windows) {
+    if (windows != WindowSystem::X11)
         return true;
     std::vector<uint32_t> ids;
     for (const QPointer<QWidget>& widget : widgets)

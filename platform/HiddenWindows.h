@@ -3,6 +3,8 @@
 // that the program's own windows stay out of it. User-interface thread only.
 #pragma once
 
+#include "platform/DesktopSession.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +14,6 @@ namespace vp {
 
 // True when none of the widgets shows on the screen any more. Where the windows are not X
 // windows (the offscreen platform in tests), hiding them is all there is, and this says so.
-bool WindowsLeftScreen(const std::vector<QPointer<QWidget>>& widgets);
+bool WindowsLeftScreen(const std::vector<QPointer<QWidget>>& widgets, WindowSystem windows);
 
 } // namespace vp

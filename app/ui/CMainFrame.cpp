@@ -85,26 +85,26 @@ void CMainFrame::trackTrayMenu() {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setTitle("菜单");
-    QObject::connect(menu->addAction("弹出"), &QAction::triggered, this,
-                     [this] { postCommand(kCmdShowPanel); });
+    // Each item acts once the menu has finished with its click, the quit closing the menu itself.
+    // Queued on the frame, so nothing runs for a frame that is gone.
+    const auto onChosen = [this, menu](const char* text, std::function<void()> act) {
+        QObject::connect(menu->addAction(text), &QAction::triggered, this, std::move(act),
+                         Qt::QueuedConnection);
+    };
+    onChosen("弹出", [this] {
+        if (showPanel)
+            showPanel();
+    });
     if (recordingRuns && recordingRuns()) {
-        QObject::connect(menu->addAction("取消录像"), &QAction::triggered, this,
-                         [this] { postCommand(kCmdCancelRecording); });
+        onChosen("取消录像", [this] {
+            if (cancelRecording)
+                cancelRecording();
+        });
     }
-    QObject::connect(menu->addAction("退出"), &QAction::triggered, this,
-                     [this] { postCommand(kCmdQuit); });
+    onChosen("退出", [this] { CloseFrame(); });
     m_menu = menu;
     // Left-aligned at the pointer; the menu is destroyed once it closes.
     menu->popup(QCursor::pos());
-}
-
-void CMainFrame::onCommand(int id) {
-    if (id == kCmdShowPanel && showPanel)
-        showPanel();
-    else if (id == kCmdQuit)
-        CloseFrame();
-    else if (id == kCmdCancelRecording && cancelRecording)
-        cancelRecording();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -17,15 +17,10 @@ class QMenu;
 
 namespace vp {
 
-class CWorkspace;
-
 class CMainFrame : public Window {
 public:
     static constexpr int kTrayIconResource = 128;
     static constexpr int kMenuId = 156;
-    static constexpr int kCmdShowPanel = 32780;       // "弹出"
-    static constexpr int kCmdQuit = 32781;            // "退出"
-    static constexpr int kCmdCancelRecording = 32782; // "取消录像", while a recording runs
     static constexpr size_t kTipMaxBytes = 127;
 
     explicit CMainFrame(std::string displayName);
@@ -52,13 +47,10 @@ public:
     // dot. Where the desktop lets no frame stay on the screen, this and the toolbar are all the
     // user sees of a running recording.
     void ShowRecordingState(bool recording);
-    void onCommand(int id) override;
 
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
     // The tray menu while it is open (tests close it).
     QMenu* openMenu() const;
-    CWorkspace* view() const { return m_view; }
-    void setView(CWorkspace* view) { m_view = view; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,7 +63,6 @@ private:
     QIcon m_idleIcon;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QPointer<QMenu> m_menu;
-    CWorkspace* m_view = nullptr;
     bool m_closed = false;
 };
 

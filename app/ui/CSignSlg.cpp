@@ -26,13 +26,12 @@ ControlTemplate label(int id, const char* text, int top) {
     return {id, ControlKind::Label, text, at(kLabelLeft, top, kLabelWidth)};
 }
 
-ControlTemplate button(int id, const std::string& text, Rect rect, bool hidden = false) {
-    return {id, ControlKind::Button, text, rect, hidden};
+ControlTemplate button(int id, const std::string& text, Rect rect) {
+    return {id, ControlKind::Button, text, rect};
 }
 
 // One row per setting: its label at the left, its buttons after it; the note above the two size
-// rows (file size, then frame size); confirm, cancel and apply at the bottom right. The size row's
-// last three buttons and its trailing label are kept in the table but never shown.
+// rows (file size, then frame size); confirm, cancel and apply at the bottom right.
 DialogTemplate signTemplate() {
     DialogTemplate t{CSignSlg::kTemplateId, 588, 544, "设置", {}};
     auto& c = t.controls;
@@ -65,15 +64,8 @@ DialogTemplate signTemplate() {
         c.push_back(button(CSignSlg::kFrameSizeIds[i], kFrameSizeChoices[i].label,
                            at(kRowLeft + static_cast<int>(i) * 64, 264, 56)));
     }
-    const int unusedIds[] = {1087, 1088, 1089};
-    for (int i = 0; i < 3; ++i) {
-        c.push_back(button(unusedIds[i], "", at(kRowLeft + (5 + i) * 64, 264, 56), true));
-    }
-    c.push_back({1090, ControlKind::Label, "", at(kRowLeft + 8 * 64, 264, kKey), true});
     c.push_back(label(1077, "QQ", 300));
     c.push_back(button(CSignSlg::kQqButton, "QQ表情", at(kRowLeft, 300, 96)));
-    // The template's own OK button is never shown.
-    c.push_back(button(kIdOk, "OK", at(348, 352, 72), true));
     c.push_back(button(CSignSlg::kConfirmButton, "确定", at(348, 352, 72)));
     c.push_back(button(kIdCancel, "取消", at(424, 352, 72)));
     c.push_back(button(CSignSlg::kApplyButton, "应用", at(500, 352, 72)));
@@ -200,9 +192,6 @@ void CSignSlg::onInitDialog() {
     // Every row's buttons and labels are owner-drawn over the template's controls.
     const QImage sheet = loadPngResource(CSelectButton::kSpritePng);
     for (const ControlTemplate& row : dialogTemplate().controls) {
-        if (row.hidden) {
-            continue;
-        }
         if (row.kind == ControlKind::Button) {
             std::unique_ptr<CSelectButton> button;
             if (row.id == kHotkeyButton || row.id == kPauseHotkeyButton) {
@@ -328,7 +317,7 @@ void CSignSlg::onCommand(int id) {
     } else if (id == kApplyButton) {
         apply();
     } else if (id == kConfirmButton || id == kIdOk) {
-        // Enter confirms too: the template's own OK button is never shown.
+        // Enter confirms too, as the dialog's OK.
         apply();
         endDialog(kIdOk);
     } else if (id == kIdCancel) {

@@ -1,8 +1,6 @@
 #include "app/ui/CVorplexApp.h"
 
 #include "app/ui/CMainFrame.h"
-#include "app/ui/CNullDoc.h"
-#include "app/ui/CWorkspace.h"
 #include "app/ui/ExitSignals.h"
 #include "app/ui/SingleInstance.h"
 #include "platform/Desktop.h"
@@ -69,9 +67,11 @@ bool CVorplexApp::InitInstance() {
             return false;
     }
 
-    m_document = std::make_unique<CNullDoc>();
-    if (!m_document->OnNewDocument())
+    // One program's windows per process: a second start in it is refused.
+    static bool started = false;
+    if (started)
         return false;
+    started = true;
     m_frame = std::make_unique<CMainFrame>(m_profile.alias);
     // exit, not quit: quit would first ask every window to close, and the dialogs refuse.
     m_frame->onClosed = [] { QCoreApplication::exit(0); };
@@ -79,12 +79,7 @@ bool CVorplexApp::InitInstance() {
     m_frame->recordingRuns = m_parts.recordingRuns;
     m_frame->cancelRecording = m_parts.cancelRecording;
     m_frame->Create();
-    m_view = new CWorkspace(m_frame.get(), [this] {
-        if (m_parts.setUpRecorder)
-            m_parts.setUpRecorder(*m_frame);
-    });
-    m_frame->setView(m_view);
-    m_view->OnInitialUpdate();
+    showPanel(); // the first call sets the recorder's windows up
 
     m_overlay.Start();
 
@@ -123,7 +118,8 @@ void CVorplexApp::toggleRecording() {
 void CVorplexApp::Quit() {
     m_quitRequested = true;
     if (m_frame)
-        m_frame->postCommand(CMainFrame::kCmdQuit);
+        // After the current handler, as the tray's "退出" does.
+        QTimer::singleShot(0, m_frame.get(), [this] { m_frame->CloseFrame(); });
     else
         QCoreApplication::exit(0);
 }

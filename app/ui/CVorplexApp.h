@@ -1,7 +1,7 @@
 // The application object: start-up in its fixed order (data folder, one running instance, working
-// folders, product profile, update check, hidden main frame with its tray icon and view, overlay
-// thread), and the exit that shuts the HTTP transfers down and releases the overlay. One per
-// process, on the user-interface thread, created after the QApplication.
+// folders, product profile, update check, hidden main frame with its tray icon, the recorder's
+// windows, overlay thread), and the exit that shuts the HTTP transfers down and releases the
+// overlay. One per process, on the user-interface thread, created after the QApplication.
 #pragma once
 
 #include "app/OverlayHolder.h"
@@ -15,8 +15,6 @@
 namespace vp {
 
 class CMainFrame;
-class CWorkspace;
-class CNullDoc;
 class SingleInstance;
 class ExitSignals;
 
@@ -79,9 +77,7 @@ private:
     GameProfile m_profile;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<ExitSignals> m_signals;
-    std::unique_ptr<CNullDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
-    CWorkspace* m_view = nullptr;
     OverlayHolder m_overlay;
     bool m_settingsSaved = false;
     bool m_quitRequested = false;

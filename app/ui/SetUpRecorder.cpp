@@ -91,6 +91,7 @@ public:
         m_frame->onRecordingChanged = context.recordingChanged;
 
         m_toolbar = std::make_unique<CRecorderDlg>(*m_frame);
+        m_toolbar->desktop = m_context.desktop;
         if (m_nativeWayland) {
             // It can neither place itself below the frame nor stay on top: a normal window the
             // user can move, which says what is being recorded.
@@ -115,7 +116,7 @@ public:
 
         // A Wayland desktop passes keys to X11 windows only while one has the focus: there the
         // hotkey is the desktop's own shortcut, where it has the portal for one.
-        if (ChooseCaptureBackend() == CaptureBackend::Portal) {
+        if (m_context.desktop.capture == CaptureBackend::Portal) {
             m_shortcuts = std::make_unique<GlobalShortcuts>(
                 QGuiApplication::desktopFileName(), QString::fromLatin1(kShortcutId),
                 QString::fromUtf8(kShortcutDescription));
@@ -186,7 +187,7 @@ public:
         return m_library;
     }
     std::optional<Rect> PickRegion() override {
-        CCatchScreenDlg picker;
+        CCatchScreenDlg picker(m_context.desktop);
         if (!picker.grabProblem().empty()) {
             desktopServices().showError(nullptr, kScreenShareTitle, picker.grabProblem());
             return std::nullopt;
@@ -206,7 +207,9 @@ public:
         if (m_context.closeProgram)
             m_context.closeProgram();
     }
-    bool ForegroundCoversDesktop() const override { return vp::ForegroundCoversDesktop(); }
+    bool ForegroundCoversDesktop() const override {
+        return vp::ForegroundCoversDesktop(m_context.desktop.windows);
+    }
 
     // SettingsDialogHost
     RecorderSettings& liveSettings() override { return m_toolbar->settings; }
@@ -274,8 +277,7 @@ private:
     }
 
     RecorderContext m_context;
-    const bool m_nativeWayland =
-        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool m_nativeWayland = m_context.desktop.nativeWaylandWindows();
     std::unique_ptr<CShareDlg> m_share; // made first: the works page keeps a pointer to it
     std::unique_ptr<CCapWnd> m_frame;
     std::unique_ptr<CRecorderDlg> m_toolbar;

@@ -3,6 +3,7 @@
 // are shown and hidden, never recreated, and go away only at exit. User-interface thread only.
 #pragma once
 
+#include "platform/DesktopSession.h"
 #include "settings/GameProfile.h"
 
 #include <functional>
@@ -13,6 +14,7 @@ namespace vp {
 struct ThumbnailIndex;
 
 struct RecorderContext {
+    DesktopSession desktop;               // decided once at start-up
     GameProfile profile;                  // the display name and the forum button
     ThumbnailIndex* thumbnails = nullptr; // the program's thumbnail database, loaded at start
     std::function<void()> closeProgram;   // closes the main frame

@@ -11,7 +11,6 @@
 #include "toolkit/ui/TextRenderer.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -65,9 +64,8 @@ constexpr QRgb kAroundThePicture = 0x303030;
 
 // The windows are native Wayland windows (no XWayland, or the user's own choice) and the screen
 // comes from the desktop's screen cast: the picker is then a normal window.
-bool PickerInAWindow() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-           ChooseCaptureBackend() == CaptureBackend::Portal;
+bool PickerInAWindow(const DesktopSession& desktop) {
+    return desktop.nativeWaylandWindows() && desktop.capture == CaptureBackend::Portal;
 }
 
 // A picture over `pixels`, whose rows are turned over in place to come top row first.
@@ -87,19 +85,19 @@ QImage ImageOfBottomUpRows(std::vector<uint8_t>& pixels, int width, int height) 
 // costs most, so no second copy is made. A grab that fails (no X display, a refused screen-cast)
 // leaves a null picture, shown as black. The source is closed again at once, so a screen-cast
 // session is not left open while the user picks.
-QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels, std::string& problem) {
+QImage grabScreen(const DesktopSession& desktop, const Rect& screen, std::vector<uint8_t>& pixels,
+                  std::string& problem) {
     CaptureSourceOptions options;
     options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
-    const CaptureBackend backend = ChooseCaptureBackend();
+    const CaptureBackend backend = desktop.capture;
     std::unique_ptr<CaptureSource> source = MakeCaptureSource(backend, options, nullptr);
     CaptureRequest request{screen, 1, {}};
     // Under XWayland the screen is X pixels; the stream's first picture is the monitor's pixels,
     // the very ones a recording of the picked rectangle takes.
-    const bool xwayland =
-        backend == CaptureBackend::Portal && QGuiApplication::platformName() == "xcb";
+    const bool xwayland = desktop.portalUnderXWayland();
     if (xwayland)
         request.x11Screens = EveryScreenPixels();
-    const bool wholeStream = PickerInAWindow();
+    const bool wholeStream = PickerInAWindow(desktop);
     if (wholeStream)
         request.region = {}; // the whole shared monitor, in the stream's own pixels
     std::string reason;
@@ -141,12 +139,13 @@ QImage grabScreen(const Rect& screen, std::vector<uint8_t>& pixels, std::string&
 
 } // namespace
 
-CCatchScreenDlg::CCatchScreenDlg(QWidget* parent)
-    : Dialog(pickerTemplate(), parent, PickerInAWindow() ? kNormalWindowFlags : kWindowFlags),
+CCatchScreenDlg::CCatchScreenDlg(const DesktopSession& desktop, QWidget* parent)
+    : Dialog(pickerTemplate(), parent,
+             PickerInAWindow(desktop) ? kNormalWindowFlags : kWindowFlags),
       m_screen(PrimaryScreenPixels()), m_ratio(PrimaryScreenPixelRatio()),
       m_selectionCursor(loadCursorResource(kSelectionCursor)) {
-    m_frozen = grabScreen(m_screen, m_frozenPixels, m_grabProblem);
-    if (PickerInAWindow()) {
+    m_frozen = grabScreen(desktop, m_screen, m_frozenPixels, m_grabProblem);
+    if (PickerInAWindow(desktop)) {
         // Everything is in the stream's pixels from here on: the picture, the rectangle, the
         // result, which the recording takes as they are.
         m_fitted = true;

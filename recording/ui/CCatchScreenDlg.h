@@ -9,6 +9,7 @@
 // stream's first picture fitted into it; its rectangles are then the stream's pixels.
 #pragma once
 
+#include "platform/DesktopSession.h"
 #include "platform/Dialog.h"
 #include "recording/StreamView.h"
 #include "recording/ui/CMyTracker.h"
@@ -29,8 +30,9 @@ public:
     static constexpr int kTemplateId = 102;
     static constexpr int kIdTextBox = 1000;
 
-    // Grabs the primary screen now; it stays frozen for the dialog's life.
-    explicit CCatchScreenDlg(QWidget* parent = nullptr);
+    // Grabs the primary screen now, from the source the desktop has; it stays frozen for the
+    // dialog's life.
+    explicit CCatchScreenDlg(const DesktopSession& desktop, QWidget* parent = nullptr);
     // Picks on `frozenScreen` (the primary screen's X pixels, top row first) instead of a grab.
     explicit CCatchScreenDlg(QImage frozenScreen, QWidget* parent = nullptr);
     ~CCatchScreenDlg() override;

@@ -53,10 +53,10 @@ DialogTemplate toolbarTemplate() {
 CRecorderDlg::CRecorderDlg(CCapWnd& frame)
     : Dialog(toolbarTemplate(), nullptr, Qt::Tool), m_frame(frame),
       m_recordTimer([this] { m_session.tick(tickCountMs()); }) {
-    makeSource = [](const CaptureRequest& request) {
+    makeSource = [this](const CaptureRequest& request) {
         CaptureSourceOptions options;
         options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
-        return MakeRecordingSource(ChooseCaptureBackend(), options, request);
+        return MakeRecordingSource(desktop.capture, options, request);
     };
     makeTopmostToolWindow();
     setEraseColour(kDarkBackground);
@@ -158,8 +158,9 @@ float CRecorderDlg::Progress() const {
 
 void CRecorderDlg::PlaceToolbar() {
     const QRect f = m_frame.geometry();
-    const Point p = ToolbarPosition(Rect::fromSize(f.x(), f.y(), f.width(), f.height()), width(),
-                                    height(), ForegroundCoversDesktop(), desktopRect());
+    const Point p =
+        ToolbarPosition(Rect::fromSize(f.x(), f.y(), f.width(), f.height()), width(), height(),
+                        ForegroundCoversDesktop(desktop.windows), desktopRect());
     move(p.x, p.y);
 }
 
@@ -211,7 +212,7 @@ void CRecorderDlg::start() {
     // so its dialog (shown only while no restore token holds) belongs to this start; the X
     // display's source is opened by the capture thread itself.
     CaptureRequest request{.region = region, .fps = settings.fps, .pointer = settings.more.cursor};
-    if (QGuiApplication::platformName() == "xcb")
+    if (desktop.x11Windows())
         request.x11Screens = EveryScreenPixels(); // the frame is placed in XWayland's pixels
     m_opening = true;
     RecordingSource made = makeSource(request);
@@ -430,7 +431,8 @@ void CRecorderDlg::checkScreenClear() {
         return; // the countdown's end opens the gate; a recording that moved on needs none
     }
     const uint64_t now = tickCountMs();
-    if ((now >= m_clearNotBefore && WindowsLeftScreen(m_leaving)) || now >= m_clearDeadline) {
+    if ((now >= m_clearNotBefore && WindowsLeftScreen(m_leaving, desktop.windows)) ||
+        now >= m_clearDeadline) {
         m_leaving.clear();
         m_session.screenClear();
         return;

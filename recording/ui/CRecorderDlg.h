@@ -9,6 +9,7 @@
 #include "gifmaking/ThumbnailIndex.h"
 #include "platform/CaptureSources.h"
 #include "platform/ClockTimer.h"
+#include "platform/DesktopSession.h"
 #include "platform/Dialog.h"
 #include "recording/RecordingSession.h"
 #include "settings/RecorderSettings.h"
@@ -54,6 +55,9 @@ public:
     RecorderSettings settings; // the live settings, loaded in onInitDialog
     // The desktop's global shortcuts portal took the hotkey and calls OnHotKey itself.
     bool desktopShortcutBound = false;
+    // The desktop as the program decided it at start-up: where the pictures come from and
+    // whether the windows are X windows. Set by whoever makes the toolbar, before create().
+    DesktopSession desktop;
 
     void SetPanel(RecorderPanelLink* panel) { m_panel = panel; }
     void SetWorksLibrary(NewWorkSink* library) { m_library = library; }

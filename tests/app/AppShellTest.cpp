@@ -1,5 +1,4 @@
 #include "app/ui/CMainFrame.h"
-#include "app/ui/CNullDoc.h"
 #include "app/ui/CVorplexApp.h"
 #include "app/ui/ExitSignals.h"
 #include "app/ui/SingleInstance.h"
@@ -63,8 +62,8 @@ AppParts partsCounting(Calls& calls, bool serverConfigured = false, bool updateG
     return parts;
 }
 
-// The document refuses a second new document for the whole process, so the test that starts the
-// application object must be the first to ask.
+// A second start in one process is refused, so the test that starts the application object must
+// be the first to ask.
 TEST(CVorplexApp, StartsHiddenWithItsFoldersProfileAndOneRecorderSetUp) {
     TempDir dir;
     Calls calls;
@@ -103,9 +102,12 @@ TEST(CVorplexApp, StartsHiddenWithItsFoldersProfileAndOneRecorderSetUp) {
     EXPECT_EQ(calls.stopped, 1);
     EXPECT_FALSE(app.instance()->isListening());
 
-    // Another document is refused from now on.
-    CNullDoc document;
-    EXPECT_FALSE(document.OnNewDocument());
+    // Another start in this process is refused from now on.
+    Calls again;
+    CVorplexApp second("/usr/bin/vorplex", partsCounting(again));
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(again.setUp, 0);
+    second.ExitInstance();
 }
 
 TEST(CVorplexApp, ACancelledUpdateEndsTheStartBeforeAnyWindow) {
@@ -144,8 +146,8 @@ TEST(CVorplexApp, AnExistingProfileNamesTheProgram) {
     WriteFile("Game.ini", "[main]\nalias=动图录像\n");
     Calls calls;
     CVorplexApp app("", partsCounting(calls));
-    // Run alone the start succeeds; after another test made the process's one document it ends
-    // after the profile was read. Either way the profile names the program.
+    // Run alone the start succeeds; after another test started in this process it ends after the
+    // profile was read. Either way the profile names the program.
     if (app.InitInstance()) {
         EXPECT_EQ(app.mainFrame()->text(), "动图录像 V0.1");
     }
@@ -162,7 +164,7 @@ TEST(CVorplexApp, AProfilePageThatIsNoWebAddressIsDroppedWithAMessage) {
     std::vector<std::string> problems;
     parts.reportProblem = [&problems](const std::string& problem) { problems.push_back(problem); };
     CVorplexApp app("", std::move(parts));
-    app.InitInstance(); // the profile is read whether or not the process's document is free
+    app.InitInstance(); // the profile is read whether or not the process started already
     EXPECT_EQ(app.profile().launcherUrl, "");
     EXPECT_EQ(app.profile().tiebaUrl, "");
     ASSERT_EQ(problems.size(), 1u);

@@ -299,9 +299,13 @@ TEST_F(SettingsDialogTest, TheFrameSizeRowShowsAndAppliesTheLimits) {
     host.settingsFile = folder.filePath("Vorplex.ini").toStdString();
     auto dialog = openSettings();
     bool labelShown = false; // the row's name, drawn by the overlay laid over control 1071
-    for (CNanoWnd* overlay : dialog->findChildren<CNanoWnd*>())
-        labelShown = labelShown || (overlay->controlId == 1071 && overlay->isVisible() &&
-                                    overlay->bar.text() == "动图尺寸");
+    // The overlay has no meta-object of its own: Qt's lookup by type would hand back the
+    // template's labels too, so each child is asked what it is.
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+        const auto* overlay = dynamic_cast<const CNanoWnd*>(child);
+        labelShown = labelShown || (overlay != nullptr && overlay->controlId == 1071 &&
+                                    overlay->isVisible() && overlay->bar.text() == "动图尺寸");
+    }
     EXPECT_TRUE(labelShown);
     const char* texts[] = {"320", "480", "640", "800", "自动"};
     for (size_t i = 0; i < CSignSlg::kFrameSizeIds.size(); ++i) {

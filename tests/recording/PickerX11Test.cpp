@@ -7,6 +7,7 @@
 #include "recording/ui/CCatchScreenDlg.h"
 #include "tests/recording/XWindows.h"
 #include "tests/support/WaitForEvents.h"
+#include "tests/support/X11Desktop.h"
 
 #include <QApplication>
 #include <QTest>
@@ -111,7 +112,7 @@ TEST(PickerOnScaledDisplay, PicksExactlyTheXPixelsInsideTheSelection) {
         lowerToBottom(x, w);
     ASSERT_TRUE(waitFor([&] { return allOf(grabber, target, kTarget); }));
 
-    CCatchScreenDlg picker;
+    CCatchScreenDlg picker(testing::X11Desktop());
     const QImage& frozen = picker.frozenScreen();
     ASSERT_EQ(frozen.size(), QSize(screen.width(), screen.height()));
     EXPECT_EQ(frozen.pixel(301, 203) & 0xFFFFFF, kTarget);

@@ -5,6 +5,7 @@
 // is paused N milliseconds in.
 //   vp_recorder_demo [--quit-after-ms N] [--countdown S] [--pause-after-ms N]
 #include "platform/ScreenPixels.h"
+#include "platform/qt/QtWindowSystem.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CRecorderDlg.h"
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     frame.borderLeft = frame.borderTop = frame.borderRight = frame.borderBottom = 4;
     frame.Create();
     vp::CRecorderDlg toolbar(frame);
+    toolbar.desktop = vp::DesktopSessionFor(vp::ProcessDesktopEnvironment(argc, argv));
+    toolbar.desktop.windows = vp::QtWindowSystem();
     frame.SetToolbar(&toolbar);
     toolbar.create();
     frame.MoveWindowPixels(vp::Rect::fromSize(200, 150, 808, 458));

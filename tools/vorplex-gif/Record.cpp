@@ -1,6 +1,7 @@
 #include "tools/vorplex-gif/Record.h"
 
 #include "platform/CaptureSources.h"
+#include "platform/DesktopSession.h"
 #include "recording/RecordingRun.h"
 #include "settings/DataDirectory.h"
 #include "settings/RecorderSettings.h"
@@ -55,7 +56,8 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
     bool wholeScreen = true;
     double widthMax = defaults.widthMax, heightMax = defaults.heightMax;
     std::string sign = defaults.sign, out;
-    vp::CaptureBackend backend = vp::ChooseCaptureBackend();
+    vp::CaptureBackend backend =
+        vp::DesktopSessionFor(vp::ProcessDesktopEnvironment(0, nullptr)).capture;
     bool pointer = false;
     for (size_t at = 0; at < args.size(); ++at) {
         const std::string& arg = args[at];

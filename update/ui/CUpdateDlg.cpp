@@ -37,13 +37,13 @@ CUpdateDlg::CUpdateDlg(std::string baseUrl, std::string programPath, const GameP
                        SpawnFunction spawn, QWidget* parent)
     : Dialog(updateTemplate(profile.alias), parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_baseUrl(std::move(baseUrl)), m_programPath(std::move(programPath)), m_profile(profile),
-      m_spawn(std::move(spawn)) {
+      m_spawn(std::move(spawn)), m_driveRun([this] { driveRun(); }) {
     setEraseColour(kDarkBackground);
     setDragByClient(true);
 }
 
 CUpdateDlg::~CUpdateDlg() {
-    killTimer(kTimer);
+    m_driveRun.stop();
 }
 
 void CUpdateDlg::onInitDialog() {
@@ -72,18 +72,18 @@ void CUpdateDlg::onInitDialog() {
     else
         m_browser->Navigate(m_profile.launcherUrl);
 
-    setTimer(kTimer, kTimerPeriodMs);
+    m_driveRun.start(kTimerPeriodMs);
     m_run = std::make_unique<UpdateRun>(m_baseUrl, m_programPath);
     m_run->Start();
 }
 
-void CUpdateDlg::onTimer(int id) {
-    if (id != kTimer || !m_run)
+void CUpdateDlg::driveRun() {
+    if (!m_run)
         return;
     UpdateRun& run = *m_run;
     m_status.bar.setProgress(static_cast<float>(run.progress()));
     if (run.ended()) {
-        killTimer(kTimer);
+        m_driveRun.stop();
         m_status.bar.setProgress(1);
         m_use.setOverlayText("立即使用");
     } else {
@@ -106,7 +106,7 @@ void CUpdateDlg::onCommand(int id) {
 }
 
 void CUpdateDlg::finish(UpdateEnding ending) {
-    killTimer(kTimer);
+    m_driveRun.stop();
     UpdateExit exit = EndUpdateRun(std::move(m_run), ending, m_spawn);
     endDialog(exit == UpdateExit::Continue ? kIdOk : kIdCancel);
 }

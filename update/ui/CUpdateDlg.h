@@ -4,6 +4,7 @@
 // Cancel (an installed update has then started the new program). User-interface thread only.
 #pragma once
 
+#include "platform/ClockTimer.h"
 #include "platform/Dialog.h"
 #include "settings/GameProfile.h"
 #include "toolkit/ui/CNanoWnd.h"
@@ -24,7 +25,6 @@ public:
     static constexpr int kStatusLabel = 1013;
     static constexpr int kCloseButton = 1006;
     static constexpr int kBrowser = 1000;
-    static constexpr int kTimer = 1;
     static constexpr int kTimerPeriodMs = 500;
 
     // baseUrl: the update folder on the server (UpdateFolderUrl()); programPath: the running
@@ -39,9 +39,10 @@ public:
     CStaticBar& statusBar() { return m_status.bar; }
     CStaticBar& useButton() { return m_use.bar; }
     CHtmlCtrl* browser() const { return m_browser; }
+    // True while the timer drives the run: from the start until the dialog shows its end.
+    bool drivesTheRun() const { return m_driveRun.isRunning(); }
 
     void onCommand(int id) override;
-    void onTimer(int id) override;
 
 protected:
     void onInitDialog() override;
@@ -49,6 +50,7 @@ protected:
 
 private:
     void finish(UpdateEnding ending);
+    void driveRun();
 
     std::string m_baseUrl;
     std::string m_programPath;
@@ -59,6 +61,7 @@ private:
     CNanoWnd m_use;
     CNanoWnd m_close;
     CHtmlCtrl* m_browser = nullptr;
+    ClockTimer m_driveRun; // every kTimerPeriodMs: the run's next step and the status line
 };
 
 } // namespace vp

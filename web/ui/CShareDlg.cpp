@@ -17,7 +17,6 @@ namespace vp {
 namespace {
 
 constexpr int kBandHeight = 30;
-constexpr int kCopyResultTimer = 1;
 constexpr int kW = CShareDlg::kWidth;
 constexpr int kH = CShareDlg::kHeight;
 constexpr int kBottomRow = kH - 35;
@@ -41,7 +40,7 @@ DialogTemplate shareTemplate() {
 
 CShareDlg::CShareDlg(const std::string& displayName, QWidget* parent)
     : Dialog(shareTemplate(), parent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_displayName(displayName) {
+      m_displayName(displayName), m_copyCaptionBack([this] { m_copy.bar.setText(kCopyCaption); }) {
     setEraseColour(kDarkBackground);
     setDragByClient(true);
 }
@@ -174,14 +173,7 @@ void CShareDlg::copyAsEmoticon() {
 
 void CShareDlg::showCopyResult(bool copied) {
     m_copy.bar.setText(copied ? "已复制" : "复制失败");
-    setTimer(kCopyResultTimer, kCopyResultMs);
-}
-
-void CShareDlg::onTimer(int id) {
-    if (id != kCopyResultTimer)
-        return Dialog::onTimer(id);
-    killTimer(kCopyResultTimer);
-    m_copy.bar.setText(kCopyCaption);
+    m_copyCaptionBack.startOnce(kCopyResultMs);
 }
 
 CHtmlCtrl* CShareDlg::browserForNewWindow(CHtmlCtrl& /*from*/) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "library/GifSharer.h"
+#include "platform/ClockTimer.h"
 #include "platform/Dialog.h"
 #include "toolkit/ui/CNanoWnd.h"
 #include "toolkit/ui/CTabDlg.h"
@@ -50,7 +51,6 @@ public:
     CStaticBar& bar(int id); // the bar of button 1006, 2 or 1009
 
     void onCommand(int id) override;
-    void onTimer(int id) override;
 
 protected:
     void onInitDialog() override;
@@ -71,6 +71,7 @@ private:
     CNanoWnd m_close;
     CNanoWnd m_cancel;
     CNanoWnd m_copy;
+    ClockTimer m_copyCaptionBack; // puts the copy button's caption back after a copy's result
 };
 
 } // namespace vp

@@ -1,6 +1,5 @@
-// Desktop rectangles in a monitor's stream pixels, and which capture backend a session gets.
+// Desktop rectangles in a monitor's stream pixels.
 #include "platform/stream/StreamGeometry.h"
-#include "platform/CaptureSource.h"
 
 #include <gtest/gtest.h>
 
@@ -52,29 +51,6 @@ TEST(DesktopToStreamPixels, ScalesByTheMonitorWidensOutwardAndClamps) {
         const Rect got = DesktopToStreamPixels(c.desktop, {c.monitor, c.pixelW, c.pixelH});
         EXPECT_EQ(got, c.want) << c.what << ": got " << got.left << "," << got.top << ","
                                << got.right << "," << got.bottom;
-    }
-}
-
-TEST(ChooseCaptureBackend, WaylandSessionsGetThePortalAndTheOverrideWins) {
-    struct Case {
-        const char *sessionType, *waylandDisplay, *override;
-        CaptureBackend want;
-    };
-    const Case cases[] = {
-        {nullptr, nullptr, nullptr, CaptureBackend::X11},
-        {"x11", nullptr, nullptr, CaptureBackend::X11},
-        {"wayland", nullptr, nullptr, CaptureBackend::Portal},
-        {nullptr, "wayland-0", nullptr, CaptureBackend::Portal}, // session type not exported
-        {"x11", "", nullptr, CaptureBackend::X11},               // set but empty
-        {"wayland", "wayland-0", "x11", CaptureBackend::X11},
-        {"x11", nullptr, "portal", CaptureBackend::Portal},
-        {"wayland", nullptr, "xorg", CaptureBackend::Portal}, // not a backend: ignored
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ChooseCaptureBackend(c.sessionType, c.waylandDisplay, c.override), c.want)
-            << (c.sessionType ? c.sessionType : "-") << " "
-            << (c.waylandDisplay ? c.waylandDisplay : "-") << " "
-            << (c.override ? c.override : "-");
     }
 }
 

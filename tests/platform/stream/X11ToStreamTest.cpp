@@ -1,7 +1,6 @@
 // The frame's X rectangle in the shared monitor's stream pixels, and the platform the windows
 // run on.
 #include "platform/stream/X11ToStream.h"
-#include "platform/WindowPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -130,38 +129,6 @@ TEST(X11ToStreamPixels, MapsThroughTheSharedMonitorsXScreenAtEveryScale) {
         const StreamRegion got = X11ToStreamPixels(c.region, c.screens, c.stream);
         EXPECT_EQ(got.how, c.how) << c.what;
         EXPECT_EQ(got.pixels, c.want) << c.what;
-    }
-}
-
-TEST(ChooseWindowPlatform, WaylandSessionsRunTheWindowsOnXWaylandUnlessTheUserChose) {
-    using P = WindowPlatform;
-    struct Case {
-        const char *sessionType, *waylandDisplay, *x11Display, *userPlatform;
-        P want;
-    };
-    const Case cases[] = {
-        {"x11", nullptr, ":0", nullptr, P::X11Session},
-        {nullptr, nullptr, ":0", nullptr, P::X11Session},
-        {"x11", "", ":0", nullptr, P::X11Session},        // an empty WAYLAND_DISPLAY is none
-        {"x11", nullptr, ":0", "wayland", P::X11Session}, // nothing to decide on X11
-        {"wayland", "wayland-0", ":0", nullptr, P::XWayland},
-        {nullptr, "wayland-0", ":1", nullptr, P::XWayland}, // session type not exported
-        {"wayland", nullptr, ":0", nullptr, P::XWayland},
-        {"wayland", "wayland-0", ":0", "", P::XWayland}, // set but empty is no choice
-        {"wayland", "wayland-0", nullptr, nullptr, P::NativeWayland},
-        {"wayland", "wayland-0", "", nullptr, P::NativeWayland},
-        {"wayland", "wayland-0", ":0", "wayland", P::UserChoice},
-        {"wayland", "wayland-0", nullptr, "xcb", P::UserChoice},
-        {"tty", nullptr, nullptr, nullptr, P::X11Session},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(
-            ChooseWindowPlatform(c.sessionType, c.waylandDisplay, c.x11Display, c.userPlatform),
-            c.want)
-            << (c.sessionType ? c.sessionType : "-") << " "
-            << (c.waylandDisplay ? c.waylandDisplay : "-") << " "
-            << (c.x11Display ? c.x11Display : "-") << " "
-            << (c.userPlatform ? c.userPlatform : "-");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/recording/XWindows.h"
 #include "tests/recording/x11/RecorderX11.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/X11Desktop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -47,6 +48,7 @@ TEST(FrameScaled, AWholeScreenFrameRecordsEveryDevicePixel) {
     frame.SetToolbar(&toolbar);
     LibraryDouble library;
     toolbar.SetWorksLibrary(&library);
+    toolbar.desktop = testing::X11Desktop();
     toolbar.create();
 
     frame.MoveWindowPixels(PrimaryScreenPixels());

@@ -7,6 +7,7 @@
 #include "settings/RecorderSettings.h"
 #include "tests/recording/x11/RecorderX11.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/X11Desktop.h"
 
 #include <QTest>
 
@@ -120,6 +121,7 @@ protected:
         frame.borderLeft = frame.borderTop = frame.borderRight = frame.borderBottom = 4;
         frame.Create();
         frame.SetToolbar(&toolbar);
+        toolbar.desktop = testing::X11Desktop();
         toolbar.create();
     }
 
@@ -131,15 +133,15 @@ protected:
 
 TEST_F(FrameWm, AFullScreenProgramInTheForegroundIsRecognised) {
     OtherProgram other;
-    EXPECT_FALSE(ForegroundCoversDesktop()); // nothing is active yet
+    EXPECT_FALSE(ForegroundCoversDesktop(WindowSystem::X11)); // nothing is active yet
 
     const xcb_window_t small = other.open(400, 300, false);
     ASSERT_TRUE(activated(other, small));
-    EXPECT_FALSE(ForegroundCoversDesktop());
+    EXPECT_FALSE(ForegroundCoversDesktop(WindowSystem::X11));
 
     const xcb_window_t game = other.open(1920, 1080, true);
     ASSERT_TRUE(activated(other, game));
-    EXPECT_TRUE(ForegroundCoversDesktop());
+    EXPECT_TRUE(ForegroundCoversDesktop(WindowSystem::X11));
 
     // The toolbar then sits inside the lower right corner of a whole-screen frame.
     frame.MoveWindowPixels(Rect::fromSize(0, 0, 1920, 1080));
@@ -149,7 +151,7 @@ TEST_F(FrameWm, AFullScreenProgramInTheForegroundIsRecognised) {
     // A borderless window exactly as large as the screen covers it too.
     const xcb_window_t borderless = other.open(1920, 1080, false, true);
     ASSERT_TRUE(activated(other, borderless));
-    EXPECT_TRUE(waitFor([] { return ForegroundCoversDesktop(); }));
+    EXPECT_TRUE(waitFor([] { return ForegroundCoversDesktop(WindowSystem::X11); }));
     other.close(borderless);
     other.close(small);
 
@@ -161,7 +163,7 @@ TEST_F(FrameWm, AFullScreenProgramInTheForegroundIsRecognised) {
         ours.activateWindow();
         return other.active() == ours.winId();
     }));
-    EXPECT_FALSE(ForegroundCoversDesktop());
+    EXPECT_FALSE(ForegroundCoversDesktop(WindowSystem::X11));
 }
 
 TEST_F(FrameWm, TheFrameStaysWhereItWasPutAndACornerDragStopsAtTheMinimum) {

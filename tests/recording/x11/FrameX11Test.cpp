@@ -10,6 +10,7 @@
 #include "settings/RecorderSettings.h"
 #include "tests/recording/x11/RecorderX11.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/X11Desktop.h"
 
 #include <QTest>
 
@@ -37,6 +38,7 @@ protected:
         frame.SetToolbar(&toolbar);
         toolbar.SetPanel(&panel);
         toolbar.SetWorksLibrary(&library);
+        toolbar.desktop = testing::X11Desktop();
         toolbar.create();
     }
     void showFrame(const Rect& pixels) {

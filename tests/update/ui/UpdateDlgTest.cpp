@@ -57,10 +57,9 @@ public: // the cases of the tables below prepare the server and the folder
     // Ticks until the run has ended and the dialog shows it (its timer stops then).
     bool tickToEnd(CUpdateDlg& dialog) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (dialog.isTimerRunning(CUpdateDlg::kTimer) &&
-               std::chrono::steady_clock::now() < deadline)
+        while (dialog.drivesTheRun() && std::chrono::steady_clock::now() < deadline)
             tick();
-        return !dialog.isTimerRunning(CUpdateDlg::kTimer);
+        return !dialog.drivesTheRun();
     }
 
     TempDir dir;

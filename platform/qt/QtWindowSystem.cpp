@@ -1,0 +1,11 @@
+#include "platform/qt/QtWindowSystem.h"
+
+#include <QGuiApplication>
+
+namespace vp {
+
+WindowSystem QtWindowSystem() {
+    return WindowSystemNamed(QGuiApplication::platformName().toStdString());
+}
+
+} // namespace vp
