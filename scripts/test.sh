@@ -68,9 +68,9 @@ scripts/check-install.sh build-ci
 echo "== Debian package: lintian, install, start, purge"
 scripts/check-package.sh build-ci
 
-echo "== recording through the screen-cast portal on a headless Wayland desktop"
-# Its own desktop (mutter, PipeWire, the GNOME portal) is started around the test; where it
-# cannot start, CTest reports the test as skipped with the reason.
+echo "== recording through the screen-cast portal on headless Wayland desktops (GNOME, sway)"
+# Each test starts its own desktop around it (mutter or sway, PipeWire, the desktop's portal);
+# where one cannot start, CTest reports the test as skipped with the reason.
 ctest --test-dir build-ci -L wayland --no-tests=error --output-on-failure
 
 echo "== all tests"

@@ -11,6 +11,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,6 +29,11 @@ constexpr uint32_t kPersistUntilRevoked = 2;
 constexpr int kCallTimeoutMs = 30000;
 // The dialog waits for the user; a portal that never answers must still not hang us for ever.
 constexpr int kDialogTimeoutMs = 10 * 60 * 1000;
+
+// The handle tokens of requests and sessions, never reused in a process: a backend may still keep
+// a closed session's object at its path (xdg-desktop-portal-wlr 0.7 does), and then fails to open
+// the next session there.
+std::atomic<int> g_lastToken{0};
 
 } // namespace
 
@@ -53,7 +60,6 @@ signals:
 struct PortalSession::State {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QString session; // the session's object path once created
-    int nextToken = 0;
 
     QString requestPath(const QString& token) const {
         QString sender = bus.baseService().mid(1); // ":1.42" -> "1_42"
@@ -90,7 +96,7 @@ struct PortalSession::State {
     bool request(const QString& method, QVariantList args, QVariantMap options,
                  const std::string& step, int timeoutMs, const std::atomic<uint8_t>* cancel,
                  QVariantMap& results, std::string* error) {
-        const QString token = QStringLiteral("vorplex%1").arg(++nextToken);
+        const QString token = QStringLiteral("vorplex%1").arg(++g_lastToken);
         options.insert(QStringLiteral("handle_token"), token);
         QString path = requestPath(token);
         PortalResponse response;
@@ -221,7 +227,7 @@ bool PortalSession::start(const std::string& restoreToken, const std::atomic<uin
     QVariantMap results;
     if (!s.request(QStringLiteral("CreateSession"), {},
                    {{QStringLiteral("session_handle_token"),
-                     QStringLiteral("vorplexsession%1").arg(++s.nextToken)}},
+                     QStringLiteral("vorplexsession%1").arg(++g_lastToken)}},
                    "opening a session", kCallTimeoutMs, cancel, results, &why))
         return false;
     s.session = results.value(QStringLiteral("session_handle")).toString();

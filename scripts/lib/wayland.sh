@@ -30,6 +30,10 @@ stop_headless_wayland() {
         fi
         rm -rf "$VP_WAYLAND_DIR" 2>/dev/null || true
     fi
+    # A compositor that must not run as root keeps its own runtime folder (scripts/lib/sway.sh).
+    if [[ -n ${VP_WAYLAND_USER_DIR:-} && -d $VP_WAYLAND_USER_DIR ]]; then
+        rm -rf "$VP_WAYLAND_USER_DIR" 2>/dev/null || true
+    fi
 }
 
 # _vp_wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
@@ -59,31 +63,27 @@ _vp_wayland_fail() {
     return 1
 }
 
-start_headless_wayland() {
-    local size=${1:-1280x720} x11=--no-x11 tool libexec=/usr/libexec
-    if [[ ${2:-} == xwayland ]]; then
-        x11=
-        command -v Xwayland >/dev/null || {
-            VP_WAYLAND_PROBLEM="Xwayland is not installed (scripts/install-deps.sh --tests installs it)"
-            echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
-            return 1
-        }
-    fi
-    VP_WAYLAND_PROBLEM=
-    for tool in dbus-daemon gdbus mutter pipewire wireplumber wpctl \
-        $libexec/xdg-permission-store $libexec/xdg-desktop-portal $libexec/xdg-desktop-portal-gnome; do
+# _vp_need_tools TOOL...: fails, saying which is missing, unless every TOOL can be run.
+_vp_need_tools() {
+    local tool
+    for tool in "$@"; do
         if ! command -v "$tool" >/dev/null; then
             VP_WAYLAND_PROBLEM="$tool is not installed (scripts/install-deps.sh --tests installs it)"
             echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
             return 1
         fi
     done
+}
+
+# _vp_start_session DESKTOP: the private runtime folder, the environment every desktop shares,
+# and the session bus.
+_vp_start_session() {
     VP_WAYLAND_DIR=$(mktemp -d /tmp/vorplex-wayland.XXXXXX)
     chmod 700 "$VP_WAYLAND_DIR"
     trap stop_headless_wayland EXIT
     export XDG_RUNTIME_DIR=$VP_WAYLAND_DIR
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$VP_WAYLAND_DIR/bus
-    export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+    export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=$1
     export WAYLAND_DISPLAY=vorplex-wayland-0
     unset DISPLAY
     # The portals and PipeWire keep their state below these; nothing of the user's is touched.
@@ -98,6 +98,74 @@ start_headless_wayland() {
         _vp_wayland_fail "the session bus did not start"
         return 1
     }
+}
+
+_vp_start_pipewire() {
+    pipewire >"$VP_WAYLAND_DIR/pipewire.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || {
+        _vp_wayland_fail "PipeWire did not start"
+        return 1
+    }
+    wireplumber >"$VP_WAYLAND_DIR/wireplumber.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 bash -c 'wpctl status | grep -q WirePlumber' || {
+        _vp_wayland_fail "WirePlumber did not start"
+        return 1
+    }
+}
+
+# _vp_start_portal NAME BUS-NAME COMMAND...: the permission store, the desktop's portal backend
+# (COMMAND, which owns BUS-NAME once it is up; NAME for the log and the reason) and the portal.
+_vp_start_portal() {
+    local name=$1 bus_name=$2 libexec=/usr/libexec
+    shift 2
+    $libexec/xdg-permission-store >"$VP_WAYLAND_DIR/permission-store.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has org.freedesktop.impl.portal.PermissionStore || {
+        _vp_wayland_fail "the permission store did not start"
+        return 1
+    }
+    "$@" >"$VP_WAYLAND_DIR/portal-$name.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has "$bus_name" || {
+        _vp_wayland_fail "the $name portal backend did not start"
+        return 1
+    }
+    $libexec/xdg-desktop-portal >"$VP_WAYLAND_DIR/portal.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has org.freedesktop.portal.Desktop || {
+        _vp_wayland_fail "the desktop portal did not start"
+        return 1
+    }
+}
+
+# _vp_store_grant RESTORE-DATA: a screen-cast grant for unsandboxed programs (app id "") with a
+# restore token, as the backend stores one after its dialog; RESTORE-DATA is the backend's own
+# record of what was shared, a GVariant text. The token must be a UUID.
+_vp_store_grant() {
+    VP_SCREENCAST_TOKEN=$(cat /proc/sys/kernel/random/uuid)
+    export VP_SCREENCAST_TOKEN
+    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+        --object-path /org/freedesktop/impl/portal/PermissionStore \
+        --method org.freedesktop.impl.portal.PermissionStore.Set screencast true \
+        "$VP_SCREENCAST_TOKEN" "{'': ['yes']}" "$1" >/dev/null || {
+        _vp_wayland_fail "the screen-cast grant could not be stored"
+        return 1
+    }
+}
+
+start_headless_wayland() {
+    local size=${1:-1280x720} x11=--no-x11 libexec=/usr/libexec
+    VP_WAYLAND_PROBLEM=
+    if [[ ${2:-} == xwayland ]]; then
+        x11=
+        _vp_need_tools Xwayland || return 1
+    fi
+    _vp_need_tools dbus-daemon gdbus mutter pipewire wireplumber wpctl \
+        $libexec/xdg-permission-store $libexec/xdg-desktop-portal \
+        $libexec/xdg-desktop-portal-gnome || return 1
+    _vp_start_session GNOME || return 1
 
     # shellcheck disable=SC2086 # no X11 option when XWayland is wanted
     mutter --headless --virtual-monitor "$size" --wayland $x11 \
@@ -129,50 +197,9 @@ start_headless_wayland() {
         }
     fi
 
-    pipewire >"$VP_WAYLAND_DIR/pipewire.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || {
-        _vp_wayland_fail "PipeWire did not start"
-        return 1
-    }
-    wireplumber >"$VP_WAYLAND_DIR/wireplumber.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 bash -c 'wpctl status | grep -q WirePlumber' || {
-        _vp_wayland_fail "WirePlumber did not start"
-        return 1
-    }
-
-    $libexec/xdg-permission-store >"$VP_WAYLAND_DIR/permission-store.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 _vp_bus_has org.freedesktop.impl.portal.PermissionStore || {
-        _vp_wayland_fail "the permission store did not start"
-        return 1
-    }
-    $libexec/xdg-desktop-portal-gnome >"$VP_WAYLAND_DIR/portal-gnome.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 _vp_bus_has org.freedesktop.impl.portal.desktop.gnome || {
-        _vp_wayland_fail "the GNOME portal backend did not start"
-        return 1
-    }
-    $libexec/xdg-desktop-portal >"$VP_WAYLAND_DIR/portal.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 _vp_bus_has org.freedesktop.portal.Desktop || {
-        _vp_wayland_fail "the desktop portal did not start"
-        return 1
-    }
-
-    # A grant for unsandboxed programs (app id "") with a restore token, as the GNOME backend
-    # stores one after its dialog: the virtual monitor, the pointer hidden. The token must be a
-    # UUID.
-    VP_SCREENCAST_TOKEN=$(cat /proc/sys/kernel/random/uuid)
-    export VP_SCREENCAST_TOKEN
-    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
-        --object-path /org/freedesktop/impl/portal/PermissionStore \
-        --method org.freedesktop.impl.portal.PermissionStore.Set screencast true \
-        "$VP_SCREENCAST_TOKEN" "{'': ['yes']}" \
-        "<('GNOME', uint32 1, <(int64 0, int64 0, [(uint32 0, uint32 1, <'MetaVendor:MetaVirtualMonitor:0x00'>)])>)>" \
-        >/dev/null || {
-        _vp_wayland_fail "the screen-cast grant could not be stored"
-        return 1
-    }
+    _vp_start_pipewire || return 1
+    _vp_start_portal gnome org.freedesktop.impl.portal.desktop.gnome \
+        $libexec/xdg-desktop-portal-gnome || return 1
+    # The GNOME backend's record: the virtual monitor, the pointer hidden.
+    _vp_store_grant "<('GNOME', uint32 1, <(int64 0, int64 0, [(uint32 0, uint32 1, <'MetaVendor:MetaVirtualMonitor:0x00'>)])>)>"
 }

@@ -1,9 +1,10 @@
 // The program on a Wayland desktop, end to end: the headless GNOME desktop of
-// scripts/lib/wayland.sh with XWayland (run by scripts/wayland-test.sh --xwayland), the portal's
-// sharing grant stored beforehand. A native Wayland client covers the screen with a still pattern
-// of coloured bands; the program, started as a user starts it (no platform named), puts its
-// windows on XWayland, is driven there with real X input, and records through the portal, so
-// the pattern (which XWayland itself cannot see) must be in its GIFs.
+// scripts/lib/wayland.sh with XWayland (run by scripts/wayland-test.sh --xwayland), or sway's of
+// scripts/lib/sway.sh (--sway --xwayland), the portal's sharing grant stored beforehand. A native
+// Wayland client covers the screen with a still pattern of coloured bands; the program, started as
+// a user starts it (no platform named), puts its windows on XWayland, is driven there with real X
+// input, and records through the portal, so the pattern (which XWayland itself cannot see) must be
+// in its GIFs.
 #include "tests/e2e/GifPlayback.h"
 #include "tests/e2e/PatternClient.h"
 #include "tests/e2e/XSession.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace vp::e2e {
 namespace {
@@ -24,10 +26,17 @@ using testing::kSplitY;
 using testing::TempDir;
 using testing::WriteFile;
 
-// The desktop's one monitor, and where the program puts its panel on it, as on X11.
+// The desktop's one monitor, and where the program puts its panel on it, as on X11. sway places
+// a new floating window itself, in the middle of the monitor, wherever the window asked to be.
 constexpr int kWidth = 1280, kHeight = 720;
 const Rect kScreen{0, 0, kWidth, kHeight};
 const Rect kWaylandPanel = Rect::fromSize(kWidth - 250, 100, 230, 600);
+const Rect kSwayPanel = Rect::fromSize((kWidth - 230) / 2, (kHeight - 600) / 2, 230, 600);
+
+Rect expectedPanel() {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    return desktop != nullptr && std::string(desktop) == "sway" ? kSwayPanel : kWaylandPanel;
+}
 
 std::string settingsWithLength(int seconds) {
     return "[main]\nfps=8\ntime=" + std::to_string(seconds) +
@@ -115,7 +124,8 @@ protected:
 
 TEST_F(WaylandProgramTest, ThePanelIsWhereX11PutsItAndToggleRecordsTheScreen) {
     ASSERT_NO_FATAL_FAILURE(start(3));
-    EXPECT_EQ(panel()->rect, kWaylandPanel);
+    EXPECT_TRUE(WaitFor([&] { return panel() && panel()->rect == expectedPanel(); }))
+        << "the panel is not where the desktop puts it";
 
     toggle();
     ASSERT_TRUE(WaitFor([&] { return !panelShown(); })) << "no recording started";
@@ -165,7 +175,9 @@ TEST_F(WaylandProgramTest, APickedRegionIsRecordedExactlyFromTheStream) {
     }));
     const Rect wanted{200, 200, 400, 350}; // two bands, across the split
     const auto at = [](int xp, int yp) { return std::to_string(xp) + " " + std::to_string(yp); };
-    ASSERT_TRUE(x->xdotool("mousemove " + at(kWaylandPanel.left + 30, kWaylandPanel.top + 543) +
+    const Rect shown = expectedPanel();
+    ASSERT_TRUE(WaitFor([&] { return panel() && panel()->rect == shown; }));
+    ASSERT_TRUE(x->xdotool("mousemove " + at(shown.left + 30, shown.top + 543) +
                            " click 1")); // the region button
     unsigned picker = 0;
     ASSERT_TRUE(WaitFor([&] {
