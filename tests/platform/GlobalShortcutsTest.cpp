@@ -45,6 +45,10 @@ public:
     bool hasShortcuts = true;  // false: a desktop without the interface
     uint bindAnswer = 0;       // 1: the user declined in the dialog
     bool grantNothing = false; // a success whose list lacks the shortcut, as KDE's portal gives
+    // As KDE's portal does: keys are registered for the shortcuts named in CreateSession's
+    // options only, and BindShortcuts ignores its list and answers with the session's.
+    bool bindsAtCreation = false;
+    QList<PortalShortcut> sessionShortcuts; // those named at CreateSession
     int sessionsCreated = 0;
     QStringList closedSessions;
     QString lastSession;
@@ -107,8 +111,10 @@ public:
                 QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
                     .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
             results.insert(QStringLiteral("session_handle"), lastSession); // a string, as sent
+            sessionShortcuts = PortalShortcutsOf(options.value(QStringLiteral("shortcuts")));
         } else if (member == QLatin1String("BindShortcuts")) {
-            const QList<PortalShortcut> shortcuts = PortalShortcutsOf(args.value(1));
+            const QList<PortalShortcut> shortcuts =
+                bindsAtCreation ? sessionShortcuts : PortalShortcutsOf(args.value(1));
             if (shortcuts.size() == 1) {
                 lastShortcutId = shortcuts[0].id;
                 lastShortcut = shortcuts[0].properties;
@@ -285,6 +291,24 @@ TEST_F(GlobalShortcutsTest, ASuccessWithoutTheShortcutIsNoBindingUntilTheDesktop
     EXPECT_TRUE(s.error().empty());
     portal->activate(portal->lastSession, QStringLiteral("toggle-recording"));
     EXPECT_TRUE(WaitForEvents([&] { return activations == 1; }));
+}
+
+TEST_F(GlobalShortcutsTest, ADesktopThatBindsOnlyWhatTheSessionWasCreatedWithBindsIt) {
+    portal->bindsAtCreation = true;
+    GlobalShortcuts& s = make();
+    s.bind("CTRL+F9");
+    ASSERT_TRUE(WaitForEvents([&] { return s.state() == GlobalShortcuts::State::Bound; }))
+        << s.error();
+    ASSERT_EQ(portal->sessionShortcuts.size(), 1);
+    EXPECT_EQ(portal->sessionShortcuts[0].id, QStringLiteral("toggle-recording"));
+    EXPECT_EQ(s.triggerText(), "Ctrl+F9");
+
+    // A new hotkey goes to the new session's creation too.
+    s.bind("ALT+F8");
+    ASSERT_TRUE(WaitForEvents([&] {
+        return portal->sessionsCreated == 2 && s.state() == GlobalShortcuts::State::Bound;
+    }));
+    EXPECT_EQ(s.triggerText(), "Alt+F8");
 }
 
 TEST_F(GlobalShortcutsTest, NoPortalServiceOnTheBusIsNoPortal) {
