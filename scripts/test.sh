@@ -69,8 +69,8 @@ echo "== Debian package: lintian, install, start, purge"
 scripts/check-package.sh build-ci
 
 echo "== recording through the screen-cast portal on a headless Wayland desktop"
-# Its own desktop (mutter, PipeWire, the GNOME portal) is started around the test; where it
-# cannot start, CTest reports the test as skipped with the reason.
+# Each test starts its own desktop around it (mutter, PipeWire and the GNOME portal; or KWin and
+# KDE's portal); where one cannot start, CTest reports the test as skipped with the reason.
 ctest --test-dir build-ci -L wayland --no-tests=error --output-on-failure
 
 echo "== all tests"

@@ -59,32 +59,16 @@ _vp_wayland_fail() {
     return 1
 }
 
-start_headless_wayland() {
-    local size=${1:-1280x720} x11=--no-x11 tool libexec=/usr/libexec
-    if [[ ${2:-} == xwayland ]]; then
-        x11=
-        command -v Xwayland >/dev/null || {
-            VP_WAYLAND_PROBLEM="Xwayland is not installed (scripts/install-deps.sh --tests installs it)"
-            echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
-            return 1
-        }
-    fi
-    VP_WAYLAND_PROBLEM=
-    for tool in dbus-daemon gdbus mutter pipewire wireplumber wpctl \
-        $libexec/xdg-permission-store $libexec/xdg-desktop-portal $libexec/xdg-desktop-portal-gnome; do
-        if ! command -v "$tool" >/dev/null; then
-            VP_WAYLAND_PROBLEM="$tool is not installed (scripts/install-deps.sh --tests installs it)"
-            echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
-            return 1
-        fi
-    done
+# _vp_desktop_begin DESKTOP WAYLAND_DISPLAY: a private runtime folder, state folders and session bus
+# for a test desktop, as XDG_CURRENT_DESKTOP=DESKTOP.
+_vp_desktop_begin() {
     VP_WAYLAND_DIR=$(mktemp -d /tmp/vorplex-wayland.XXXXXX)
     chmod 700 "$VP_WAYLAND_DIR"
     trap stop_headless_wayland EXIT
     export XDG_RUNTIME_DIR=$VP_WAYLAND_DIR
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$VP_WAYLAND_DIR/bus
-    export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
-    export WAYLAND_DISPLAY=vorplex-wayland-0
+    export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=$1
+    export WAYLAND_DISPLAY=$2
     unset DISPLAY
     # The portals and PipeWire keep their state below these; nothing of the user's is touched.
     export XDG_CONFIG_HOME=$VP_WAYLAND_DIR/config XDG_STATE_HOME=$VP_WAYLAND_DIR/state
@@ -98,6 +82,86 @@ start_headless_wayland() {
         _vp_wayland_fail "the session bus did not start"
         return 1
     }
+}
+
+# _vp_need TOOL...: VP_WAYLAND_PROBLEM and 1 when one of them is not installed.
+_vp_need() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            VP_WAYLAND_PROBLEM="$tool is not installed (scripts/install-deps.sh --tests installs it)"
+            echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
+            return 1
+        fi
+    done
+}
+
+# _vp_start_sharing BACKEND_BUS_NAME BACKEND_PROGRAM: PipeWire with WirePlumber, the permission
+# store, the portal backend and the desktop portal, on the desktop's bus.
+_vp_start_sharing() {
+    local libexec=/usr/libexec
+    pipewire >"$VP_WAYLAND_DIR/pipewire.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || {
+        _vp_wayland_fail "PipeWire did not start"
+        return 1
+    }
+    wireplumber >"$VP_WAYLAND_DIR/wireplumber.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 bash -c 'wpctl status | grep -q WirePlumber' || {
+        _vp_wayland_fail "WirePlumber did not start"
+        return 1
+    }
+
+    $libexec/xdg-permission-store >"$VP_WAYLAND_DIR/permission-store.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has org.freedesktop.impl.portal.PermissionStore || {
+        _vp_wayland_fail "the permission store did not start"
+        return 1
+    }
+    "$2" >"$VP_WAYLAND_DIR/portal-backend.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has "$1" || {
+        _vp_wayland_fail "the portal backend $1 did not start"
+        return 1
+    }
+    $libexec/xdg-desktop-portal >"$VP_WAYLAND_DIR/portal.log" 2>&1 &
+    VP_WAYLAND_PIDS+=($!)
+    _vp_wait_until 10 _vp_bus_has org.freedesktop.portal.Desktop || {
+        _vp_wayland_fail "the desktop portal did not start"
+        return 1
+    }
+}
+
+# _vp_seed_screencast_grant RESTORE_DATA: a grant for unsandboxed programs (app id "") with a
+# restore token, as the portal stores one after the backend's dialog; exports the token as
+# VP_SCREENCAST_TOKEN. The token must be a UUID.
+_vp_seed_screencast_grant() {
+    VP_SCREENCAST_TOKEN=$(cat /proc/sys/kernel/random/uuid)
+    export VP_SCREENCAST_TOKEN
+    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+        --object-path /org/freedesktop/impl/portal/PermissionStore \
+        --method org.freedesktop.impl.portal.PermissionStore.Set screencast true \
+        "$VP_SCREENCAST_TOKEN" "{'': ['yes']}" "$1" >/dev/null || {
+        _vp_wayland_fail "the screen-cast grant could not be stored"
+        return 1
+    }
+}
+
+start_headless_wayland() {
+    local size=${1:-1280x720} x11=--no-x11 libexec=/usr/libexec
+    if [[ ${2:-} == xwayland ]]; then
+        x11=
+        command -v Xwayland >/dev/null || {
+            VP_WAYLAND_PROBLEM="Xwayland is not installed (scripts/install-deps.sh --tests installs it)"
+            echo "headless Wayland desktop: $VP_WAYLAND_PROBLEM" >&2
+            return 1
+        }
+    fi
+    VP_WAYLAND_PROBLEM=
+    _vp_need dbus-daemon gdbus mutter pipewire wireplumber wpctl $libexec/xdg-permission-store \
+        $libexec/xdg-desktop-portal $libexec/xdg-desktop-portal-gnome || return 1
+    _vp_desktop_begin GNOME vorplex-wayland-0 || return 1
 
     # shellcheck disable=SC2086 # no X11 option when XWayland is wanted
     mutter --headless --virtual-monitor "$size" --wayland $x11 \
@@ -129,50 +193,10 @@ start_headless_wayland() {
         }
     fi
 
-    pipewire >"$VP_WAYLAND_DIR/pipewire.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || {
-        _vp_wayland_fail "PipeWire did not start"
-        return 1
-    }
-    wireplumber >"$VP_WAYLAND_DIR/wireplumber.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 bash -c 'wpctl status | grep -q WirePlumber' || {
-        _vp_wayland_fail "WirePlumber did not start"
-        return 1
-    }
+    _vp_start_sharing org.freedesktop.impl.portal.desktop.gnome \
+        $libexec/xdg-desktop-portal-gnome || return 1
 
-    $libexec/xdg-permission-store >"$VP_WAYLAND_DIR/permission-store.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 _vp_bus_has org.freedesktop.impl.portal.PermissionStore || {
-        _vp_wayland_fail "the permission store did not start"
-        return 1
-    }
-    $libexec/xdg-desktop-portal-gnome >"$VP_WAYLAND_DIR/portal-gnome.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 _vp_bus_has org.freedesktop.impl.portal.desktop.gnome || {
-        _vp_wayland_fail "the GNOME portal backend did not start"
-        return 1
-    }
-    $libexec/xdg-desktop-portal >"$VP_WAYLAND_DIR/portal.log" 2>&1 &
-    VP_WAYLAND_PIDS+=($!)
-    _vp_wait_until 10 _vp_bus_has org.freedesktop.portal.Desktop || {
-        _vp_wayland_fail "the desktop portal did not start"
-        return 1
-    }
-
-    # A grant for unsandboxed programs (app id "") with a restore token, as the GNOME backend
-    # stores one after its dialog: the virtual monitor, the pointer hidden. The token must be a
-    # UUID.
-    VP_SCREENCAST_TOKEN=$(cat /proc/sys/kernel/random/uuid)
-    export VP_SCREENCAST_TOKEN
-    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
-        --object-path /org/freedesktop/impl/portal/PermissionStore \
-        --method org.freedesktop.impl.portal.PermissionStore.Set screencast true \
-        "$VP_SCREENCAST_TOKEN" "{'': ['yes']}" \
-        "<('GNOME', uint32 1, <(int64 0, int64 0, [(uint32 0, uint32 1, <'MetaVendor:MetaVirtualMonitor:0x00'>)])>)>" \
-        >/dev/null || {
-        _vp_wayland_fail "the screen-cast grant could not be stored"
-        return 1
-    }
+    # The virtual monitor, the pointer hidden, as the GNOME backend stores it after its dialog.
+    _vp_seed_screencast_grant \
+        "<('GNOME', uint32 1, <(int64 0, int64 0, [(uint32 0, uint32 1, <'MetaVendor:MetaVirtualMonitor:0x00'>)])>)>"
 }
