@@ -52,6 +52,28 @@ start_headless_kde() {
     # KDE's portal is a Qt program of the desktop: it runs on the Wayland session.
     QT_QPA_PLATFORM=wayland _vp_start_sharing org.freedesktop.impl.portal.desktop.kde \
         "$VP_KDE_PORTAL" || return 1
-    # KDE's backend restores the output it names by its place on the desktop.
-    _vp_seed_screencast_grant "<('KDE', uint32 1, <{'outputs': <['0x0']>, 'windows': <@as []>}>)>"
+    # KDE's backend keeps what it restores as a Qt 5 data stream of a map, and names an output by
+    # its place on the desktop: {"outputs": ["0x0"], "windows": []}, the map's keys written last
+    # first, each string as its UTF-16 length in bytes and its UTF-16 units, each value as its type
+    # (11: a string list, 9: a list, 10: a string), a not-null byte and its data.
+    local payload
+    payload="$(_vp_u32 2) $(_vp_qt5_string windows) $(_vp_u32 11) 0x00 $(_vp_u32 0)"
+    payload+=" $(_vp_qt5_string outputs) $(_vp_u32 9) 0x00 $(_vp_u32 1)"
+    payload+=" $(_vp_u32 10) 0x00 $(_vp_qt5_string 0x0)"
+    _vp_seed_screencast_grant "<('KDE', uint32 1, <@ay [byte ${payload// /, }]>)>"
+}
+
+# _vp_u32 N: the four bytes of N, big-endian, as 0x.. words.
+_vp_u32() {
+    printf '0x%02x 0x%02x 0x%02x 0x%02x' $(($1 >> 24 & 255)) $(($1 >> 16 & 255)) \
+        $(($1 >> 8 & 255)) $(($1 & 255))
+}
+
+# _vp_qt5_string TEXT: an ASCII string as a Qt 5 data stream writes it.
+_vp_qt5_string() {
+    local text=$1 i
+    _vp_u32 $((${#text} * 2))
+    for ((i = 0; i < ${#text}; i++)); do
+        printf ' 0x00 0x%02x' "'${text:i:1}"
+    done
 }
