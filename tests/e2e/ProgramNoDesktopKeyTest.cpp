@@ -4,6 +4,7 @@
 // portal and notification server on a private session bus, the program's windows on Xvfb. The
 // program's own F9 must still start a recording, and the user be told once.
 #include "tests/e2e/ProgramFixture.h"
+#include "tests/support/PortalPaths.h"
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QCoreApplication>
@@ -60,26 +61,24 @@ public:
             m_bus.send(message.createReply());
             return true;
         }
-        m_bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-                                            QStringLiteral("not in this stand-in")));
+        m_bus.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                     QStringLiteral("not in this stand-in")));
         return true;
     }
 
 private:
     void answerShortcuts(const QDBusMessage& message) {
         const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().last());
-        QString sender = message.service().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString request =
-            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        const QString request = vp::testing::PortalRequestPath(
+            message, options.value(QStringLiteral("handle_token")).toString());
         m_bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         QVariantMap results;
         if (message.member() == QLatin1String("CreateSession")) {
             results.insert(
                 QStringLiteral("session_handle"),
-                QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
-                    .arg(sender, options.value(QStringLiteral("session_handle_token")).toString()));
+                vp::testing::PortalSessionPath(
+                    message, options.value(QStringLiteral("session_handle_token")).toString()));
         } else if (message.member() == QLatin1String("BindShortcuts")) {
             ++shortcutBindings; // success, and no shortcut in the answer
         }
@@ -102,8 +101,8 @@ protected:
         QDBusConnection connection = bus->connect();
         desktop = std::make_unique<StandInDesktop>(connection);
         ASSERT_TRUE(connection.registerVirtualObject(kPortalPath, desktop.get()));
-        ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"),
-                                                     desktop.get()));
+        ASSERT_TRUE(connection.registerVirtualObject(
+            QStringLiteral("/org/freedesktop/Notifications"), desktop.get()));
         ASSERT_TRUE(connection.registerService(kPortal));
         ASSERT_TRUE(connection.registerService(kNotifications));
     }

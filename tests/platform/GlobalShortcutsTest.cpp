@@ -3,6 +3,7 @@
 // a trigger description of its own making, and sends Activated and ShortcutsChanged on demand.
 #include "platform/wayland/GlobalShortcuts.h"
 #include "platform/wayland/PortalShortcutList.h"
+#include "tests/support/PortalPaths.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/WaitForEvents.h"
 
@@ -96,20 +97,16 @@ public:
             return true;
         }
         const QVariantMap options = qdbus_cast<QVariantMap>(args.last());
-        QString sender = message.service().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString request =
-            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        const QString request = testing::PortalRequestPath(
+            message, options.value(QStringLiteral("handle_token")).toString());
         m_bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
 
         uint code = 0;
         QVariantMap results;
         if (member == QLatin1String("CreateSession")) {
             ++sessionsCreated;
-            lastSession =
-                QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
-                    .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
+            lastSession = testing::PortalSessionPath(
+                message, options.value(QStringLiteral("session_handle_token")).toString());
             results.insert(QStringLiteral("session_handle"), lastSession); // a string, as sent
             sessionShortcuts = PortalShortcutsOf(options.value(QStringLiteral("shortcuts")));
         } else if (member == QLatin1String("BindShortcuts")) {

@@ -28,14 +28,14 @@ QDBusMessage callDaemon(const QString& path, const QString& interface, const QSt
 
 // The key daemon's component that holds our shortcut; "" when none does.
 QString componentHolding(const QString& shortcutId) {
-    const QDBusMessage components = callDaemon(QStringLiteral("/kglobalaccel"),
-                                               QStringLiteral("org.kde.KGlobalAccel"),
-                                               QStringLiteral("allComponents"));
+    const QDBusMessage components =
+        callDaemon(QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+                   QStringLiteral("allComponents"));
     for (const QDBusObjectPath& path :
          qdbus_cast<QList<QDBusObjectPath>>(components.arguments().value(0))) {
-        const QDBusMessage names = callDaemon(path.path(),
-                                              QStringLiteral("org.kde.kglobalaccel.Component"),
-                                              QStringLiteral("shortcutNames"));
+        const QDBusMessage names =
+            callDaemon(path.path(), QStringLiteral("org.kde.kglobalaccel.Component"),
+                       QStringLiteral("shortcutNames"));
         if (names.arguments().value(0).toStringList().contains(shortcutId))
             return path.path();
     }
