@@ -68,9 +68,9 @@ scripts/check-install.sh build-ci
 echo "== Debian package: lintian, install, start, purge"
 scripts/check-package.sh build-ci
 
-echo "== recording through the screen-cast portal on headless Wayland desktops (GNOME, sway)"
-# Each test starts its own desktop around it (mutter or sway, PipeWire, the desktop's portal);
-# where one cannot start, CTest reports the test as skipped with the reason.
+echo "== recording through the screen-cast portal on headless Wayland desktops (GNOME, sway, KDE)"
+# Each test starts its own desktop around it (mutter, sway or KWin, PipeWire, the desktop's
+# portal); where one cannot start, CTest reports the test as skipped with the reason.
 ctest --test-dir build-ci -L wayland --no-tests=error --output-on-failure
 
 echo "== all tests"

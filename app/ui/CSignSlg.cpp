@@ -16,6 +16,10 @@ namespace vp {
 
 namespace {
 
+// After the program's own hotkey where the desktop's shortcuts portal holds no key for it: under
+// XWayland the key then reaches the program only while one of its windows has the focus.
+constexpr char kNoDesktopKeySuffix[] = "（桌面未绑定，仅在本程序窗口内有效）";
+
 constexpr int kLabelLeft = 16, kLabelWidth = 72, kRowLeft = 96, kStep = 40, kKey = 36, kHigh = 24;
 
 Rect at(int left, int top, int width, int height = kHigh) {
@@ -163,10 +167,12 @@ CSignSlg::~CSignSlg() {
 
 void CSignSlg::showHotkeyInForce(const HotkeySpec& hotkey) {
     const std::string granted = m_host.desktopShortcutText();
-    if (granted.empty())
-        m_hotkeyButton->showHotkey(hotkey);
-    else
+    if (!granted.empty())
         m_hotkeyButton->setOverlayText(granted); // the desktop decides the key there
+    else if (m_host.desktopHoldsNoKey() && hotkey.isSet() && !hotkey.failed)
+        m_hotkeyButton->setOverlayText(HotkeyText(hotkey) + kNoDesktopKeySuffix);
+    else
+        m_hotkeyButton->showHotkey(hotkey);
 }
 
 CSelectButton* CSignSlg::button(int id) const {

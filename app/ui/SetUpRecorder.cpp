@@ -124,6 +124,8 @@ public:
             m_shortcuts->onChanged = [this] {
                 m_toolbar->desktopShortcutBound =
                     m_shortcuts->state() == GlobalShortcuts::State::Bound;
+                if (m_shortcuts->state() == GlobalShortcuts::State::NotGranted)
+                    tellNoDesktopKeyOnce();
                 // The panel and the library name the key the desktop decided on.
                 setStartButtonLabel(StartButtonLabelText(m_toolbar->settings.hotkey));
                 if (onDesktopShortcutChanged)
@@ -234,9 +236,32 @@ public:
                    ? m_shortcuts->triggerText()
                    : "";
     }
+    bool desktopHoldsNoKey() const override {
+        return m_shortcuts && m_shortcuts->state() == GlobalShortcuts::State::NotGranted;
+    }
     void hotkeyApplied() override { bindDesktopShortcut(); }
 
 private:
+    // The desktop took the request for a shortcut and bound no key to it: the own hotkey stays in
+    // force, but under XWayland it reaches us only while one of our windows has the focus. Said
+    // once a run, in a notice, with the way to a key that works everywhere.
+    void tellNoDesktopKeyOnce() {
+        if (m_toldNoDesktopKey)
+            return;
+        m_toldNoDesktopKey = true;
+        const HotkeySpec& hotkey = m_toolbar->settings.hotkey;
+        const std::string key = hotkey.isSet() && !hotkey.failed ? HotkeyText(hotkey) : "快捷键";
+        DesktopNotice notice;
+        notice.appName = QString::fromStdString(m_context.profile.alias);
+        notice.summary = QString::fromUtf8("桌面没有为录像分配全局快捷键");
+        notice.body = QString::fromStdString(
+            "桌面的快捷键服务接受了“录像/停止”，却没有给它绑定按键：" + key +
+            " 只在 Vorplex 的窗口有焦点时有效。要在任何程序前录像，请在桌面的键盘设置里"
+            "为命令 vorplex --toggle 添加一个自定义快捷键（如 F9）。");
+        notice.hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
+        m_notifications->send(notice, nullptr);
+    }
+
     void bindDesktopShortcut() {
         if (m_shortcuts)
             m_shortcuts->bind(ShortcutTrigger(m_toolbar->settings.hotkey));
@@ -285,6 +310,7 @@ private:
     CMovieLibraryDlg* m_library = nullptr; // a child of the panel's tab page
     std::unique_ptr<WarmingWorkSink> m_newWorks;
     std::unique_ptr<GlobalShortcuts> m_shortcuts; // on Wayland sessions only
+    bool m_toldNoDesktopKey = false;
     std::unique_ptr<DesktopNotifications> m_notifications;
     std::unique_ptr<GifReadyNotice> m_gifNotice;
 };

@@ -47,9 +47,14 @@ public:
     // Where the desktop grants the hotkey itself (its global shortcuts portal, on Wayland): the
     // trigger as the desktop describes it, e.g. "Ctrl+Shift+F9"; "" elsewhere and until it says.
     virtual std::string desktopShortcutText() const { return {}; }
+    // The desktop has a global shortcuts portal but holds no key for the hotkey: the program's own
+    // key is in force, and under XWayland it reaches the program only while one of its windows
+    // has the focus.
+    virtual bool desktopHoldsNoKey() const { return false; }
     // The live hotkey was applied: the desktop is asked again, with it as the preferred trigger.
     virtual void hotkeyApplied() {}
-    // Set by the open dialog; the host calls it when desktopShortcutText() changes, since the
+    // Set by the open dialog; the host calls it when desktopShortcutText() or desktopHoldsNoKey()
+    // changes, since the
     // desktop answers when it likes (after its own dialog, or when the user changes the key there).
     std::function<void()> onDesktopShortcutChanged;
 };

@@ -86,10 +86,20 @@ void GlobalShortcuts::bind(const std::string& preferredTrigger) {
     createSession(generation, QString::fromStdString(preferredTrigger));
 }
 
+QVariant GlobalShortcuts::shortcutList(const QString& preferredTrigger) const {
+    PortalShortcut shortcut{m_shortcutId, {{QStringLiteral("description"), m_description}}};
+    if (!preferredTrigger.isEmpty())
+        shortcut.properties.insert(QStringLiteral("preferred_trigger"), preferredTrigger);
+    return QVariant::fromValue(QList<PortalShortcut>{shortcut});
+}
+
 void GlobalShortcuts::createSession(uint64_t generation, const QString& preferredTrigger) {
     QVariantMap options;
     options.insert(QStringLiteral("session_handle_token"),
                    QStringLiteral("vorplex_session%1").arg(++m_nextToken));
+    // KDE's portal registers with its key daemon only the shortcuts named when the session is
+    // created, and its BindShortcuts merely lists them; other portals ignore the extra option.
+    options.insert(QStringLiteral("shortcuts"), shortcutList(preferredTrigger));
     request(
         QStringLiteral("CreateSession"), {}, options,
         [this, generation, preferredTrigger](uint32_t code, const QVariantMap& results) {
@@ -115,11 +125,8 @@ void GlobalShortcuts::createSession(uint64_t generation, const QString& preferre
 }
 
 void GlobalShortcuts::bindShortcut(uint64_t generation, const QString& preferredTrigger) {
-    PortalShortcut shortcut{m_shortcutId, {{QStringLiteral("description"), m_description}}};
-    if (!preferredTrigger.isEmpty())
-        shortcut.properties.insert(QStringLiteral("preferred_trigger"), preferredTrigger);
     const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)),
-                                 QVariant::fromValue(QList<PortalShortcut>{shortcut}),
+                                 shortcutList(preferredTrigger),
                                  QString()}; // no parent window the portal could use
     request(
         QStringLiteral("BindShortcuts"), arguments, {},

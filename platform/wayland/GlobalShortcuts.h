@@ -61,6 +61,8 @@ private:
     using Refusal = std::function<void(const QDBusMessage& error)>;
     void request(const QString& method, QVariantList arguments, QVariantMap options, Answer answer,
                  Refusal refusal);
+    // Our one shortcut in the portal's a(sa{sv}) form.
+    QVariant shortcutList(const QString& preferredTrigger) const;
     void createSession(uint64_t generation, const QString& preferredTrigger);
     void bindShortcut(uint64_t generation, const QString& preferredTrigger);
     // Takes our shortcut's trigger from the desktop's list; false when the list lacks it.

@@ -71,10 +71,12 @@ public:
 
     // A desktop that grants the hotkey itself: what it reports, and each time it was asked again.
     std::string desktopShortcutText() const override { return desktopText; }
+    bool desktopHoldsNoKey() const override { return noDesktopKey; }
     void hotkeyApplied() override { applied.push_back(HotkeyText(settings.hotkey)); }
 
     RecorderSettings settings;
     std::string desktopText;
+    bool noDesktopKey = false; // the desktop answered the binding without a key
     std::vector<std::string> applied;
     std::set<Combination> taken;     // held by other programs
     std::optional<Combination> held; // what the toolbar's window holds now

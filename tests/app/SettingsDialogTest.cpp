@@ -472,6 +472,11 @@ TEST_F(SettingsDialogTest, WhereTheDesktopGrantsTheHotkeyItsButtonSaysWhatTheDes
     host.desktopText.clear();
     host.onDesktopShortcutChanged();
     EXPECT_EQ(hotkeyButtonText(*dialog), "CTRL+A");
+
+    // It answered a new binding without a key: the own hotkey, and where it works.
+    host.noDesktopKey = true;
+    host.onDesktopShortcutChanged();
+    EXPECT_EQ(hotkeyButtonText(*dialog), "CTRL+A（桌面未绑定，仅在本程序窗口内有效）");
     dialog.reset();
     EXPECT_FALSE(host.onDesktopShortcutChanged); // no call into a closed dialog
 }

@@ -3,6 +3,7 @@
 // a trigger description of its own making, and sends Activated and ShortcutsChanged on demand.
 #include "platform/wayland/GlobalShortcuts.h"
 #include "platform/wayland/PortalShortcutList.h"
+#include "tests/support/PortalPaths.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/WaitForEvents.h"
 
@@ -45,6 +46,10 @@ public:
     bool hasShortcuts = true;  // false: a desktop without the interface
     uint bindAnswer = 0;       // 1: the user declined in the dialog
     bool grantNothing = false; // a success whose list lacks the shortcut, as KDE's portal gives
+    // As KDE's portal does: keys are registered for the shortcuts named in CreateSession's
+    // options only, and BindShortcuts ignores its list and answers with the session's.
+    bool bindsAtCreation = false;
+    QList<PortalShortcut> sessionShortcuts; // those named at CreateSession
     int sessionsCreated = 0;
     QStringList closedSessions;
     QString lastSession;
@@ -92,23 +97,21 @@ public:
             return true;
         }
         const QVariantMap options = qdbus_cast<QVariantMap>(args.last());
-        QString sender = message.service().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString request =
-            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        const QString request = testing::PortalRequestPath(
+            message, options.value(QStringLiteral("handle_token")).toString());
         m_bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
 
         uint code = 0;
         QVariantMap results;
         if (member == QLatin1String("CreateSession")) {
             ++sessionsCreated;
-            lastSession =
-                QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
-                    .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
+            lastSession = testing::PortalSessionPath(
+                message, options.value(QStringLiteral("session_handle_token")).toString());
             results.insert(QStringLiteral("session_handle"), lastSession); // a string, as sent
+            sessionShortcuts = PortalShortcutsOf(options.value(QStringLiteral("shortcuts")));
         } else if (member == QLatin1String("BindShortcuts")) {
-            const QList<PortalShortcut> shortcuts = PortalShortcutsOf(args.value(1));
+            const QList<PortalShortcut> shortcuts =
+                bindsAtCreation ? sessionShortcuts : PortalShortcutsOf(args.value(1));
             if (shortcuts.size() == 1) {
                 lastShortcutId = shortcuts[0].id;
                 lastShortcut = shortcuts[0].properties;
@@ -285,6 +288,24 @@ TEST_F(GlobalShortcutsTest, ASuccessWithoutTheShortcutIsNoBindingUntilTheDesktop
     EXPECT_TRUE(s.error().empty());
     portal->activate(portal->lastSession, QStringLiteral("toggle-recording"));
     EXPECT_TRUE(WaitForEvents([&] { return activations == 1; }));
+}
+
+TEST_F(GlobalShortcutsTest, ADesktopThatBindsOnlyWhatTheSessionWasCreatedWithBindsIt) {
+    portal->bindsAtCreation = true;
+    GlobalShortcuts& s = make();
+    s.bind("CTRL+F9");
+    ASSERT_TRUE(WaitForEvents([&] { return s.state() == GlobalShortcuts::State::Bound; }))
+        << s.error();
+    ASSERT_EQ(portal->sessionShortcuts.size(), 1);
+    EXPECT_EQ(portal->sessionShortcuts[0].id, QStringLiteral("toggle-recording"));
+    EXPECT_EQ(s.triggerText(), "Ctrl+F9");
+
+    // A new hotkey goes to the new session's creation too.
+    s.bind("ALT+F8");
+    ASSERT_TRUE(WaitForEvents([&] {
+        return portal->sessionsCreated == 2 && s.state() == GlobalShortcuts::State::Bound;
+    }));
+    EXPECT_EQ(s.triggerText(), "Alt+F8");
 }
 
 TEST_F(GlobalShortcutsTest, NoPortalServiceOnTheBusIsNoPortal) {

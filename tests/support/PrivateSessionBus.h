@@ -20,6 +20,8 @@ public:
     // False (with the reason) when dbus-daemon is missing or did not start.
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
+    // For DBUS_SESSION_BUS_ADDRESS of a program started on this bus.
+    const QString& address() const { return m_address; }
     // A new connection to the bus under a name of its own; closed with the bus.
     QDBusConnection connect();
 
