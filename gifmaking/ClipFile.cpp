@@ -84,19 +84,25 @@ using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 void packRgb15(const uint8_t* pixels, size_t count, uint8_t* words) {
     size_t i = 0;
 #if defined(__SSE2__)
-    // 8 pixels a step: the words are made in the 32-bit lanes and narrowed; they stay below
-    // 0x8000, so the saturating pack keeps them as they are.
-    const __m128i red = _mm_set1_epi32(0x7C00), green = _mm_set1_epi32(0x03E0),
-                  blue = _mm_set1_epi32(0x001F);
-    auto pack = [&](__m128i v) {
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 9), red),
-                                         _mm_and_si128(_mm_srli_epi32(v, 6), green)),
-                            _mm_and_si128(_mm_srli_epi32(v, 3), blue));
+    // 8 pixels a step, each channel as 16-bit lanes: (c x 31 + 127) / 255 is computed as
+    // (x + 1) x 257 >> 16, which is the same for every x up to 255 x 31 + 127; the words stay
+    // below 0x8000, so the saturating pack keeps them as they are.
+    // The constants sit in the low half of each 32-bit lane, so the high halves stay 0.
+    const __m128i low = _mm_set1_epi32(0xFF), bias = _mm_set1_epi32(128),
+                  times31 = _mm_set1_epi32(31), times257 = _mm_set1_epi32(257);
+    auto level = [&](__m128i channel) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(channel, times31), bias), times257);
+    };
+    auto pack = [&](__m128i v) { // 4 pixels to 4 words in 32-bit lanes
+        const __m128i blue = level(_mm_and_si128(v, low));
+        const __m128i green = level(_mm_and_si128(_mm_srli_epi32(v, 8), low));
+        const __m128i red = level(_mm_and_si128(_mm_srli_epi32(v, 16), low));
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 10), _mm_slli_epi32(green, 5)), blue);
     };
     for (; i + 8 <= count; i += 8) {
         const __m128i* from = reinterpret_cast<const __m128i*>(pixels + i * 4);
-        const __m128i low = pack(_mm_loadu_si128(from)), high = pack(_mm_loadu_si128(from + 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i * 2), _mm_packs_epi32(low, high));
+        const __m128i first = pack(_mm_loadu_si128(from)), second = pack(_mm_loadu_si128(from + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i * 2), _mm_packs_epi32(first, second));
     }
 #endif
     for (; i < count; ++i) {

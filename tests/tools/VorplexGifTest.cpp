@@ -80,7 +80,7 @@ TEST(VorplexGif, PackWritesOneFifteenBitRecordPerPicture) {
     ASSERT_TRUE(DecodeFrame(clip, 1, pixels));
     uint32_t topLeft;
     std::memcpy(&topLeft, &pixels[size_t(19) * 30 * 4], 4);
-    EXPECT_EQ(topLeft, 0xFFF88040u);
+    EXPECT_EQ(topLeft, 0xFFFF8442u);
     EXPECT_EQ(tool("pack x.clip a.png").status, 0);
     ClipFile plain;
     ASSERT_TRUE(LoadClip("x.clip", plain));
