@@ -21,6 +21,9 @@ enum class ConversionStage : int32_t {
     SaveGif = 4,
 };
 
+// The lossy LZW tolerance of the careful GIF (a weighted squared colour distance; 0: exact).
+inline constexpr uint32_t kBestLossyTolerance = 0;
+
 struct ConversionJob {
     const ClipFile* clip = nullptr; // borrowed
     std::string outputPath;
@@ -35,6 +38,11 @@ struct ConversionJob {
     std::atomic<float>* runProgress = nullptr;        // 0 to 1 within the current stage
     std::atomic<ConversionStage>* runStage = nullptr; // the current stage
     std::atomic<uint8_t>* written = nullptr; // optional: 1 when the GIF was written completely
+    // The careful GIF: each frame cropped to what changed, transparency where it codes shorter,
+    // and LZW runs that may accept colours within lossyTolerance (0: exact). Off: every frame is
+    // a whole-screen image with its unchanged pixels transparent.
+    bool best = false;
+    uint32_t lossyTolerance = kBestLossyTolerance;
     // Optional: called on the conversion thread right after each change of runStage, for callers
     // that follow the stages as they happen instead of polling (the tool's progress line).
     std::function<void(ConversionStage)> onStage;

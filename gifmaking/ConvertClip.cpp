@@ -1,7 +1,9 @@
 #include "gifmaking/ConvertClip.h"
 
 #include "gifmaking/ClipDamage.h"
+#include "gifmaking/CodedGif.h"
 #include "gifmaking/ColourPlanes.h"
+#include "gifmaking/CropFrames.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
 
@@ -507,6 +509,28 @@ bool publishOutput(std::FILE* file, const std::string& outputPath, const std::st
     return ok && std::rename(partPath.c_str(), outputPath.c_str()) == 0;
 }
 
+// The careful GIF's last stages: the images cropped and coded (their whole-screen indexes freed
+// as soon as they are coded), then written.
+bool writeCroppedGif(const ConversionJob& job, GifImages& images,
+                     std::unique_ptr<std::FILE, FileCloser> file, const std::string& partPath,
+                     bool& partCreated) {
+    CodedGif coded;
+    CropOptions options;
+    options.lossyTolerance = job.lossyTolerance;
+    bool ok = CropFrames(images, options, coded, job.runProgress, job.cancel);
+    images.images.clear();
+    if (ok) {
+        setStage(job, ConversionStage::SaveGif);
+        ok = WriteCodedGif(coded, file.get(), job.runProgress, job.cancel);
+    }
+    if (!ok)
+        return false;
+    ok = publishOutput(file.release(), job.outputPath, partPath, partCreated);
+    if (ok)
+        partCreated = false;
+    return ok;
+}
+
 // The run itself; ConvertClip turns what it throws (memory or threads ran out on this thread)
 // into a failed run. `partPath` and `partCreated` tell the caller what to clean up.
 bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreated) {
@@ -585,9 +609,11 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
         return false;
     setStage(job, ConversionStage::Minimise);
     setProgress(job.runProgress, 0.0f);
-    bool ok = DropUnchangedPixels(images, job.runProgress, job.cancel);
     for (uint32_t i = 0; i < n; ++i)
         images.images[i].delayCs = GifDelayCs(clip.frames[i].duration);
+    if (job.best)
+        return writeCroppedGif(job, images, std::move(file), partPath, partCreated);
+    bool ok = DropUnchangedPixels(images, job.runProgress, job.cancel);
     if (ok) {
         setStage(job, ConversionStage::SaveGif);
         ok = WriteGif(images, file.get(), job.runProgress, job.cancel);
