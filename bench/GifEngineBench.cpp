@@ -111,8 +111,8 @@ void BM_MapFrames(benchmark::State& state) {
         images.images.resize(pointers.size());
         state.ResumeTiming();
         vp::MappingJob job{
-            &pointers, &images, &quantizer, uint8_t(state.range(1)), &cancel, &progress, 0,
-            kFrames,   kWidth,  kHeight,    uint32_t(state.range(2))};
+            &pointers, &images, &quantizer, uint8_t(state.range(1)),  &cancel, &progress, 0,
+            kFrames,   kWidth,  kHeight,    uint32_t(state.range(2)), {}};
         vp::MapFrames(job);
     }
     setPixels(state, kFrames);
@@ -137,7 +137,7 @@ vp::GifImages mappedImages(bool video) {
     images.images.resize(pointers.size());
     std::atomic<uint8_t> cancel{0};
     vp::MappingJob job{&pointers, &images, &quantizer, 0,       &cancel, nullptr,
-                       0,         kFrames, kWidth,     kHeight, 0};
+                       0,         kFrames, kWidth,     kHeight, 0,       {}};
     vp::MapFrames(job);
     for (auto& image : images.images)
         image.delayCs = 8;

@@ -230,11 +230,21 @@ bool mapFramesOnThreads(MappingJob& job) {
             std::unique_ptr<NearestColour> nearest;
             if (job.dither)
                 nearest = std::make_unique<NearestColour>(output.palette, count);
+            std::function<bool(uint32_t, uint8_t*)> source;
+            std::vector<uint8_t> buffer;
+            if (job.makeFrameSource) {
+                source = job.makeFrameSource();
+                buffer.resize(pixelCount * 4);
+            }
             while (!cancelled(job.cancel) && !failed.load(std::memory_order_relaxed)) {
                 uint32_t i = nextFrame.fetch_add(1, std::memory_order_relaxed);
                 if (i >= end)
                     break;
-                const uint8_t* frame = (*job.frames)[i];
+                if (source && !source(i, buffer.data())) {
+                    failed.store(true, std::memory_order_relaxed);
+                    break;
+                }
+                const uint8_t* frame = source ? buffer.data() : (*job.frames)[i];
                 std::vector<uint8_t> indexes(pixelCount);
                 if (job.dither)
                     DitherFrame(frame, job.width, job.height, output.palette, indexes.data(),
@@ -355,22 +365,70 @@ private:
     size_t m_bytes = 0;
 };
 
+// The slots the careful GIF's frames take turns in on their way to the quantiser.
+constexpr uint32_t kPreparedSlots = 16;
+
 // How far a frame of stage 1 has come, told by a helper to the conversion thread.
 enum FrameState : uint8_t { kPending = 0, kPrepared = 1, kFailed = 2 };
 
+// Decodes frame i of a clip, gives it its bar (when asked) and scales it into a buffer of the
+// output size: one per thread, which keeps its decode and scale buffers between frames.
+class FramePreparer {
+public:
+    FramePreparer(const ClipFile& clip, int32_t width, int32_t height, int32_t outWidth,
+                  int32_t outHeight, bool timeBar)
+        : m_clip(clip), m_width(width), m_height(height), m_timeBar(timeBar),
+          m_frameBytes(size_t(width) * size_t(height) * 4),
+          m_scaling(outWidth != width || outHeight != height) {
+        if (m_scaling) {
+            m_recorded.reset(new uint8_t[m_frameBytes]);
+            m_scaler = std::make_unique<FrameScaler>(width, height, outWidth, outHeight);
+        }
+    }
+    // Returns whether the record decoded to the length it claims (short ones are filled black).
+    bool prepare(uint32_t i, uint8_t* out) {
+        uint8_t* frame = m_scaling ? m_recorded.get() : out;
+        bool damaged = false;
+        int64_t decoded =
+            DecodeFrameInto(m_clip, int32_t(i), frame, m_frameBytes, m_scratch, &damaged);
+        // A damaged record may decode short: the missing pixels are black.
+        for (size_t at = size_t(std::max<int64_t>(decoded, 0)) / 4 * 4; at < m_frameBytes; at += 4)
+            std::memcpy(frame + at, &kOpaqueBlack, 4);
+        if (m_timeBar)
+            DrawTimeBar(frame, m_width, m_height, i, uint32_t(m_clip.frames.size()));
+        if (m_scaling)
+            m_scaler->scale(frame, out);
+        return !damaged;
+    }
+
+private:
+    const ClipFile& m_clip;
+    int32_t m_width, m_height;
+    bool m_timeBar;
+    size_t m_frameBytes;
+    bool m_scaling;
+    std::vector<uint8_t> m_scratch;
+    std::unique_ptr<uint8_t[]> m_recorded;
+    std::unique_ptr<FrameScaler> m_scaler;
+};
+
 // Stage 1: every frame decoded, given its bar (when asked) and scaled into its slot of `slots`, and
 // added to the quantiser in frame order. Decoding and scaling run on helper threads ahead of the
-// quantiser, which must see the frames one after the other. False when memory or threads ran
-// out. Damaged records are reported from this thread once the helpers are done, in frame order.
+// quantiser, which must see the frames one after the other. With `ringSlots` above 0 the frames
+// take turns in that many slots (frame i waits until frame i - ringSlots is in the quantiser), so
+// that not all of them need be held at once. False when memory or threads ran out. Damaged
+// records are reported from this thread once the helpers are done, in frame order.
 bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t outWidth,
-                   int32_t outHeight, bool timeBar, uint8_t* slots, OctreeQuantizer& quantizer,
-                   std::atomic<float>* progress) {
+                   int32_t outHeight, bool timeBar, uint8_t* slots, uint32_t ringSlots,
+                   OctreeQuantizer& quantizer, std::atomic<float>* progress) {
     const uint32_t n = static_cast<uint32_t>(clip.frames.size());
     const bool scaling = outWidth != width || outHeight != height;
     if (scaling && !FrameScaler(width, height, outWidth, outHeight).valid())
         return false;
-    const size_t frameBytes = size_t(width) * size_t(height) * 4;
     const size_t outFrameBytes = size_t(outWidth) * size_t(outHeight) * 4;
+    auto slotOf = [&](uint32_t i) {
+        return slots + outFrameBytes * (ringSlots > 0 ? i % ringSlots : i);
+    };
     std::unique_ptr<std::atomic<uint8_t>[]> state(new std::atomic<uint8_t>[n]);
     for (uint32_t i = 0; i < n; ++i)
         state[i].store(kPending, std::memory_order_relaxed);
@@ -378,6 +436,9 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
     std::unique_ptr<bool[]> damaged(new bool[n]());
     std::atomic<uint32_t> next{0};
     std::atomic<bool> failed{false};
+    // How many frames the quantiser has taken; n once the stage is over either way, so that no
+    // helper waits for a slot for ever.
+    std::atomic<uint32_t> added{0};
 
     auto publish = [&](uint32_t i, FrameState value) {
         state[i].store(value, std::memory_order_release);
@@ -387,28 +448,17 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
     auto prepare = [&] {
         uint32_t claimed = n; // the frame in hand, n for none
         try {
-            std::vector<uint8_t> scratch;
-            std::unique_ptr<uint8_t[]> recorded(scaling ? new uint8_t[frameBytes] : nullptr);
-            std::unique_ptr<FrameScaler> scaler;
-            if (scaling)
-                scaler = std::make_unique<FrameScaler>(width, height, outWidth, outHeight);
+            FramePreparer preparer(clip, width, height, outWidth, outHeight, timeBar);
             while (!failed.load(std::memory_order_relaxed)) {
                 claimed = next.fetch_add(1, std::memory_order_relaxed);
                 if (claimed >= n)
                     break;
                 const uint32_t i = claimed;
-                uint8_t* slot = slots + outFrameBytes * i;
-                uint8_t* frame = scaling ? recorded.get() : slot;
-                int64_t decoded =
-                    DecodeFrameInto(clip, int32_t(i), frame, frameBytes, scratch, &damaged[i]);
-                // A damaged record may decode short: the missing pixels are black.
-                for (size_t at = size_t(std::max<int64_t>(decoded, 0)) / 4 * 4; at < frameBytes;
-                     at += 4)
-                    std::memcpy(frame + at, &kOpaqueBlack, 4);
-                if (timeBar)
-                    DrawTimeBar(frame, width, height, i, n);
-                if (scaling)
-                    scaler->scale(frame, slot);
+                if (ringSlots > 0 && i >= ringSlots)
+                    for (uint32_t seen = added.load(std::memory_order_acquire);
+                         seen + ringSlots <= i; seen = added.load(std::memory_order_acquire))
+                        added.wait(seen, std::memory_order_acquire);
+                damaged[i] = !preparer.prepare(i, slotOf(i));
                 claimed = n;
                 publish(i, kPrepared);
             }
@@ -424,8 +474,10 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
                  i = next.fetch_add(1, std::memory_order_relaxed))
                 publish(i, kFailed);
     };
-    const uint32_t helperCount =
+    uint32_t helperCount =
         std::min(std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 8), n);
+    if (ringSlots > 0)
+        helperCount = std::min(helperCount, ringSlots);
     std::vector<std::thread> helpers;
     try {
         helpers.reserve(helperCount);
@@ -433,6 +485,27 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
             helpers.emplace_back(prepare);
     } catch (...) {
         // Fewer helpers, or none: then this thread prepares every frame first.
+    }
+    auto reportDamage = [&] {
+        for (uint32_t i = 0; i < n; ++i)
+            if (damaged[i])
+                ReportClipDamage(ClipDamage::DecodedLength);
+    };
+    if (helpers.empty() && ringSlots > 0) {
+        // No helper and no room for every frame: this thread prepares and adds each in turn.
+        bool ok = true;
+        try {
+            FramePreparer preparer(clip, width, height, outWidth, outHeight, timeBar);
+            for (uint32_t i = 0; i < n; ++i) {
+                damaged[i] = !preparer.prepare(i, slotOf(i));
+                quantizer.AddImage(slotOf(i), outHeight, outWidth);
+                setProgress(progress, static_cast<float>(i) / static_cast<float>(n));
+            }
+        } catch (...) {
+            ok = false;
+        }
+        reportDamage();
+        return ok;
     }
     if (helpers.empty())
         prepare();
@@ -442,7 +515,9 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
             state[i].wait(kPending, std::memory_order_acquire);
             ok = state[i].load(std::memory_order_acquire) == kPrepared;
             if (ok) {
-                quantizer.AddImage(slots + outFrameBytes * i, outHeight, outWidth);
+                quantizer.AddImage(slotOf(i), outHeight, outWidth);
+                added.store(i + 1, std::memory_order_release);
+                added.notify_all();
                 setProgress(progress, static_cast<float>(i) / static_cast<float>(n));
             }
         }
@@ -451,11 +526,11 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
     }
     if (!ok)
         failed.store(true, std::memory_order_relaxed); // the helpers stop at their next frame
+    added.store(n, std::memory_order_release);
+    added.notify_all();
     for (std::thread& helper : helpers)
         helper.join();
-    for (uint32_t i = 0; i < n; ++i)
-        if (damaged[i])
-            ReportClipDamage(ClipDamage::DecodedLength);
+    reportDamage();
     return ok && !failed.load(std::memory_order_relaxed);
 }
 
@@ -554,24 +629,39 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
 
     OctreeQuantizer quantizer;
     const size_t outFrameBytes = size_t(outWidth) * size_t(outHeight) * 4;
-    PixelArena arena(usable ? outFrameBytes * n : 0);
+    // The careful GIF holds no prepared frames: they take turns in a few slots on their way to
+    // the quantiser and are prepared again for the mapping, so a pass holds one byte per pixel.
+    const uint32_t ringSlots = job.best ? std::min(n, kPreparedSlots) : 0;
+    PixelArena arena(usable ? outFrameBytes * (ringSlots > 0 ? ringSlots : n) : 0);
     usable = usable && (n == 0 || arena.data() != nullptr);
-    std::vector<const uint8_t*> prepared(usable ? n : 0);
+    std::vector<const uint8_t*> prepared(usable && ringSlots == 0 ? n : 0);
     for (uint32_t i = 0; i < prepared.size(); ++i)
         prepared[i] = arena.data() + outFrameBytes * i;
     if (usable)
         usable = prepareFrames(clip, width, height, outWidth, outHeight, job.timeBar, arena.data(),
-                               quantizer, job.runProgress);
+                               ringSlots, quantizer, job.runProgress);
+    if (ringSlots > 0)
+        arena.release();
 
     setStage(job, ConversionStage::MatchColours);
     setProgress(job.runProgress, 0.0f);
     GifImages images;
     images.width = outWidth;
     images.height = outHeight;
-    images.images.resize(prepared.size());
+    images.images.resize(usable ? n : 0);
     if (usable) {
         MappingJob mapping;
         mapping.frames = &prepared;
+        if (ringSlots > 0)
+            mapping.makeFrameSource = [&clip, width, height, outWidth, outHeight, &job] {
+                auto preparer = std::make_shared<FramePreparer>(clip, width, height, outWidth,
+                                                                outHeight, job.timeBar);
+                // Damage was reported when the frames were prepared the first time.
+                return [preparer](uint32_t i, uint8_t* out) {
+                    preparer->prepare(i, out);
+                    return true;
+                };
+            };
         mapping.output = &images;
         mapping.quantizer = &quantizer;
         mapping.dither = job.dither;

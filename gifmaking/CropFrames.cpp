@@ -81,8 +81,8 @@ bool cropOnThreads(const GifImages& images, const CropOptions& options, CodedGif
                    std::atomic<float>* progress, const std::atomic<uint8_t>* cancel) {
     const size_t count = images.images.size();
     const size_t pixels = size_t(images.width) * size_t(images.height);
-    if (images.width <= 0 || images.height <= 0 || images.width > 65535 ||
-        images.height > 65535 || count == 0)
+    if (images.width <= 0 || images.height <= 0 || images.width > 65535 || images.height > 65535 ||
+        count == 0)
         return false;
     for (const GifImage& image : images.images)
         if (image.indexes.size() != pixels)

@@ -294,7 +294,7 @@ TEST(ConvertClip, MappingThreadsDoNotChangeTheResult) {
             std::atomic<float> progress{0};
             MappingJob job{&pointers, &images,   &quantizer, dither,
                            &cancel,   &progress, 0,          uint32_t(prepared.size()),
-                           40,        24,        threads};
+                           40,        24,        threads,    {}};
             MapFrames(job);
             EXPECT_EQ(progress.load(), 1.0f);
             results.push_back(std::move(images));
@@ -526,7 +526,7 @@ TEST(ConvertClip, DitheringKeepsIndex255Free) {
     GifImages images;
     images.images.resize(frames.size());
     std::atomic<uint8_t> cancel{0};
-    MappingJob job{&pointers, &images, &quantizer, 1, &cancel, nullptr, 0, 3, 64, 48, 2};
+    MappingJob job{&pointers, &images, &quantizer, 1, &cancel, nullptr, 0, 3, 64, 48, 2, {}};
     ASSERT_TRUE(MapFrames(job));
     for (size_t i = 0; i < frames.size(); ++i) {
         ASSERT_EQ(images.images[i].indexes.size(), size_t(64) * 48);

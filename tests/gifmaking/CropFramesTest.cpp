@@ -91,8 +91,8 @@ ClipFile clipOf(const std::vector<Frame>& frames, int32_t width, int32_t height)
     return clip;
 }
 
-// A window moving over a desktop, a frame that repeats, noise in a corner, and a frame that
-// differs from its predecessor in one pixel only.
+// A window moving over a desktop, a frame that repeats, noise in a corner, a frame that differs
+// from its predecessor in one pixel only, and the window moving on.
 std::vector<Frame> mixedFrames(int32_t width, int32_t height) {
     std::vector<Frame> frames;
     for (int32_t t = 0; t < 4; ++t)
@@ -110,6 +110,9 @@ std::vector<Frame> mixedFrames(int32_t width, int32_t height) {
     const uint32_t white = 0xFFFFFFFFu;
     std::memcpy(&dot[(size_t(height - 1) * size_t(width) + size_t(width - 1)) * 4], &white, 4);
     frames.push_back(dot);
+    // More frames than the careful conversion's prepared frames have slots to take turns in.
+    for (int32_t t = 4; t < 20; ++t)
+        frames.push_back(testing::screenFrame(width, height, t));
     return frames;
 }
 
@@ -148,11 +151,10 @@ TEST(CropFrames, CroppedFramesComposeToExactlyTheClassicFrames) {
         ASSERT_TRUE(convertOnce(clip, "classic.gif", false, 0, box));
         ASSERT_TRUE(convertOnce(clip, "best.gif", true, 0, box));
         const auto classic = composeWithGiflib("classic.gif");
-        ASSERT_EQ(classic.size(), 7u);
+        ASSERT_EQ(classic.size(), 23u);
         EXPECT_EQ(composeWithGiflib("best.gif"), classic);
         EXPECT_EQ(composeWithPlayer("best.gif"), composeWithPlayer("classic.gif"));
         EXPECT_EQ(composeWithPlayer("best.gif"), classic);
-
     }
     // Without the position bar, which changes every frame: only the first frame is the whole
     // screen, a repeated frame is one transparent pixel, one changed pixel a frame of one pixel;
@@ -161,7 +163,7 @@ TEST(CropFrames, CroppedFramesComposeToExactlyTheClassicFrames) {
     ASSERT_TRUE(convertOnce(clip, "best.gif", true, 0, 0, false));
     EXPECT_EQ(composeWithGiflib("best.gif"), composeWithGiflib("classic.gif"));
     const testing::GifDump best = testing::readGif("best.gif");
-    ASSERT_EQ(best.images.size(), 7u);
+    ASSERT_EQ(best.images.size(), 23u);
     EXPECT_EQ(best.images[0].width * best.images[0].height, width * height);
     EXPECT_EQ(best.images[0].transparent, NO_TRANSPARENT_COLOR);
     for (size_t i = 1; i < 4; ++i)
@@ -266,7 +268,8 @@ TEST(LzwCoder, ExactStreamsGiveBackEveryIndex) {
         const char* what;
         std::vector<uint8_t> indexes;
     };
-    std::vector<Case> cases = {{"one", {42}}, {"empty", {}}, {"flat", std::vector<uint8_t>(70000, 5)}};
+    std::vector<Case> cases = {
+        {"one", {42}}, {"empty", {}}, {"flat", std::vector<uint8_t>(70000, 5)}};
     Case noise{"noise", std::vector<uint8_t>(200000)};
     for (uint8_t& index : noise.indexes)
         index = uint8_t(random());
