@@ -80,6 +80,43 @@ struct CompressorDeleter {
 };
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+using Decompressor = std::unique_ptr<libdeflate_decompressor, DecompressorDeleter>;
+
+// Unpacks `count` little-endian 15-bit words into 32-bit pixels, each level's top bits repeated
+// below it as UnpackRgb15 does.
+void unpackRgb15(const uint8_t* words, size_t count, uint8_t* pixels) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // 8 pixels a step: the channels as 16-bit lanes, widened to bytes, then interleaved as
+    // blue-green and red-opaque pairs.
+    const __m128i five = _mm_set1_epi16(31), opaque = _mm_set1_epi16(static_cast<short>(0xFF00));
+    auto expand = [](__m128i level) {
+        return _mm_or_si128(_mm_slli_epi16(level, 3), _mm_srli_epi16(level, 2));
+    };
+    for (; i + 8 <= count; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i * 2));
+        const __m128i red = expand(_mm_and_si128(_mm_srli_epi16(w, 10), five));
+        const __m128i green = expand(_mm_and_si128(_mm_srli_epi16(w, 5), five));
+        const __m128i blue = expand(_mm_and_si128(w, five));
+        const __m128i blueGreen = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+        const __m128i redOpaque = _mm_or_si128(red, opaque);
+        __m128i* to = reinterpret_cast<__m128i*>(pixels + i * 4);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(blueGreen, redOpaque));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(blueGreen, redOpaque));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t bgra =
+            UnpackRgb15(static_cast<uint16_t>(words[i * 2] | words[i * 2 + 1] << 8));
+        std::memcpy(&pixels[i * 4], &bgra, 4);
+    }
+}
+
 // One little-endian 15-bit word per pixel.
 void packRgb15(const uint8_t* pixels, size_t count, uint8_t* words) {
     size_t i = 0;
@@ -325,8 +362,17 @@ int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, si
         scratch.resize(bufferBytes);
     uint8_t* raw = direct ? pixels : scratch.data();
     uLongf decoded = bufferBytes;
-    // On damaged data zlib still reports how much it produced; that much is used.
-    uncompress(raw, &decoded, clip.bytes.data() + frame.dataOffset, frame.packedLength);
+    // libdeflate is the fast way for a sound record; on damaged data only zlib reports how much it
+    // produced, and that much is used.
+    static thread_local const Decompressor decompressor(libdeflate_alloc_decompressor());
+    size_t produced = 0;
+    if (decompressor == nullptr ||
+        libdeflate_zlib_decompress(decompressor.get(), clip.bytes.data() + frame.dataOffset,
+                                   frame.packedLength, raw, bufferBytes,
+                                   &produced) != LIBDEFLATE_SUCCESS)
+        uncompress(raw, &decoded, clip.bytes.data() + frame.dataOffset, frame.packedLength);
+    else
+        decoded = static_cast<uLongf>(produced);
     const bool damaged = decoded != frame.rawLength;
     if (lengthDamaged != nullptr)
         *lengthDamaged = damaged;
@@ -340,10 +386,7 @@ int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, si
         return static_cast<int64_t>(count);
     }
     size_t count = std::min<size_t>(decoded / 2, capacity / 4);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t bgra = UnpackRgb15(static_cast<uint16_t>(raw[i * 2] | raw[i * 2 + 1] << 8));
-        std::memcpy(&pixels[i * 4], &bgra, 4);
-    }
+    unpackRgb15(raw, count, pixels);
     return static_cast<int64_t>(count * 4);
 }
 

@@ -6,6 +6,7 @@
 #include "gifmaking/CropFrames.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
+#include "gifmaking/SizePlanner.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -629,9 +630,11 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
 
     OctreeQuantizer quantizer;
     const size_t outFrameBytes = size_t(outWidth) * size_t(outHeight) * 4;
-    // The careful GIF holds no prepared frames: they take turns in a few slots on their way to
-    // the quantiser and are prepared again for the mapping, so a pass holds one byte per pixel.
-    const uint32_t ringSlots = job.best ? std::min(n, kPreparedSlots) : 0;
+    // The careful GIF keeps its prepared frames only while they are few: otherwise they take
+    // turns in a few slots on their way to the quantiser and are prepared again for the mapping,
+    // so a pass holds one byte per pixel.
+    const bool streaming = job.best && outFrameBytes * n > kBestKeptFramesBytes;
+    const uint32_t ringSlots = streaming ? std::min(n, kPreparedSlots) : 0;
     PixelArena arena(usable ? outFrameBytes * (ringSlots > 0 ? ringSlots : n) : 0);
     usable = usable && (n == 0 || arena.data() != nullptr);
     std::vector<const uint8_t*> prepared(usable && ringSlots == 0 ? n : 0);

@@ -19,9 +19,13 @@ inline constexpr double kFillShare = 0.93;
 inline constexpr double kFillAim = 0.965;
 // The most memory one filling pass may hold (the clip itself, its frames' indexes, the rest).
 inline constexpr uint64_t kBestRunBytes = uint64_t{500} << 20;
-// What a careful pass holds besides the clip and the indexes: helper threads' decode and scale
-// buffers, the slots prepared frames take turns in, the palette tables, the coded images.
-inline constexpr uint64_t kBestRunOverheadBytes = uint64_t{160} << 20;
+// The prepared 32-bit frames a careful pass keeps for its mapping; larger passes prepare them
+// again instead.
+inline constexpr uint64_t kBestKeptFramesBytes = uint64_t{128} << 20;
+// What a careful pass holds besides the clip and the indexes: the kept frames, helper threads'
+// decode and scale buffers, the slots prepared frames take turns in, the palette tables, the
+// coded images.
+inline constexpr uint64_t kBestRunOverheadBytes = kBestKeptFramesBytes + (uint64_t{96} << 20);
 // A careful pass holds each pixel of each frame once, as a palette index.
 inline constexpr uint64_t kBestBytesPerRunPixel = 1;
 
