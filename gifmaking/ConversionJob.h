@@ -21,8 +21,9 @@ enum class ConversionStage : int32_t {
     SaveGif = 4,
 };
 
-// The lossy LZW tolerance of the careful GIF (a weighted squared colour distance; 0: exact).
-inline constexpr uint32_t kBestLossyTolerance = 0;
+// The lossy LZW tolerance of the careful GIF (a weighted squared colour distance; 0: exact):
+// about 12 levels on every channel, where an edge masks it.
+inline constexpr uint32_t kBestLossyTolerance = 1200;
 
 struct ConversionJob {
     const ClipFile* clip = nullptr; // borrowed

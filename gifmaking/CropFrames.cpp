@@ -11,6 +11,8 @@ namespace vp {
 namespace {
 
 constexpr uint8_t kTransparent = 255;
+// The share of a pixel's largest step to a neighbour that a lossy run may stray from its colour.
+constexpr uint32_t kMaskShareHundredths = 25;
 
 bool cancelled(const std::atomic<uint8_t>* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
@@ -20,7 +22,43 @@ bool cancelled(const std::atomic<uint8_t>* cancel) {
 struct CropScratch {
     LzwCoder coder;
     std::vector<uint8_t> exact, withHoles, unchanged, other;
+    std::vector<uint32_t> tolerances;
 };
+
+// How far a lossy run may stray at each pixel of the rectangle: a share of the largest colour
+// step to its four neighbours, at most `tolerance`. Near an edge (text, lines) a stray colour
+// hides in the step; in a smooth gradient or a flat area, where it would draw streaks, the pixel
+// allows next to nothing.
+void maskedTolerances(const GifImages& images, const uint8_t* image, const ChangedRect& rect,
+                      uint32_t tolerance, std::vector<uint32_t>& out) {
+    const int32_t width = images.width, height = images.height;
+    out.resize(size_t(rect.width) * size_t(rect.height));
+    const uint32_t share = kMaskShareHundredths;
+    for (int32_t y = 0; y < rect.height; ++y) {
+        const int32_t top = rect.top + y;
+        const uint8_t* row = image + size_t(height - 1 - top) * size_t(width);
+        const uint8_t* above = top > 0 ? row + width : nullptr;
+        const uint8_t* below = top + 1 < height ? row - width : nullptr;
+        for (int32_t x = 0; x < rect.width; ++x) {
+            const int32_t column = rect.left + x;
+            const uint8_t* colour = images.palette[row[column]];
+            uint32_t step = 0;
+            auto consider = [&](uint8_t index) {
+                step = std::max(step, LzwColourDistance(colour, images.palette[index]));
+            };
+            if (column > 0)
+                consider(row[column - 1]);
+            if (column + 1 < width)
+                consider(row[column + 1]);
+            if (above != nullptr)
+                consider(above[column]);
+            if (below != nullptr)
+                consider(below[column]);
+            out[size_t(y) * size_t(rect.width) + size_t(x)] =
+                uint32_t(std::min<uint64_t>(tolerance, uint64_t(step) * share / 100));
+        }
+    }
+}
 
 void codeFrame(const GifImages& images, size_t i, uint32_t tolerance, CropScratch& scratch,
                CodedFrame& frame) {
@@ -62,7 +100,10 @@ void codeFrame(const GifImages& images, size_t i, uint32_t tolerance, CropScratc
     lossy.palette = images.palette;
     lossy.trueIndexes = scratch.exact.data();
     lossy.unchanged = scratch.unchanged.data();
-    lossy.tolerance = tolerance;
+    if (tolerance > 0) {
+        maskedTolerances(images, image, rect, tolerance, scratch.tolerances);
+        lossy.tolerances = scratch.tolerances.data();
+    }
     frame.transparent = false;
     frame.data.clear();
     scratch.coder.code(scratch.exact.data(), count, frame.data, &lossy);

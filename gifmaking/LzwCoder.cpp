@@ -85,7 +85,7 @@ void LzwCoder::addCode(uint32_t prefix, uint8_t value) {
 
 void LzwCoder::code(const uint8_t* indexes, size_t count, std::vector<uint8_t>& out,
                     const LzwLossyPixels* lossy) {
-    if (lossy != nullptr && lossy->tolerance == 0)
+    if (lossy != nullptr && lossy->tolerances == nullptr)
         lossy = nullptr;
     reset();
     BitSink sink(out);
@@ -99,11 +99,11 @@ void LzwCoder::code(const uint8_t* indexes, size_t count, std::vector<uint8_t>& 
     for (size_t i = 1; i < count; ++i) {
         const uint8_t value = indexes[i];
         uint32_t next = m_child[current * 256 + value];
-        if (next == kNone && lossy != nullptr) {
+        if (next == kNone && lossy != nullptr && lossy->tolerances[i] != 0) {
             // The nearest acceptable child: the transparent index only where nothing changed,
             // another colour only near enough to the pixel's own.
             const uint8_t* wanted = lossy->palette[lossy->trueIndexes[i]];
-            uint32_t bestDistance = lossy->tolerance + 1;
+            uint32_t bestDistance = lossy->tolerances[i] + 1;
             for (uint32_t child = m_firstChild[current]; child != 0; child = m_nextSibling[child]) {
                 const int candidate = m_value[child];
                 uint32_t distance;

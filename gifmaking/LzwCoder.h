@@ -10,13 +10,13 @@
 namespace vp {
 
 // What a lossy run may accept instead of the index it should have at a pixel: any opaque index
-// whose palette colour is within `tolerance` of the pixel's true colour (a weighted squared
+// whose palette colour is within the pixel's tolerance of its true colour (a weighted squared
 // distance, see LzwColourDistance), or the transparent index where the pixel did not change.
 struct LzwLossyPixels {
     const uint8_t (*palette)[4] = nullptr; // blue, green, red, 0
     const uint8_t* trueIndexes = nullptr;  // per pixel: the index of the colour to show
     const uint8_t* unchanged = nullptr;    // per pixel: 1 where the viewer shows it already
-    uint32_t tolerance = 0;                // 0: exact coding
+    const uint32_t* tolerances = nullptr;  // per pixel; none: exact coding
     int transparentIndex = -1;             // -1: the image has none
 };
 
@@ -32,7 +32,7 @@ public:
     LzwCoder();
     // Codes `count` indexes (the image's lines from the top, one after the other) as the image
     // data of a GIF: the minimum code size 8, the sub-blocks and the block terminator, appended
-    // to `out`. With `lossy` (tolerance above 0) the codes may stand for accepted near colours.
+    // to `out`. With `lossy` (and its tolerances) the codes may stand for accepted near colours.
     // Throws std::bad_alloc when `out` cannot grow.
     void code(const uint8_t* indexes, size_t count, std::vector<uint8_t>& out,
               const LzwLossyPixels* lossy = nullptr);

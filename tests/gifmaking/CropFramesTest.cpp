@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 namespace vp {
 namespace {
@@ -303,7 +304,9 @@ TEST(LzwCoder, LossyRunsOnlyTakeNearColours) {
     lossy.palette = palette;
     lossy.trueIndexes = indexes.data();
     lossy.unchanged = unchanged.data();
-    lossy.tolerance = 9 * 9 * 9; // three levels on every channel
+    const uint32_t tolerance = 9 * 9 * 9; // three levels on every channel
+    const std::vector<uint32_t> tolerances(indexes.size(), tolerance);
+    lossy.tolerances = tolerances.data();
     LzwCoder coder;
     std::vector<uint8_t> exact, near;
     coder.code(indexes.data(), indexes.size(), exact);
@@ -312,8 +315,53 @@ TEST(LzwCoder, LossyRunsOnlyTakeNearColours) {
     const std::vector<uint8_t> decoded = decodeLzw(near);
     ASSERT_EQ(decoded.size(), indexes.size());
     for (size_t i = 0; i < indexes.size(); ++i)
-        ASSERT_LE(LzwColourDistance(palette[decoded[i]], palette[indexes[i]]), lossy.tolerance)
-            << i;
+        ASSERT_LE(LzwColourDistance(palette[decoded[i]], palette[indexes[i]]), tolerance) << i;
+}
+
+TEST(CropFrames, LossyRunsStrayOnlyWhereAnEdgeHidesIt) {
+    // A grey palette. One frame is a smooth ramp, one level a column, with a little noise: a
+    // lossy run there would draw streaks, so no pixel strays by more than half its step to a
+    // neighbour (one level). The other is dark "text" strokes with an anti-aliased grey beside
+    // each on a light page: there the runs may take the page or the stroke for the grey, and
+    // the frame codes shorter.
+    const int32_t width = 120, height = 60;
+    GifImages images;
+    images.width = width;
+    images.height = height;
+    for (int i = 0; i < 255; ++i)
+        images.palette[i][0] = images.palette[i][1] = images.palette[i][2] = uint8_t(i);
+    std::mt19937 random(2);
+    std::vector<uint8_t> ramp(size_t(width) * height), text(ramp.size(), 230);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = uint8_t(60 + i % size_t(width) + random() % 2);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x + 1 < width; x += 7)
+            if ((y / 8 + x / 7) % 3 != 0 && y % 8 < 6) {
+                text[size_t(y) * width + size_t(x)] = 30;
+                text[size_t(y) * width + size_t(x) + 1] = uint8_t(130 + random() % 60);
+            }
+    for (const auto& [name, frame, stray] :
+         {std::tuple{"ramp", &ramp, false}, std::tuple{"text", &text, true}}) {
+        images.images.assign(1, GifImage{});
+        images.images[0].indexes = *frame;
+        CodedGif exact, lossy;
+        ASSERT_TRUE(CropFrames(images, CropOptions{}, exact));
+        ASSERT_TRUE(CropFrames(images, CropOptions{kBestLossyTolerance, 0}, lossy));
+        const std::vector<uint8_t> decoded = decodeLzw(lossy.frames[0].data);
+        ASSERT_EQ(decoded.size(), frame->size()) << name;
+        int largest = 0;
+        for (int32_t y = 0; y < height; ++y) // the coded lines run from the top, the frame's up
+            for (int32_t x = 0; x < width; ++x)
+                largest = std::max(
+                    largest, std::abs(int(decoded[size_t(y) * width + size_t(x)]) -
+                                      int((*frame)[size_t(height - 1 - y) * width + size_t(x)])));
+        if (stray) {
+            EXPECT_LT(lossy.frames[0].data.size() * 10, exact.frames[0].data.size() * 9) << name;
+            EXPECT_GT(largest, 1) << name;
+        } else {
+            EXPECT_LE(largest, 1) << name;
+        }
+    }
 }
 
 TEST(CropFrames, LossyFramesStayNearTheClassicOnesInEveryReader) {
