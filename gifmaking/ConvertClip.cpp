@@ -2,6 +2,7 @@
 
 #include "gifmaking/ClipDamage.h"
 #include "gifmaking/CodedGif.h"
+#include "gifmaking/ColourHistogram.h"
 #include "gifmaking/ColourPlanes.h"
 #include "gifmaking/CropFrames.h"
 #include "gifmaking/GifWriter.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+// The k-means rounds that move the careful GIF's palette to the centres of its colours.
+constexpr int kRefinementRounds = 3;
 
 template <typename T> void store(std::atomic<T>* target, T value) {
     if (target != nullptr)
@@ -187,8 +190,9 @@ void DitherFrame(const uint8_t* pixels, int32_t width, int32_t height,
 
 namespace {
 
-void mapOneFrame(const uint8_t* pixels, size_t pixelCount, const OctreeQuantizer::MapTable& table,
-                 uint8_t* indexes) {
+// `map` gives the index of a colour 0xRRGGBB; it is asked once per run of one colour.
+template <typename Map>
+void mapOneFrame(const uint8_t* pixels, size_t pixelCount, Map&& map, uint8_t* indexes) {
     uint32_t previous = 0;
     std::memcpy(&previous, pixels, 4);
     previous = ~previous; // anything but the first pixel
@@ -199,7 +203,7 @@ void mapOneFrame(const uint8_t* pixels, size_t pixelCount, const OctreeQuantizer
         colour &= 0xFFFFFF;
         if (colour != previous) {
             previous = colour;
-            previousIndex = table.map(colour);
+            previousIndex = map(colour);
         }
         indexes[i] = previousIndex;
     }
@@ -215,6 +219,8 @@ bool mapFramesOnThreads(MappingJob& job) {
     // Leaf numbering is the same on every call, so one palette serves all frames.
     const_cast<OctreeQuantizer*>(job.quantizer)->GetPalette(output.palette, count);
     count = std::min<uint32_t>(count, 255);
+    if (job.histogram != nullptr)
+        job.histogram->refine(output.palette, count, kRefinementRounds);
     output.palette[255][0] = output.palette[255][1] = output.palette[255][2] = 255;
     output.palette[255][3] = 0;
     const OctreeQuantizer::MapTable table(*job.quantizer);
@@ -228,8 +234,9 @@ bool mapFramesOnThreads(MappingJob& job) {
     // Runs on helper threads: whatever it cannot allocate ends the mapping instead of the process.
     auto mapLoop = [&](bool reportsProgress) {
         try {
+            // A refined palette has left the octree's leaves: its colours are found by search.
             std::unique_ptr<NearestColour> nearest;
-            if (job.dither)
+            if (job.dither || job.histogram != nullptr)
                 nearest = std::make_unique<NearestColour>(output.palette, count);
             std::function<bool(uint32_t, uint8_t*)> source;
             std::vector<uint8_t> buffer;
@@ -250,8 +257,18 @@ bool mapFramesOnThreads(MappingJob& job) {
                 if (job.dither)
                     DitherFrame(frame, job.width, job.height, output.palette, indexes.data(),
                                 *nearest);
+                else if (job.histogram != nullptr)
+                    mapOneFrame(
+                        frame, pixelCount,
+                        [&](uint32_t colour) {
+                            return nearest->find(int(colour >> 16), int((colour >> 8) & 0xFF),
+                                                 int(colour & 0xFF));
+                        },
+                        indexes.data());
                 else
-                    mapOneFrame(frame, pixelCount, table, indexes.data());
+                    mapOneFrame(
+                        frame, pixelCount, [&](uint32_t colour) { return table.map(colour); },
+                        indexes.data());
                 output.images[i].indexes = std::move(indexes);
                 uint32_t done = mapped.fetch_add(1, std::memory_order_relaxed) + 1;
                 if (reportsProgress)
@@ -417,11 +434,14 @@ private:
 // added to the quantiser in frame order. Decoding and scaling run on helper threads ahead of the
 // quantiser, which must see the frames one after the other. With `ringSlots` above 0 the frames
 // take turns in that many slots (frame i waits until frame i - ringSlots is in the quantiser), so
-// that not all of them need be held at once. False when memory or threads ran out. Damaged
+// that not all of them need be held at once. With `histogram`, the helpers count the frames'
+// colours into histograms of their own, merged at the end. False when memory or threads ran out.
+// Damaged
 // records are reported from this thread once the helpers are done, in frame order.
 bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t outWidth,
                    int32_t outHeight, bool timeBar, uint8_t* slots, uint32_t ringSlots,
-                   OctreeQuantizer& quantizer, std::atomic<float>* progress) {
+                   OctreeQuantizer& quantizer, ColourHistogram* histogram,
+                   std::atomic<float>* progress) {
     const uint32_t n = static_cast<uint32_t>(clip.frames.size());
     const bool scaling = outWidth != width || outHeight != height;
     if (scaling && !FrameScaler(width, height, outWidth, outHeight).valid())
@@ -446,7 +466,7 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
         state[i].notify_one();
     };
     // Runs on helper threads: whatever it cannot allocate fails the stage instead of the process.
-    auto prepare = [&] {
+    auto prepare = [&](ColourHistogram* counted) {
         uint32_t claimed = n; // the frame in hand, n for none
         try {
             FramePreparer preparer(clip, width, height, outWidth, outHeight, timeBar);
@@ -460,6 +480,8 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
                          seen + ringSlots <= i; seen = added.load(std::memory_order_acquire))
                         added.wait(seen, std::memory_order_acquire);
                 damaged[i] = !preparer.prepare(i, slotOf(i));
+                if (counted != nullptr)
+                    counted->add(slotOf(i), size_t(outWidth) * size_t(outHeight));
                 claimed = n;
                 publish(i, kPrepared);
             }
@@ -480,10 +502,14 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
     if (ringSlots > 0)
         helperCount = std::min(helperCount, ringSlots);
     std::vector<std::thread> helpers;
+    std::vector<std::unique_ptr<ColourHistogram>> counts;
     try {
         helpers.reserve(helperCount);
+        if (histogram != nullptr)
+            for (uint32_t t = 0; t < helperCount; ++t)
+                counts.push_back(std::make_unique<ColourHistogram>());
         for (uint32_t t = 0; t < helperCount; ++t)
-            helpers.emplace_back(prepare);
+            helpers.emplace_back(prepare, histogram != nullptr ? counts[t].get() : nullptr);
     } catch (...) {
         // Fewer helpers, or none: then this thread prepares every frame first.
     }
@@ -500,6 +526,8 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
             for (uint32_t i = 0; i < n; ++i) {
                 damaged[i] = !preparer.prepare(i, slotOf(i));
                 quantizer.AddImage(slotOf(i), outHeight, outWidth);
+                if (histogram != nullptr)
+                    histogram->add(slotOf(i), size_t(outWidth) * size_t(outHeight));
                 setProgress(progress, static_cast<float>(i) / static_cast<float>(n));
             }
         } catch (...) {
@@ -509,7 +537,7 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
         return ok;
     }
     if (helpers.empty())
-        prepare();
+        prepare(histogram);
     bool ok = true;
     try {
         for (uint32_t i = 0; ok && i < n; ++i) {
@@ -532,6 +560,8 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
     for (std::thread& helper : helpers)
         helper.join();
     reportDamage();
+    for (size_t t = 0; t < helpers.size() && t < counts.size(); ++t)
+        histogram->merge(*counts[t]);
     return ok && !failed.load(std::memory_order_relaxed);
 }
 
@@ -635,6 +665,9 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
     // so a pass holds one byte per pixel.
     const bool streaming = job.best && outFrameBytes * n > kBestKeptFramesBytes;
     const uint32_t ringSlots = streaming ? std::min(n, kPreparedSlots) : 0;
+    // The careful GIF refines its palette over the frames' colours.
+    std::unique_ptr<ColourHistogram> histogram(job.best && job.refinePalette ? new ColourHistogram
+                                                                             : nullptr);
     PixelArena arena(usable ? outFrameBytes * (ringSlots > 0 ? ringSlots : n) : 0);
     usable = usable && (n == 0 || arena.data() != nullptr);
     std::vector<const uint8_t*> prepared(usable && ringSlots == 0 ? n : 0);
@@ -642,7 +675,7 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
         prepared[i] = arena.data() + outFrameBytes * i;
     if (usable)
         usable = prepareFrames(clip, width, height, outWidth, outHeight, job.timeBar, arena.data(),
-                               ringSlots, quantizer, job.runProgress);
+                               ringSlots, quantizer, histogram.get(), job.runProgress);
     if (ringSlots > 0)
         arena.release();
 
@@ -668,6 +701,7 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
         mapping.output = &images;
         mapping.quantizer = &quantizer;
         mapping.dither = job.dither;
+        mapping.histogram = histogram.get();
         mapping.cancel = job.cancel;
         mapping.progress = job.runProgress;
         mapping.first = 0;

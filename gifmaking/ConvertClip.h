@@ -18,6 +18,7 @@ struct SwsContext;
 
 namespace vp {
 
+class ColourHistogram;
 class NearestColour;
 
 struct FittedSize {
@@ -71,6 +72,9 @@ struct MappingJob {
     // (width x height x 4 bytes) into the thread's buffer; false when it cannot. Frames then need
     // not all be held at once.
     std::function<std::function<bool(uint32_t, uint8_t*)>()> makeFrameSource;
+    // Optional: the frames' colours, over which the octree palette is refined by k-means before
+    // the frames are mapped to the nearest entry of the refined palette.
+    const ColourHistogram* histogram = nullptr;
 };
 
 // Maps frames [first, end) to palette images while cancel is 0. The octree palette (index 255

@@ -78,6 +78,7 @@ bool convertOnce(const ClipFile& clip, const std::string& output, bool best, uin
     job.written = &written;
     job.best = best;
     job.lossyTolerance = lossy;
+    job.refinePalette = false; // the classic palette, so that the frames can be compared
     job.targetWidth = box;
     job.targetHeight = box;
     job.timeBar = timeBar;
@@ -362,6 +363,55 @@ TEST(CropFrames, LossyRunsStrayOnlyWhereAnEdgeHidesIt) {
             EXPECT_LE(largest, 1) << name;
         }
     }
+}
+
+TEST(CropFrames, TheRefinedPaletteShowsTheFramesCloser) {
+    // A desktop and a smooth two-way gradient: the k-means palette's composed frames are nearer
+    // the clip's own pixels than the octree's.
+    TempDir dir;
+    const int32_t width = 96, height = 64;
+    std::vector<Frame> frames = mixedFrames(width, height);
+    Frame gradient(size_t(width) * height * 4);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t colour = 0xFF000000u | uint32_t(x * 255 / width) << 16 |
+                                    uint32_t(y * 255 / height) << 8 | uint32_t(128 + x / 2);
+            std::memcpy(&gradient[(size_t(y) * width + size_t(x)) * 4], &colour, 4);
+        }
+    frames.push_back(gradient);
+    const ClipFile clip = clipOf(frames, width, height);
+    auto squaredError = [&](const std::string& path) {
+        const auto composed = composeWithGiflib(path);
+        EXPECT_EQ(composed.size(), frames.size());
+        double sum = 0;
+        std::vector<uint8_t> pixels;
+        for (size_t f = 0; f < composed.size(); ++f) {
+            EXPECT_TRUE(DecodeFrame(clip, int32_t(f), pixels));
+            for (int32_t y = 0; y < height - 6; ++y) // above the position bar
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint32_t shown = composed[f][size_t(y) * width + size_t(x)];
+                    const uint8_t* p = &pixels[(size_t(height - 1 - y) * width + size_t(x)) * 4];
+                    for (int c = 0; c < 3; ++c) {
+                        const double d = double((shown >> (8 * c)) & 0xFF) - p[c];
+                        sum += d * d;
+                    }
+                }
+        }
+        return sum;
+    };
+    ASSERT_TRUE(convertOnce(clip, "octree.gif", true, 0));
+    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
+    ConversionJob job;
+    job.clip = &clip;
+    job.outputPath = "refined.gif";
+    job.done = &done;
+    job.cancel = &cancel;
+    job.written = &written;
+    job.best = true;
+    job.lossyTolerance = 0;
+    ConvertClip(job);
+    ASSERT_EQ(written.load(), 1);
+    EXPECT_LT(squaredError("refined.gif"), squaredError("octree.gif") * 0.9);
 }
 
 TEST(CropFrames, LossyFramesStayNearTheClassicOnesInEveryReader) {
