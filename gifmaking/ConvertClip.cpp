@@ -616,10 +616,8 @@ bool publishOutput(std::FILE* file, const std::string& outputPath, const std::st
 }
 
 // The careful GIF's last stages: the images cropped and coded (their whole-screen indexes freed
-// as soon as they are coded), then written.
-bool writeCroppedGif(const ConversionJob& job, GifImages& images,
-                     std::unique_ptr<std::FILE, FileCloser> file, const std::string& partPath,
-                     bool& partCreated) {
+// once all are coded), then written.
+bool writeCroppedGif(const ConversionJob& job, GifImages& images, std::FILE* file) {
     CodedGif coded;
     CropOptions options;
     options.lossyTolerance = job.lossyTolerance;
@@ -627,13 +625,8 @@ bool writeCroppedGif(const ConversionJob& job, GifImages& images,
     images.images.clear();
     if (ok) {
         setStage(job, ConversionStage::SaveGif);
-        ok = WriteCodedGif(coded, file.get(), job.runProgress, job.cancel);
+        ok = WriteCodedGif(coded, file, job.runProgress, job.cancel);
     }
-    if (!ok)
-        return false;
-    ok = publishOutput(file.release(), job.outputPath, partPath, partCreated);
-    if (ok)
-        partCreated = false;
     return ok;
 }
 
@@ -738,10 +731,9 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
     setProgress(job.runProgress, 0.0f);
     for (uint32_t i = 0; i < n; ++i)
         images.images[i].delayCs = GifDelayCs(clip.frames[i].duration);
-    if (job.best)
-        return writeCroppedGif(job, images, std::move(file), partPath, partCreated);
-    bool ok = DropUnchangedPixels(images, job.runProgress, job.cancel);
-    if (ok) {
+    bool ok = job.best ? writeCroppedGif(job, images, file.get())
+                       : DropUnchangedPixels(images, job.runProgress, job.cancel);
+    if (ok && !job.best) {
         setStage(job, ConversionStage::SaveGif);
         ok = WriteGif(images, file.get(), job.runProgress, job.cancel);
     }

@@ -68,7 +68,7 @@ std::vector<std::vector<uint32_t>> composeWithPlayer(const std::string& path) {
 }
 
 bool convertOnce(const ClipFile& clip, const std::string& output, bool best, uint32_t lossy,
-                 uint32_t box = 0, bool timeBar = true) {
+                 uint32_t box = 0, bool timeBar = true, bool refinePalette = false) {
     std::atomic<uint8_t> done{0}, cancel{0}, written{0};
     ConversionJob job;
     job.clip = &clip;
@@ -78,7 +78,7 @@ bool convertOnce(const ClipFile& clip, const std::string& output, bool best, uin
     job.written = &written;
     job.best = best;
     job.lossyTolerance = lossy;
-    job.refinePalette = false; // the classic palette, so that the frames can be compared
+    job.refinePalette = refinePalette; // off: the classic palette, so that frames can be compared
     job.targetWidth = box;
     job.targetHeight = box;
     job.timeBar = timeBar;
@@ -182,16 +182,22 @@ TEST(CropFrames, CroppedFramesComposeToExactlyTheClassicFrames) {
         EXPECT_EQ(image.width * image.height, width * height);
 }
 
-TEST(CropFrames, EachFrameTakesTheShorterOfTransparentAndOpaque) {
-    // Frame 1 is the noise of frame 0 with a changed diagonal: with the unchanged pixels
-    // transparent it is nearly all one index. Frame 2 is a regular pattern that meets the noise
-    // of four colours at a quarter of its pixels: holes there would break its runs.
-    const int32_t width = 64, height = 64;
+// Images of the given size over a palette of greys (entry i is grey i).
+GifImages greyImages(int32_t width, int32_t height) {
     GifImages images;
     images.width = width;
     images.height = height;
     for (int i = 0; i < 255; ++i)
         images.palette[i][0] = images.palette[i][1] = images.palette[i][2] = uint8_t(i);
+    return images;
+}
+
+TEST(CropFrames, EachFrameTakesTheShorterOfTransparentAndOpaque) {
+    // Frame 1 is the noise of frame 0 with a changed diagonal: with the unchanged pixels
+    // transparent it is nearly all one index. Frame 2 is a regular pattern that meets the noise
+    // of four colours at a quarter of its pixels: holes there would break its runs.
+    const int32_t width = 64, height = 64;
+    GifImages images = greyImages(width, height);
     std::mt19937 random(5);
     std::vector<uint8_t> noise(size_t(width) * height), pattern(noise.size());
     for (uint8_t& index : noise)
@@ -326,11 +332,7 @@ TEST(CropFrames, LossyRunsStrayOnlyWhereAnEdgeHidesIt) {
     // each on a light page: there the runs may take the page or the stroke for the grey, and
     // the frame codes shorter.
     const int32_t width = 120, height = 60;
-    GifImages images;
-    images.width = width;
-    images.height = height;
-    for (int i = 0; i < 255; ++i)
-        images.palette[i][0] = images.palette[i][1] = images.palette[i][2] = uint8_t(i);
+    GifImages images = greyImages(width, height);
     std::mt19937 random(2);
     std::vector<uint8_t> ramp(size_t(width) * height), text(ramp.size(), 230);
     for (size_t i = 0; i < ramp.size(); ++i)
@@ -400,17 +402,7 @@ TEST(CropFrames, TheRefinedPaletteShowsTheFramesCloser) {
         return sum;
     };
     ASSERT_TRUE(convertOnce(clip, "octree.gif", true, 0));
-    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
-    ConversionJob job;
-    job.clip = &clip;
-    job.outputPath = "refined.gif";
-    job.done = &done;
-    job.cancel = &cancel;
-    job.written = &written;
-    job.best = true;
-    job.lossyTolerance = 0;
-    ConvertClip(job);
-    ASSERT_EQ(written.load(), 1);
+    ASSERT_TRUE(convertOnce(clip, "refined.gif", true, 0, 0, true, true));
     EXPECT_LT(squaredError("refined.gif"), squaredError("octree.gif") * 0.9);
 }
 
