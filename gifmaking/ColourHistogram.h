@@ -19,6 +19,12 @@ public:
     // Moves each of the first `count` entries to the mean of the colours nearest to it, for
     // `rounds` rounds; an entry no colour is nearest to stays where it is.
     void refine(uint8_t (&palette)[256][4], uint32_t count, int rounds) const;
+    // A palette of at most `most` entries by median cut: the box of colours with the largest
+    // squared error is split at the weighted median of its widest channel until there are
+    // `most` boxes; each entry is its box's mean. Returns the number of entries.
+    uint32_t medianCut(uint8_t (&palette)[256][4], uint32_t most) const;
+    // The squared error of showing every counted colour (its bin's mean) as its nearest entry.
+    double error(const uint8_t (&palette)[256][4], uint32_t count) const;
 
 private:
     struct Bin {

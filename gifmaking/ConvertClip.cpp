@@ -219,8 +219,18 @@ bool mapFramesOnThreads(MappingJob& job) {
     // Leaf numbering is the same on every call, so one palette serves all frames.
     const_cast<OctreeQuantizer*>(job.quantizer)->GetPalette(output.palette, count);
     count = std::min<uint32_t>(count, 255);
-    if (job.histogram != nullptr)
+    if (job.histogram != nullptr) {
+        // Two starts for the k-means rounds, the octree's colours and a median cut of the
+        // histogram; the palette that shows the counted colours with less error is kept.
         job.histogram->refine(output.palette, count, kRefinementRounds);
+        uint8_t cut[256][4] = {};
+        const uint32_t cutCount = job.histogram->medianCut(cut, 255);
+        job.histogram->refine(cut, cutCount, kRefinementRounds);
+        if (job.histogram->error(cut, cutCount) < job.histogram->error(output.palette, count)) {
+            std::memcpy(output.palette, cut, sizeof cut);
+            count = cutCount;
+        }
+    }
     output.palette[255][0] = output.palette[255][1] = output.palette[255][2] = 255;
     output.palette[255][3] = 0;
     const OctreeQuantizer::MapTable table(*job.quantizer);

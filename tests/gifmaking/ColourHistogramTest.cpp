@@ -53,5 +53,34 @@ TEST(ColourHistogram, RefiningMovesEntriesToTheMeansOfTheirColours) {
     EXPECT_EQ(rgb(palette, 3), (std::array<int, 3>{1, 2, 3}));
 }
 
+TEST(ColourHistogram, MedianCutShowsTheColoursWithLessErrorTheMoreBoxesItMakes) {
+    // Five colours in three clusters: a heavy dark one, a light one, two blues far apart.
+    ColourHistogram histogram;
+    const std::vector<uint8_t> pixels = pixelsOf(
+        {{0x101010, 400}, {0x181818, 400}, {0xE0E0E0, 300}, {0x0000C0, 50}, {0x000040, 50}});
+    histogram.add(pixels.data(), pixels.size() / 4);
+    uint8_t palette[256][4] = {};
+    double previous = -1;
+    for (uint32_t boxes = 1; boxes <= 5; ++boxes) {
+        ASSERT_EQ(histogram.medianCut(palette, boxes), boxes);
+        const double error = histogram.error(palette, boxes);
+        if (boxes > 1) {
+            EXPECT_LT(error, previous) << boxes;
+        }
+        previous = error;
+    }
+    EXPECT_EQ(previous, 0.0); // one box a colour: every entry is its colour
+    // One box is the mean of everything, weighted by the pixels.
+    ASSERT_EQ(histogram.medianCut(palette, 1), 1u);
+    EXPECT_EQ(
+        rgb(palette, 0),
+        (std::array<int, 3>{(16 * 400 + 24 * 400 + 224 * 300) / 1200,
+                            (16 * 400 + 24 * 400 + 224 * 300) / 1200,
+                            (16 * 400 + 24 * 400 + 224 * 300 + 192 * 50 + 64 * 50 + 600) / 1200}));
+    EXPECT_EQ(histogram.medianCut(palette, 10), 5u); // no more entries than colours
+    ColourHistogram empty;
+    EXPECT_EQ(empty.medianCut(palette, 10), 0u);
+}
+
 } // namespace
 } // namespace vp
