@@ -44,8 +44,8 @@ struct ConversionJob {
     // a whole-screen image with its unchanged pixels transparent.
     bool best = false;
     uint32_t lossyTolerance = kBestLossyTolerance;
-    // The careful GIF moves the octree's colours to the centres of the frames' colours (k-means)
-    // and maps each pixel to the nearest; off, it keeps the octree's palette and mapping.
+    // The careful GIF's palette is a median cut of the frames' colours refined by k-means, each
+    // pixel mapped to the nearest entry; off, it keeps the octree's palette and mapping.
     bool refinePalette = true;
     // Optional: called on the conversion thread right after each change of runStage, for callers
     // that follow the stages as they happen instead of polling (the tool's progress line).

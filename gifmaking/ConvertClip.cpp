@@ -26,6 +26,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace vp {
@@ -216,24 +217,20 @@ namespace {
 bool mapFramesOnThreads(MappingJob& job) {
     GifImages& output = *job.output;
     uint32_t count = 0;
-    // Leaf numbering is the same on every call, so one palette serves all frames.
-    const_cast<OctreeQuantizer*>(job.quantizer)->GetPalette(output.palette, count);
-    count = std::min<uint32_t>(count, 255);
+    std::optional<OctreeQuantizer::MapTable> table;
     if (job.histogram != nullptr) {
-        // Two starts for the k-means rounds, the octree's colours and a median cut of the
-        // histogram; the palette that shows the counted colours with less error is kept.
+        // A median cut of the frames' colours, moved by k-means to the centres of the colours
+        // nearest each entry.
+        count = job.histogram->medianCut(output.palette, 255);
         job.histogram->refine(output.palette, count, kRefinementRounds);
-        uint8_t cut[256][4] = {};
-        const uint32_t cutCount = job.histogram->medianCut(cut, 255);
-        job.histogram->refine(cut, cutCount, kRefinementRounds);
-        if (job.histogram->error(cut, cutCount) < job.histogram->error(output.palette, count)) {
-            std::memcpy(output.palette, cut, sizeof cut);
-            count = cutCount;
-        }
+    } else {
+        // Leaf numbering is the same on every call, so one palette serves all frames.
+        const_cast<OctreeQuantizer*>(job.quantizer)->GetPalette(output.palette, count);
+        count = std::min<uint32_t>(count, 255);
+        table.emplace(*job.quantizer);
     }
     output.palette[255][0] = output.palette[255][1] = output.palette[255][2] = 255;
     output.palette[255][3] = 0;
-    const OctreeQuantizer::MapTable table(*job.quantizer);
 
     const uint32_t end = std::min<uint32_t>(job.end, static_cast<uint32_t>(output.images.size()));
     const size_t pixelCount = size_t(job.width) * size_t(job.height);
@@ -277,7 +274,7 @@ bool mapFramesOnThreads(MappingJob& job) {
                         indexes.data());
                 else
                     mapOneFrame(
-                        frame, pixelCount, [&](uint32_t colour) { return table.map(colour); },
+                        frame, pixelCount, [&](uint32_t colour) { return table->map(colour); },
                         indexes.data());
                 output.images[i].indexes = std::move(indexes);
                 uint32_t done = mapped.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -445,7 +442,8 @@ private:
 // quantiser, which must see the frames one after the other. With `ringSlots` above 0 the frames
 // take turns in that many slots (frame i waits until frame i - ringSlots is in the quantiser), so
 // that not all of them need be held at once. With `histogram`, the helpers count the frames'
-// colours into histograms of their own, merged at the end. False when memory or threads ran out.
+// colours into histograms of their own, merged at the end, and the quantiser is left empty.
+// False when memory or threads ran out.
 // Damaged
 // records are reported from this thread once the helpers are done, in frame order.
 bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t outWidth,
@@ -535,9 +533,10 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
             FramePreparer preparer(clip, width, height, outWidth, outHeight, timeBar);
             for (uint32_t i = 0; i < n; ++i) {
                 damaged[i] = !preparer.prepare(i, slotOf(i));
-                quantizer.AddImage(slotOf(i), outHeight, outWidth);
                 if (histogram != nullptr)
                     histogram->add(slotOf(i), size_t(outWidth) * size_t(outHeight));
+                else
+                    quantizer.AddImage(slotOf(i), outHeight, outWidth);
                 setProgress(progress, static_cast<float>(i) / static_cast<float>(n));
             }
         } catch (...) {
@@ -554,7 +553,8 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
             state[i].wait(kPending, std::memory_order_acquire);
             ok = state[i].load(std::memory_order_acquire) == kPrepared;
             if (ok) {
-                quantizer.AddImage(slotOf(i), outHeight, outWidth);
+                if (histogram == nullptr)
+                    quantizer.AddImage(slotOf(i), outHeight, outWidth);
                 added.store(i + 1, std::memory_order_release);
                 added.notify_all();
                 setProgress(progress, static_cast<float>(i) / static_cast<float>(n));

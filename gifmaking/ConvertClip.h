@@ -72,8 +72,8 @@ struct MappingJob {
     // (width x height x 4 bytes) into the thread's buffer; false when it cannot. Frames then need
     // not all be held at once.
     std::function<std::function<bool(uint32_t, uint8_t*)>()> makeFrameSource;
-    // Optional: the frames' colours, over which the octree palette is refined by k-means before
-    // the frames are mapped to the nearest entry of the refined palette.
+    // Optional: the frames' colours. The palette is then their median cut refined by k-means
+    // (the quantiser is not asked), and frames are mapped to its nearest entries.
     const ColourHistogram* histogram = nullptr;
 };
 
