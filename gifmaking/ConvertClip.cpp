@@ -391,6 +391,7 @@ private:
 };
 
 // The slots the careful GIF's frames take turns in on their way to the quantiser.
+// The slots take at most kBestRingBytes together, and there are never fewer than two.
 constexpr uint32_t kPreparedSlots = 16;
 
 // How far a frame of stage 1 has come, told by a helper to the conversion thread.
@@ -507,8 +508,8 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
     };
     uint32_t helperCount =
         std::min(std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 8), n);
-    if (ringSlots > 0)
-        helperCount = std::min(helperCount, ringSlots);
+    if (ringSlots > 0) // each helper holds whole recorded frames: their number bounds the memory
+        helperCount = std::min({helperCount, ringSlots, kBestStreamingThreads});
     std::vector<std::thread> helpers;
     std::vector<std::unique_ptr<ColourHistogram>> counts;
     try {
@@ -667,7 +668,11 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
     // turns in a few slots on their way to the quantiser and are prepared again for the mapping,
     // so a pass holds one byte per pixel.
     const bool streaming = job.best && outFrameBytes * n > kBestKeptFramesBytes;
-    const uint32_t ringSlots = streaming ? std::min(n, kPreparedSlots) : 0;
+    const uint32_t ringSlots =
+        streaming ? std::min<uint32_t>(n, uint32_t(std::clamp<uint64_t>(
+                                              kBestRingBytes / std::max<size_t>(outFrameBytes, 1),
+                                              2, kPreparedSlots)))
+                  : 0;
     // The careful GIF refines its palette over the frames' colours.
     std::unique_ptr<ColourHistogram> histogram(job.best && job.refinePalette ? new ColourHistogram
                                                                              : nullptr);
@@ -711,6 +716,8 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
         mapping.end = n;
         mapping.width = outWidth;
         mapping.height = outHeight;
+        if (ringSlots > 0)
+            mapping.threads = kBestStreamingThreads; // each prepares whole recorded frames again
         bool mapped = false;
         std::thread worker;
         try {

@@ -26,10 +26,10 @@ constexpr uint32_t kProbeFromWidth = 640;
 
 SizePlanner::SizePlanner(const SizePlanInput& input) : m_input(input) {
     const uint64_t pixelsPerFrameAtFull = uint64_t{input.frameWidth} * input.frameHeight;
-    uint64_t budget =
-        kBestRunBytes > input.clipBytes + kBestRunOverheadBytes
-            ? (kBestRunBytes - input.clipBytes - kBestRunOverheadBytes) / kBestBytesPerRunPixel
-            : 0;
+    const uint64_t held =
+        input.clipBytes + kBestRunOverheadBytes +
+        pixelsPerFrameAtFull * kBestThreadBytesPerRecordedPixel * kBestStreamingThreads;
+    uint64_t budget = kBestRunBytes > held ? (kBestRunBytes - held) / kBestBytesPerRunPixel : 0;
     budget = std::max(budget, kMinRunPixels);
     const uint64_t pixels = pixelsPerFrameAtFull * std::max(input.frames, 1u);
     m_widest = input.frameWidth;

@@ -20,12 +20,19 @@ inline constexpr double kFillAim = 0.965;
 // The most memory one filling pass may hold (the clip itself, its frames' indexes, the rest).
 inline constexpr uint64_t kBestRunBytes = uint64_t{500} << 20;
 // The prepared 32-bit frames a careful pass keeps for its mapping; larger passes prepare them
-// again instead.
+// again instead ("streaming" passes).
 inline constexpr uint64_t kBestKeptFramesBytes = uint64_t{128} << 20;
-// What a careful pass holds besides the clip and the indexes: the kept frames, helper threads'
-// decode and scale buffers, the slots prepared frames take turns in, the palette tables, the
-// coded images.
-inline constexpr uint64_t kBestRunOverheadBytes = kBestKeptFramesBytes + (uint64_t{96} << 20);
+// The slots a streaming pass's prepared frames take turns in on their way to the palette.
+inline constexpr uint64_t kBestRingBytes = uint64_t{64} << 20;
+// The threads of a streaming pass, each of which decodes and scales whole recorded frames.
+inline constexpr uint32_t kBestStreamingThreads = 4;
+// What a streaming pass holds besides the clip, its indexes and its threads' buffers: the slots,
+// the colour counts and search tables, the coded images. (A pass that keeps its frames holds at
+// most kBestKeptFramesBytes of them and a quarter of that in indexes.)
+inline constexpr uint64_t kBestRunOverheadBytes = kBestRingBytes + (uint64_t{32} << 20);
+// The buffers of one thread per recorded pixel: the unpacked record, the 32-bit frame, the
+// scaler's planes and its output frame.
+inline constexpr uint64_t kBestThreadBytesPerRecordedPixel = 13;
 // A careful pass holds each pixel of each frame once, as a palette index.
 inline constexpr uint64_t kBestBytesPerRunPixel = 1;
 

@@ -78,7 +78,10 @@ TEST_P(FillingLoop, NeverExceedsTheLimitAndFillsIt) {
     }
     EXPECT_LE(outcome.passes, c.maxPasses);
     // No pass holds more than the memory bound allows.
-    EXPECT_LE(outcome.largestPass * kBestBytesPerRunPixel + kBestRunOverheadBytes, kBestRunBytes);
+    EXPECT_LE(outcome.largestPass * kBestBytesPerRunPixel + kBestRunOverheadBytes +
+                  uint64_t(c.frameWidth) * c.frameHeight * kBestThreadBytesPerRecordedPixel *
+                      kBestStreamingThreads,
+              kBestRunBytes);
 }
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
