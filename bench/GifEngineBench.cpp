@@ -1,9 +1,12 @@
 // The hot loops of one conversion run on 480x270 frames: unpacking a clip record, octree
-// insertion, colour mapping (plain and dithered), the unchanged-pixel pass and GIF encoding.
+// insertion, colour mapping (plain and dithered), the unchanged-pixel pass and GIF encoding, and
+// the careful GIF's cropped frames (exact and lossy LZW) and its palette refinement.
 // Screen-like frames are mostly flat with a moving window; video-like frames change everywhere.
 
 #include "gifmaking/ClipFile.h"
+#include "gifmaking/ColourHistogram.h"
 #include "gifmaking/ConvertClip.h"
+#include "gifmaking/CropFrames.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/OctreeQuantizer.h"
 
@@ -111,8 +114,8 @@ void BM_MapFrames(benchmark::State& state) {
         images.images.resize(pointers.size());
         state.ResumeTiming();
         vp::MappingJob job{
-            &pointers, &images, &quantizer, uint8_t(state.range(1)), &cancel, &progress, 0,
-            kFrames,   kWidth,  kHeight,    uint32_t(state.range(2))};
+            &pointers, &images, &quantizer, uint8_t(state.range(1)),  &cancel, &progress, 0,
+            kFrames,   kWidth,  kHeight,    uint32_t(state.range(2)), {}};
         vp::MapFrames(job);
     }
     setPixels(state, kFrames);
@@ -137,7 +140,7 @@ vp::GifImages mappedImages(bool video) {
     images.images.resize(pointers.size());
     std::atomic<uint8_t> cancel{0};
     vp::MappingJob job{&pointers, &images, &quantizer, 0,       &cancel, nullptr,
-                       0,         kFrames, kWidth,     kHeight, 0};
+                       0,         kFrames, kWidth,     kHeight, 0,       {}};
     vp::MapFrames(job);
     for (auto& image : images.images)
         image.delayCs = 8;
@@ -167,6 +170,37 @@ void BM_WriteGif(benchmark::State& state) {
     setPixels(state, kFrames);
 }
 BENCHMARK(BM_WriteGif)->Arg(0)->Arg(1)->ArgName("video")->Unit(benchmark::kMillisecond);
+
+// The careful GIF's frame coding: every frame cropped, coded with and without transparency.
+void BM_CropFrames(benchmark::State& state) {
+    const vp::GifImages images = mappedImages(state.range(0) != 0);
+    const vp::CropOptions options{state.range(1) != 0 ? vp::kBestLossyTolerance : 0, 0};
+    for (auto _ : state) {
+        vp::CodedGif coded;
+        benchmark::DoNotOptimize(vp::CropFrames(images, options, coded));
+    }
+    setPixels(state, kFrames);
+}
+BENCHMARK(BM_CropFrames)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"video", "lossy"})
+    ->Unit(benchmark::kMillisecond);
+
+// Counting the colours of every frame and the palette made from them.
+void BM_RefinePalette(benchmark::State& state) {
+    const auto& set = frames(state.range(0) != 0);
+    for (auto _ : state) {
+        vp::ColourHistogram histogram;
+        for (const auto& frame : set)
+            histogram.add(frame.data(), size_t(kWidth) * kHeight);
+        uint8_t palette[256][4] = {};
+        const uint32_t count = histogram.medianCut(palette, 255);
+        histogram.refine(palette, count, 3);
+        benchmark::DoNotOptimize(histogram.error(palette, count));
+    }
+    setPixels(state, kFrames);
+}
+BENCHMARK(BM_RefinePalette)->Arg(0)->Arg(1)->ArgName("video")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

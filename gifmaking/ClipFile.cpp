@@ -80,23 +80,66 @@ struct CompressorDeleter {
 };
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+using Decompressor = std::unique_ptr<libdeflate_decompressor, DecompressorDeleter>;
+
+// Unpacks `count` little-endian 15-bit words into 32-bit pixels, each level's top bits repeated
+// below it as UnpackRgb15 does.
+void unpackRgb15(const uint8_t* words, size_t count, uint8_t* pixels) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // 8 pixels a step: the channels as 16-bit lanes, widened to bytes, then interleaved as
+    // blue-green and red-opaque pairs.
+    const __m128i five = _mm_set1_epi16(31), opaque = _mm_set1_epi16(static_cast<short>(0xFF00));
+    auto expand = [](__m128i level) {
+        return _mm_or_si128(_mm_slli_epi16(level, 3), _mm_srli_epi16(level, 2));
+    };
+    for (; i + 8 <= count; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i * 2));
+        const __m128i red = expand(_mm_and_si128(_mm_srli_epi16(w, 10), five));
+        const __m128i green = expand(_mm_and_si128(_mm_srli_epi16(w, 5), five));
+        const __m128i blue = expand(_mm_and_si128(w, five));
+        const __m128i blueGreen = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+        const __m128i redOpaque = _mm_or_si128(red, opaque);
+        __m128i* to = reinterpret_cast<__m128i*>(pixels + i * 4);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(blueGreen, redOpaque));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(blueGreen, redOpaque));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t bgra =
+            UnpackRgb15(static_cast<uint16_t>(words[i * 2] | words[i * 2 + 1] << 8));
+        std::memcpy(&pixels[i * 4], &bgra, 4);
+    }
+}
+
 // One little-endian 15-bit word per pixel.
 void packRgb15(const uint8_t* pixels, size_t count, uint8_t* words) {
     size_t i = 0;
 #if defined(__SSE2__)
-    // 8 pixels a step: the words are made in the 32-bit lanes and narrowed; they stay below
-    // 0x8000, so the saturating pack keeps them as they are.
-    const __m128i red = _mm_set1_epi32(0x7C00), green = _mm_set1_epi32(0x03E0),
-                  blue = _mm_set1_epi32(0x001F);
-    auto pack = [&](__m128i v) {
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 9), red),
-                                         _mm_and_si128(_mm_srli_epi32(v, 6), green)),
-                            _mm_and_si128(_mm_srli_epi32(v, 3), blue));
+    // 8 pixels a step, each channel as 16-bit lanes: (c x 31 + 127) / 255 is computed as
+    // (x + 1) x 257 >> 16, which is the same for every x up to 255 x 31 + 127; the words stay
+    // below 0x8000, so the saturating pack keeps them as they are.
+    // The constants sit in the low half of each 32-bit lane, so the high halves stay 0.
+    const __m128i low = _mm_set1_epi32(0xFF), bias = _mm_set1_epi32(128),
+                  times31 = _mm_set1_epi32(31), times257 = _mm_set1_epi32(257);
+    auto level = [&](__m128i channel) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(channel, times31), bias), times257);
+    };
+    auto pack = [&](__m128i v) { // 4 pixels to 4 words in 32-bit lanes
+        const __m128i blue = level(_mm_and_si128(v, low));
+        const __m128i green = level(_mm_and_si128(_mm_srli_epi32(v, 8), low));
+        const __m128i red = level(_mm_and_si128(_mm_srli_epi32(v, 16), low));
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 10), _mm_slli_epi32(green, 5)), blue);
     };
     for (; i + 8 <= count; i += 8) {
         const __m128i* from = reinterpret_cast<const __m128i*>(pixels + i * 4);
-        const __m128i low = pack(_mm_loadu_si128(from)), high = pack(_mm_loadu_si128(from + 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i * 2), _mm_packs_epi32(low, high));
+        const __m128i first = pack(_mm_loadu_si128(from)), second = pack(_mm_loadu_si128(from + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i * 2), _mm_packs_epi32(first, second));
     }
 #endif
     for (; i < count; ++i) {
@@ -267,8 +310,17 @@ int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, si
         scratch.resize(bufferBytes);
     uint8_t* raw = direct ? pixels : scratch.data();
     uLongf decoded = bufferBytes;
-    // On damaged data zlib still reports how much it produced; that much is used.
-    uncompress(raw, &decoded, clip.bytes.data() + frame.dataOffset, frame.packedLength);
+    // libdeflate is the fast way for a sound record; on damaged data only zlib reports how much it
+    // produced, and that much is used.
+    static thread_local const Decompressor decompressor(libdeflate_alloc_decompressor());
+    size_t produced = 0;
+    if (decompressor == nullptr ||
+        libdeflate_zlib_decompress(decompressor.get(), clip.bytes.data() + frame.dataOffset,
+                                   frame.packedLength, raw, bufferBytes,
+                                   &produced) != LIBDEFLATE_SUCCESS)
+        uncompress(raw, &decoded, clip.bytes.data() + frame.dataOffset, frame.packedLength);
+    else
+        decoded = static_cast<uLongf>(produced);
     const bool damaged = decoded != frame.rawLength;
     if (lengthDamaged != nullptr)
         *lengthDamaged = damaged;
@@ -282,10 +334,7 @@ int64_t DecodeFrameInto(const ClipFile& clip, int32_t index, uint8_t* pixels, si
         return static_cast<int64_t>(count);
     }
     size_t count = std::min<size_t>(decoded / 2, capacity / 4);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t bgra = UnpackRgb15(static_cast<uint16_t>(raw[i * 2] | raw[i * 2 + 1] << 8));
-        std::memcpy(&pixels[i * 4], &bgra, 4);
-    }
+    unpackRgb15(raw, count, pixels);
     return static_cast<int64_t>(count * 4);
 }
 

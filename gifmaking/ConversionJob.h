@@ -21,6 +21,10 @@ enum class ConversionStage : int32_t {
     SaveGif = 4,
 };
 
+// The lossy LZW tolerance of the careful GIF (a weighted squared colour distance; 0: exact):
+// about 12 levels on every channel, where an edge masks it.
+inline constexpr uint32_t kBestLossyTolerance = 1200;
+
 struct ConversionJob {
     const ClipFile* clip = nullptr; // borrowed
     std::string outputPath;
@@ -36,6 +40,14 @@ struct ConversionJob {
     std::atomic<float>* runProgress = nullptr;        // 0 to 1 within the current stage
     std::atomic<ConversionStage>* runStage = nullptr; // the current stage
     std::atomic<uint8_t>* written = nullptr; // optional: 1 when the GIF was written completely
+    // The careful GIF: each frame cropped to what changed, transparency where it codes shorter,
+    // and LZW runs that may accept colours within lossyTolerance (0: exact). Off: every frame is
+    // a whole-screen image with its unchanged pixels transparent.
+    bool best = false;
+    uint32_t lossyTolerance = kBestLossyTolerance;
+    // The careful GIF's palette is a median cut of the frames' colours refined by k-means, each
+    // pixel mapped to the nearest entry; off, it keeps the octree's palette and mapping.
+    bool refinePalette = true;
     // Optional: called on the conversion thread right after each change of runStage, for callers
     // that follow the stages as they happen instead of polling (the tool's progress line).
     std::function<void(ConversionStage)> onStage;

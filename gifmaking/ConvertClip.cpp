@@ -1,9 +1,13 @@
 #include "gifmaking/ConvertClip.h"
 
 #include "gifmaking/ClipDamage.h"
+#include "gifmaking/CodedGif.h"
+#include "gifmaking/ColourHistogram.h"
 #include "gifmaking/ColourPlanes.h"
+#include "gifmaking/CropFrames.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
+#include "gifmaking/SizePlanner.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -22,6 +26,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace vp {
@@ -30,6 +35,8 @@ namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+// The k-means rounds that move the careful GIF's palette to the centres of its colours.
+constexpr int kRefinementRounds = 3;
 
 template <typename T> void store(std::atomic<T>* target, T value) {
     if (target != nullptr)
@@ -184,8 +191,9 @@ void DitherFrame(const uint8_t* pixels, int32_t width, int32_t height,
 
 namespace {
 
-void mapOneFrame(const uint8_t* pixels, size_t pixelCount, const OctreeQuantizer::MapTable& table,
-                 uint8_t* indexes) {
+// `map` gives the index of a colour 0xRRGGBB; it is asked once per run of one colour.
+template <typename Map>
+void mapOneFrame(const uint8_t* pixels, size_t pixelCount, Map&& map, uint8_t* indexes) {
     uint32_t previous = 0;
     std::memcpy(&previous, pixels, 4);
     previous = ~previous; // anything but the first pixel
@@ -196,7 +204,7 @@ void mapOneFrame(const uint8_t* pixels, size_t pixelCount, const OctreeQuantizer
         colour &= 0xFFFFFF;
         if (colour != previous) {
             previous = colour;
-            previousIndex = table.map(colour);
+            previousIndex = map(colour);
         }
         indexes[i] = previousIndex;
     }
@@ -209,12 +217,20 @@ namespace {
 bool mapFramesOnThreads(MappingJob& job) {
     GifImages& output = *job.output;
     uint32_t count = 0;
-    // Leaf numbering is the same on every call, so one palette serves all frames.
-    const_cast<OctreeQuantizer*>(job.quantizer)->GetPalette(output.palette, count);
-    count = std::min<uint32_t>(count, 255);
+    std::optional<OctreeQuantizer::MapTable> table;
+    if (job.histogram != nullptr) {
+        // A median cut of the frames' colours, moved by k-means to the centres of the colours
+        // nearest each entry.
+        count = job.histogram->medianCut(output.palette, 255);
+        job.histogram->refine(output.palette, count, kRefinementRounds);
+    } else {
+        // Leaf numbering is the same on every call, so one palette serves all frames.
+        const_cast<OctreeQuantizer*>(job.quantizer)->GetPalette(output.palette, count);
+        count = std::min<uint32_t>(count, 255);
+        table.emplace(*job.quantizer);
+    }
     output.palette[255][0] = output.palette[255][1] = output.palette[255][2] = 255;
     output.palette[255][3] = 0;
-    const OctreeQuantizer::MapTable table(*job.quantizer);
 
     const uint32_t end = std::min<uint32_t>(job.end, static_cast<uint32_t>(output.images.size()));
     const size_t pixelCount = size_t(job.width) * size_t(job.height);
@@ -225,20 +241,41 @@ bool mapFramesOnThreads(MappingJob& job) {
     // Runs on helper threads: whatever it cannot allocate ends the mapping instead of the process.
     auto mapLoop = [&](bool reportsProgress) {
         try {
+            // A refined palette has left the octree's leaves: its colours are found by search.
             std::unique_ptr<NearestColour> nearest;
-            if (job.dither)
+            if (job.dither || job.histogram != nullptr)
                 nearest = std::make_unique<NearestColour>(output.palette, count);
+            std::function<bool(uint32_t, uint8_t*)> source;
+            std::vector<uint8_t> buffer;
+            if (job.makeFrameSource) {
+                source = job.makeFrameSource();
+                buffer.resize(pixelCount * 4);
+            }
             while (!cancelled(job.cancel) && !failed.load(std::memory_order_relaxed)) {
                 uint32_t i = nextFrame.fetch_add(1, std::memory_order_relaxed);
                 if (i >= end)
                     break;
-                const uint8_t* frame = (*job.frames)[i];
+                if (source && !source(i, buffer.data())) {
+                    failed.store(true, std::memory_order_relaxed);
+                    break;
+                }
+                const uint8_t* frame = source ? buffer.data() : (*job.frames)[i];
                 std::vector<uint8_t> indexes(pixelCount);
                 if (job.dither)
                     DitherFrame(frame, job.width, job.height, output.palette, indexes.data(),
                                 *nearest);
+                else if (job.histogram != nullptr)
+                    mapOneFrame(
+                        frame, pixelCount,
+                        [&](uint32_t colour) {
+                            return nearest->find(int(colour >> 16), int((colour >> 8) & 0xFF),
+                                                 int(colour & 0xFF));
+                        },
+                        indexes.data());
                 else
-                    mapOneFrame(frame, pixelCount, table, indexes.data());
+                    mapOneFrame(
+                        frame, pixelCount, [&](uint32_t colour) { return table->map(colour); },
+                        indexes.data());
                 output.images[i].indexes = std::move(indexes);
                 uint32_t done = mapped.fetch_add(1, std::memory_order_relaxed) + 1;
                 if (reportsProgress)
@@ -353,22 +390,75 @@ private:
     size_t m_bytes = 0;
 };
 
+// The slots the careful GIF's frames take turns in on their way to the quantiser.
+// The slots take at most kBestRingBytes together, and there are never fewer than two.
+constexpr uint32_t kPreparedSlots = 16;
+
 // How far a frame of stage 1 has come, told by a helper to the conversion thread.
 enum FrameState : uint8_t { kPending = 0, kPrepared = 1, kFailed = 2 };
 
+// Decodes frame i of a clip, gives it its bar (when asked) and scales it into a buffer of the
+// output size: one per thread, which keeps its decode and scale buffers between frames.
+class FramePreparer {
+public:
+    FramePreparer(const ClipFile& clip, int32_t width, int32_t height, int32_t outWidth,
+                  int32_t outHeight, bool timeBar)
+        : m_clip(clip), m_width(width), m_height(height), m_timeBar(timeBar),
+          m_frameBytes(size_t(width) * size_t(height) * 4),
+          m_scaling(outWidth != width || outHeight != height) {
+        if (m_scaling) {
+            m_recorded.reset(new uint8_t[m_frameBytes]);
+            m_scaler = std::make_unique<FrameScaler>(width, height, outWidth, outHeight);
+        }
+    }
+    // Returns whether the record decoded to the length it claims (short ones are filled black).
+    bool prepare(uint32_t i, uint8_t* out) {
+        uint8_t* frame = m_scaling ? m_recorded.get() : out;
+        bool damaged = false;
+        int64_t decoded =
+            DecodeFrameInto(m_clip, int32_t(i), frame, m_frameBytes, m_scratch, &damaged);
+        // A damaged record may decode short: the missing pixels are black.
+        for (size_t at = size_t(std::max<int64_t>(decoded, 0)) / 4 * 4; at < m_frameBytes; at += 4)
+            std::memcpy(frame + at, &kOpaqueBlack, 4);
+        if (m_timeBar)
+            DrawTimeBar(frame, m_width, m_height, i, uint32_t(m_clip.frames.size()));
+        if (m_scaling)
+            m_scaler->scale(frame, out);
+        return !damaged;
+    }
+
+private:
+    const ClipFile& m_clip;
+    int32_t m_width, m_height;
+    bool m_timeBar;
+    size_t m_frameBytes;
+    bool m_scaling;
+    std::vector<uint8_t> m_scratch;
+    std::unique_ptr<uint8_t[]> m_recorded;
+    std::unique_ptr<FrameScaler> m_scaler;
+};
+
 // Stage 1: every frame decoded, given its bar (when asked) and scaled into its slot of `slots`, and
 // added to the quantiser in frame order. Decoding and scaling run on helper threads ahead of the
-// quantiser, which must see the frames one after the other. False when memory or threads ran
-// out. Damaged records are reported from this thread once the helpers are done, in frame order.
+// quantiser, which must see the frames one after the other. With `ringSlots` above 0 the frames
+// take turns in that many slots (frame i waits until frame i - ringSlots is in the quantiser), so
+// that not all of them need be held at once. With `histogram`, the helpers count the frames'
+// colours into histograms of their own, merged at the end, and the quantiser is left empty.
+// False when memory or threads ran out.
+// Damaged
+// records are reported from this thread once the helpers are done, in frame order.
 bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t outWidth,
-                   int32_t outHeight, bool timeBar, uint8_t* slots, OctreeQuantizer& quantizer,
+                   int32_t outHeight, bool timeBar, uint8_t* slots, uint32_t ringSlots,
+                   OctreeQuantizer& quantizer, ColourHistogram* histogram,
                    std::atomic<float>* progress) {
     const uint32_t n = static_cast<uint32_t>(clip.frames.size());
     const bool scaling = outWidth != width || outHeight != height;
     if (scaling && !FrameScaler(width, height, outWidth, outHeight).valid())
         return false;
-    const size_t frameBytes = size_t(width) * size_t(height) * 4;
     const size_t outFrameBytes = size_t(outWidth) * size_t(outHeight) * 4;
+    auto slotOf = [&](uint32_t i) {
+        return slots + outFrameBytes * (ringSlots > 0 ? i % ringSlots : i);
+    };
     std::unique_ptr<std::atomic<uint8_t>[]> state(new std::atomic<uint8_t>[n]);
     for (uint32_t i = 0; i < n; ++i)
         state[i].store(kPending, std::memory_order_relaxed);
@@ -376,37 +466,31 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
     std::unique_ptr<bool[]> damaged(new bool[n]());
     std::atomic<uint32_t> next{0};
     std::atomic<bool> failed{false};
+    // How many frames the quantiser has taken; n once the stage is over either way, so that no
+    // helper waits for a slot for ever.
+    std::atomic<uint32_t> added{0};
 
     auto publish = [&](uint32_t i, FrameState value) {
         state[i].store(value, std::memory_order_release);
         state[i].notify_one();
     };
     // Runs on helper threads: whatever it cannot allocate fails the stage instead of the process.
-    auto prepare = [&] {
+    auto prepare = [&](ColourHistogram* counted) {
         uint32_t claimed = n; // the frame in hand, n for none
         try {
-            std::vector<uint8_t> scratch;
-            std::unique_ptr<uint8_t[]> recorded(scaling ? new uint8_t[frameBytes] : nullptr);
-            std::unique_ptr<FrameScaler> scaler;
-            if (scaling)
-                scaler = std::make_unique<FrameScaler>(width, height, outWidth, outHeight);
+            FramePreparer preparer(clip, width, height, outWidth, outHeight, timeBar);
             while (!failed.load(std::memory_order_relaxed)) {
                 claimed = next.fetch_add(1, std::memory_order_relaxed);
                 if (claimed >= n)
                     break;
                 const uint32_t i = claimed;
-                uint8_t* slot = slots + outFrameBytes * i;
-                uint8_t* frame = scaling ? recorded.get() : slot;
-                int64_t decoded =
-                    DecodeFrameInto(clip, int32_t(i), frame, frameBytes, scratch, &damaged[i]);
-                // A damaged record may decode short: the missing pixels are black.
-                for (size_t at = size_t(std::max<int64_t>(decoded, 0)) / 4 * 4; at < frameBytes;
-                     at += 4)
-                    std::memcpy(frame + at, &kOpaqueBlack, 4);
-                if (timeBar)
-                    DrawTimeBar(frame, width, height, i, n);
-                if (scaling)
-                    scaler->scale(frame, slot);
+                if (ringSlots > 0 && i >= ringSlots)
+                    for (uint32_t seen = added.load(std::memory_order_acquire);
+                         seen + ringSlots <= i; seen = added.load(std::memory_order_acquire))
+                        added.wait(seen, std::memory_order_acquire);
+                damaged[i] = !preparer.prepare(i, slotOf(i));
+                if (counted != nullptr)
+                    counted->add(slotOf(i), size_t(outWidth) * size_t(outHeight));
                 claimed = n;
                 publish(i, kPrepared);
             }
@@ -422,25 +506,58 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
                  i = next.fetch_add(1, std::memory_order_relaxed))
                 publish(i, kFailed);
     };
-    const uint32_t helperCount =
+    uint32_t helperCount =
         std::min(std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 8), n);
+    if (ringSlots > 0) // each helper holds whole recorded frames: their number bounds the memory
+        helperCount = std::min({helperCount, ringSlots, kBestStreamingThreads});
     std::vector<std::thread> helpers;
+    std::vector<std::unique_ptr<ColourHistogram>> counts;
     try {
         helpers.reserve(helperCount);
+        if (histogram != nullptr)
+            for (uint32_t t = 0; t < helperCount; ++t)
+                counts.push_back(std::make_unique<ColourHistogram>());
         for (uint32_t t = 0; t < helperCount; ++t)
-            helpers.emplace_back(prepare);
+            helpers.emplace_back(prepare, histogram != nullptr ? counts[t].get() : nullptr);
     } catch (...) {
         // Fewer helpers, or none: then this thread prepares every frame first.
     }
+    auto reportDamage = [&] {
+        for (uint32_t i = 0; i < n; ++i)
+            if (damaged[i])
+                ReportClipDamage(ClipDamage::DecodedLength);
+    };
+    if (helpers.empty() && ringSlots > 0) {
+        // No helper and no room for every frame: this thread prepares and adds each in turn.
+        bool ok = true;
+        try {
+            FramePreparer preparer(clip, width, height, outWidth, outHeight, timeBar);
+            for (uint32_t i = 0; i < n; ++i) {
+                damaged[i] = !preparer.prepare(i, slotOf(i));
+                if (histogram != nullptr)
+                    histogram->add(slotOf(i), size_t(outWidth) * size_t(outHeight));
+                else
+                    quantizer.AddImage(slotOf(i), outHeight, outWidth);
+                setProgress(progress, static_cast<float>(i) / static_cast<float>(n));
+            }
+        } catch (...) {
+            ok = false;
+        }
+        reportDamage();
+        return ok;
+    }
     if (helpers.empty())
-        prepare();
+        prepare(histogram);
     bool ok = true;
     try {
         for (uint32_t i = 0; ok && i < n; ++i) {
             state[i].wait(kPending, std::memory_order_acquire);
             ok = state[i].load(std::memory_order_acquire) == kPrepared;
             if (ok) {
-                quantizer.AddImage(slots + outFrameBytes * i, outHeight, outWidth);
+                if (histogram == nullptr)
+                    quantizer.AddImage(slotOf(i), outHeight, outWidth);
+                added.store(i + 1, std::memory_order_release);
+                added.notify_all();
                 setProgress(progress, static_cast<float>(i) / static_cast<float>(n));
             }
         }
@@ -449,11 +566,13 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
     }
     if (!ok)
         failed.store(true, std::memory_order_relaxed); // the helpers stop at their next frame
+    added.store(n, std::memory_order_release);
+    added.notify_all();
     for (std::thread& helper : helpers)
         helper.join();
-    for (uint32_t i = 0; i < n; ++i)
-        if (damaged[i])
-            ReportClipDamage(ClipDamage::DecodedLength);
+    reportDamage();
+    for (size_t t = 0; t < helpers.size() && t < counts.size(); ++t)
+        histogram->merge(*counts[t]);
     return ok && !failed.load(std::memory_order_relaxed);
 }
 
@@ -507,6 +626,21 @@ bool publishOutput(std::FILE* file, const std::string& outputPath, const std::st
     return ok && std::rename(partPath.c_str(), outputPath.c_str()) == 0;
 }
 
+// The careful GIF's last stages: the images cropped and coded (their whole-screen indexes freed
+// once all are coded), then written.
+bool writeCroppedGif(const ConversionJob& job, GifImages& images, std::FILE* file) {
+    CodedGif coded;
+    CropOptions options;
+    options.lossyTolerance = job.lossyTolerance;
+    bool ok = CropFrames(images, options, coded, job.runProgress, job.cancel);
+    images.images.clear();
+    if (ok) {
+        setStage(job, ConversionStage::SaveGif);
+        ok = WriteCodedGif(coded, file, job.runProgress, job.cancel);
+    }
+    return ok;
+}
+
 // The run itself; ConvertClip turns what it throws (memory or threads ran out on this thread)
 // into a failed run. `partPath` and `partCreated` tell the caller what to clean up.
 bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreated) {
@@ -530,33 +664,60 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
 
     OctreeQuantizer quantizer;
     const size_t outFrameBytes = size_t(outWidth) * size_t(outHeight) * 4;
-    PixelArena arena(usable ? outFrameBytes * n : 0);
+    // The careful GIF keeps its prepared frames only while they are few: otherwise they take
+    // turns in a few slots on their way to the quantiser and are prepared again for the mapping,
+    // so a pass holds one byte per pixel.
+    const bool streaming = job.best && outFrameBytes * n > kBestKeptFramesBytes;
+    const uint32_t ringSlots =
+        streaming ? std::min<uint32_t>(n, uint32_t(std::clamp<uint64_t>(
+                                              kBestRingBytes / std::max<size_t>(outFrameBytes, 1),
+                                              2, kPreparedSlots)))
+                  : 0;
+    // The careful GIF refines its palette over the frames' colours.
+    std::unique_ptr<ColourHistogram> histogram(job.best && job.refinePalette ? new ColourHistogram
+                                                                             : nullptr);
+    PixelArena arena(usable ? outFrameBytes * (ringSlots > 0 ? ringSlots : n) : 0);
     usable = usable && (n == 0 || arena.data() != nullptr);
-    std::vector<const uint8_t*> prepared(usable ? n : 0);
+    std::vector<const uint8_t*> prepared(usable && ringSlots == 0 ? n : 0);
     for (uint32_t i = 0; i < prepared.size(); ++i)
         prepared[i] = arena.data() + outFrameBytes * i;
     if (usable)
         usable = prepareFrames(clip, width, height, outWidth, outHeight, job.timeBar, arena.data(),
-                               quantizer, job.runProgress);
+                               ringSlots, quantizer, histogram.get(), job.runProgress);
+    if (ringSlots > 0)
+        arena.release();
 
     setStage(job, ConversionStage::MatchColours);
     setProgress(job.runProgress, 0.0f);
     GifImages images;
     images.width = outWidth;
     images.height = outHeight;
-    images.images.resize(prepared.size());
+    images.images.resize(usable ? n : 0);
     if (usable) {
         MappingJob mapping;
         mapping.frames = &prepared;
+        if (ringSlots > 0)
+            mapping.makeFrameSource = [&clip, width, height, outWidth, outHeight, &job] {
+                auto preparer = std::make_shared<FramePreparer>(clip, width, height, outWidth,
+                                                                outHeight, job.timeBar);
+                // Damage was reported when the frames were prepared the first time.
+                return [preparer](uint32_t i, uint8_t* out) {
+                    preparer->prepare(i, out);
+                    return true;
+                };
+            };
         mapping.output = &images;
         mapping.quantizer = &quantizer;
         mapping.dither = job.dither;
+        mapping.histogram = histogram.get();
         mapping.cancel = job.cancel;
         mapping.progress = job.runProgress;
         mapping.first = 0;
         mapping.end = n;
         mapping.width = outWidth;
         mapping.height = outHeight;
+        if (ringSlots > 0)
+            mapping.threads = kBestStreamingThreads; // each prepares whole recorded frames again
         bool mapped = false;
         std::thread worker;
         try {
@@ -585,10 +746,11 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
         return false;
     setStage(job, ConversionStage::Minimise);
     setProgress(job.runProgress, 0.0f);
-    bool ok = DropUnchangedPixels(images, job.runProgress, job.cancel);
     for (uint32_t i = 0; i < n; ++i)
         images.images[i].delayCs = GifDelayCs(clip.frames[i].duration);
-    if (ok) {
+    bool ok = job.best ? writeCroppedGif(job, images, file.get())
+                       : DropUnchangedPixels(images, job.runProgress, job.cancel);
+    if (ok && !job.best) {
         setStage(job, ConversionStage::SaveGif);
         ok = WriteGif(images, file.get(), job.runProgress, job.cancel);
     }

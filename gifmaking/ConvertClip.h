@@ -11,12 +11,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct SwsContext;
 
 namespace vp {
 
+class ColourHistogram;
 class NearestColour;
 
 struct FittedSize {
@@ -66,6 +68,13 @@ struct MappingJob {
     int32_t width = 0;
     int32_t height = 0;
     uint32_t threads = 0; // 0: one per processor
+    // Instead of `frames`: makes, once per mapping thread, the function that writes frame i
+    // (width x height x 4 bytes) into the thread's buffer; false when it cannot. Frames then need
+    // not all be held at once.
+    std::function<std::function<bool(uint32_t, uint8_t*)>()> makeFrameSource;
+    // Optional: the frames' colours. The palette is then their median cut refined by k-means
+    // (the quantiser is not asked), and frames are mapped to its nearest entries.
+    const ColourHistogram* histogram = nullptr;
 };
 
 // Maps frames [first, end) to palette images while cancel is 0. The octree palette (index 255

@@ -1,6 +1,9 @@
 #include "gifmaking/SizeTargeting.h"
 
 #include "gifmaking/ConvertClip.h"
+#include "gifmaking/SizePlanner.h"
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -85,41 +88,71 @@ SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteCli
     const ClipFrame& first = job.clip->frames[0];
     const uint32_t frameWidth = static_cast<uint32_t>(std::max(first.width, 0));
     const uint32_t frameHeight = static_cast<uint32_t>(std::max(first.height, 0));
-    const SizeStep firstBox =
-        FirstRunBox(frameWidth, frameHeight, static_cast<uint32_t>(job.clip->frames.size()));
-    uint32_t boxWidth = firstBox.boxWidth;
-    uint32_t boxHeight = firstBox.boxHeight;
-    // The frame's own size runs unscaled (target 0 x 0); a smaller box scales.
-    const bool ownSize = boxWidth == frameWidth && boxHeight == frameHeight;
-    job.targetWidth = ownSize ? 0 : boxWidth;
-    job.targetHeight = ownSize ? 0 : boxHeight;
+    SizePlanInput plan;
+    plan.frameWidth = frameWidth;
+    plan.frameHeight = frameHeight;
+    plan.frames = static_cast<uint32_t>(job.clip->frames.size());
+    plan.clipBytes = job.clip->bytes.size();
+    plan.limitBytes = limitBytes;
+    plan.best = job.best;
+    SizePlanner planner(plan);
+    // A GIF below the limit that a later, larger pass may replace waits here; it is put back when
+    // that pass does not do better.
+    const std::string asidePath = job.outputPath + ".fit";
+    bool aside = false;
+    auto restoreAside = [&] {
+        if (aside)
+            aside = std::rename(asidePath.c_str(), job.outputPath.c_str()) != 0;
+        return !aside;
+    };
+    auto dropAside = [&] {
+        if (aside)
+            ::unlink(asidePath.c_str());
+        aside = false;
+    };
+    SizeStep step = planner.first();
     for (int32_t run = 1;; ++run) {
-        if (cancelRequested())
+        // The frame's own size runs unscaled (target 0 x 0); a smaller box scales.
+        const bool ownSize = step.boxWidth == frameWidth && step.boxHeight == frameHeight;
+        job.targetWidth = ownSize ? 0 : step.boxWidth;
+        job.targetHeight = ownSize ? 0 : step.boxHeight;
+        if (cancelRequested()) {
+            restoreAside();
             return SizeVerdict::Shrink;
+        }
         auto start = std::chrono::steady_clock::now();
         ConvertClip(job);
         auto elapsed =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
-        if (cancelRequested())
+        if (cancelRequested()) {
+            restoreAside();
             return SizeVerdict::Shrink;
+        }
         uint64_t bytes =
             job.written->load(std::memory_order_acquire) != 0 ? MeasureFile(job.outputPath) : 0;
         if (onRun)
-            onRun(SizeRun{run, boxWidth, boxHeight, bytes, elapsed.count()});
-        SizeStep step = CheckGifSize(bytes, limitBytes, boxWidth, boxHeight);
+            onRun(SizeRun{run, step.boxWidth, step.boxHeight, bytes, elapsed.count()});
+        step = planner.next(SizePass{step.boxWidth, step.boxHeight, bytes, elapsed.count()});
         if (step.verdict == SizeVerdict::Finished) {
+            const bool lastPass = planner.keptPass() == run - 1;
+            if (lastPass)
+                dropAside();
+            else if (!restoreAside())
+                return SizeVerdict::Unmeasurable;
             if (deleteClip) {
                 std::error_code error;
                 std::filesystem::remove(job.clip->path, error);
             }
             return step.verdict;
         }
-        if (step.verdict != SizeVerdict::Shrink)
+        if (step.verdict != SizeVerdict::Shrink) {
+            dropAside();
             return step.verdict;
-        boxWidth = step.boxWidth;
-        boxHeight = step.boxHeight;
-        job.targetWidth = boxWidth;
-        job.targetHeight = boxHeight;
+        }
+        if (planner.keepAside()) {
+            dropAside();
+            aside = std::rename(job.outputPath.c_str(), asidePath.c_str()) == 0;
+        }
     }
 }
 

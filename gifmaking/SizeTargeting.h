@@ -16,7 +16,7 @@ namespace vp {
 
 enum class SizeVerdict {
     Finished,     // below the limit: the work is done and its clip may go
-    Shrink,       // run again with the new box
+    Shrink,       // run again with the new box (in the filling loop it may be larger)
     Unmeasurable, // the run wrote no file or it cannot be measured: keep the clip and stop
     TooSmall,     // the box would lose a whole side: keep the clip and stop
 };

@@ -132,6 +132,7 @@ TrimOutcome TrimWork(const TrimJob& job, const std::function<void(const SizeRun&
     conversion.clip = &kept;
     conversion.outputPath = job.outputPath;
     conversion.dither = job.dither;
+    conversion.best = job.best;
     conversion.timeBar = outcome.fromClip;
     conversion.cancel = job.cancel;
     outcome.verdict = ConvertToSize(conversion, SizeLimitBytes(job.fileMega), false, onRun);

@@ -44,6 +44,7 @@ struct TrimJob {
     std::string outputPath; // may be gifPath: the GIF is read whole before anything is written
     uint32_t fileMega = 1;
     uint8_t dither = 0;
+    bool best = false; // the careful GIF and its filling size loop, as for a new recording
     // Optional: raised by the caller to stop the conversion; only read, as ConvertToSize does.
     std::atomic<uint8_t>* cancel = nullptr;
 };

@@ -53,6 +53,8 @@ void readSettings(IniFile& ini, RecorderSettings& settings) {
             settings.more.cursor = ini.getInt("cursor") != 0;
         if (ini.hasValue("notify"))
             settings.more.notify = ini.getInt("notify") != 0;
+        if (ini.hasValue("best"))
+            settings.more.best = ini.getInt("best") != 0;
     }
     ValidateSettings(settings);
 }
@@ -132,13 +134,15 @@ std::string SettingsFileText(const RecorderSettings& settings) {
             "[more]\n"
             "//开始录像前倒数的秒数，必须是0、3、5其中之一\ncountdown=%ld\n"
             "//是否录下鼠标指针\ncursor=%ld\n"
-            "//动图生成时是否通知\nnotify=%ld",
+            "//动图生成时是否通知\nnotify=%ld\n"
+            "//画质优先：同样的体积下画面更清晰\nbest=%ld",
             long{settings.fps}, long{settings.time}, long{settings.fileMega},
             static_cast<long>(settings.widthMax), static_cast<long>(settings.heightMax),
             settings.dither ? 1L : 0L, sign.c_str(), hotkey.ctrl ? 1L : 0L, hotkey.shift ? 1L : 0L,
             hotkey.alt ? 1L : 0L, key.c_str(), pause.ctrl ? 1L : 0L, pause.shift ? 1L : 0L,
             pause.alt ? 1L : 0L, pauseKey.c_str(), long{settings.more.countdown},
-            settings.more.cursor ? 1L : 0L, settings.more.notify ? 1L : 0L);
+            settings.more.cursor ? 1L : 0L, settings.more.notify ? 1L : 0L,
+            settings.more.best ? 1L : 0L);
     };
     std::string text(static_cast<size_t>(std::max(print(nullptr, 0), 0)), '\0');
     print(text.data(), text.size() + 1);

@@ -19,6 +19,7 @@ struct MoreSettings {
     int32_t countdown = 0; // seconds between the start and the first frame: 0, 3 or 5
     bool cursor = false;   // the mouse pointer drawn into each frame
     bool notify = true;    // a desktop notice when a GIF is ready while the panel is hidden
+    bool best = false; // 画质优先: the careful GIF (cropped frames, lossy LZW, a filling size loop)
 };
 
 struct RecorderSettings {

@@ -374,7 +374,9 @@ void CSignSlg::apply() {
         live.heightMax = kFrameSizeChoices[size_t(m_frameSize)].heightMax;
     }
     live.dither = m_dither;
-    live.more = {.countdown = m_countdown, .cursor = m_cursor, .notify = m_notify};
+    // The dialog has no row for "best" yet: it keeps what the file says.
+    live.more = {
+        .countdown = m_countdown, .cursor = m_cursor, .notify = m_notify, .best = live.more.best};
     live.sign = controlText(kSignEdit);
     if (m_time != live.time) {
         live.time = m_time;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -78,14 +79,56 @@ uint32_t pixelAt(const std::vector<uint8_t>& pixels, size_t i) {
     return value;
 }
 
-TEST(ClipFile, FifteenBitColourKeepsTheTopFiveBitsOfEachChannel) {
-    const std::pair<uint32_t, uint32_t> cases[] = {
-        {0x00FFFFFF, 0xFFF8F8F8}, {0xFFF8F8F8, 0xFFF8F8F8}, {0x12345678, 0xFF305078},
-        {0x00000000, 0xFF000000}, {0xAA070707, 0xFF000000}, {0x00FF0000, 0xFFF80000},
-        {0x0000FF00, 0xFF00F800}, {0x000000FF, 0xFF0000F8}};
-    for (auto [stored, decoded] : cases)
-        EXPECT_EQ(UnpackRgb15(PackRgb15(stored)), decoded) << std::hex << stored;
-    EXPECT_EQ(PackRgb15(0x00FFFFFF), 0x7FFF);
+TEST(ClipFile, FifteenBitColourRoundsWhenPackingAndRepeatsBitsWhenUnpacking) {
+    // Colour in, word, colour out: black and white stay as they are, every channel lands on the
+    // nearest of the 32 levels, and a level comes back with its top bits repeated below.
+    const struct {
+        uint32_t stored;
+        uint16_t word;
+        uint32_t decoded;
+    } cases[] = {
+        {0x00FFFFFF, 0x7FFF, 0xFFFFFFFF}, {0xFFF8F8F8, 0x7BDE, 0xFFF7F7F7},
+        {0x00000000, 0x0000, 0xFF000000}, {0xAA030303, 0x0000, 0xFF000000},
+        {0x00050505, 0x0421, 0xFF080808}, {0x00FF0000, 0x7C00, 0xFFFF0000},
+        {0x0000FF00, 0x03E0, 0xFF00FF00}, {0x000000FF, 0x001F, 0xFF0000FF},
+        {0x00808080, 0x4210, 0xFF848484}, {0x007B7B7B, 0x3DEF, 0xFF7B7B7B},
+        {0x12345678, 0x194F, 0xFF31527B},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PackRgb15(c.stored), c.word) << std::hex << c.stored;
+        EXPECT_EQ(UnpackRgb15(c.word), c.decoded) << std::hex << c.word;
+    }
+    // Every level survives unpacking and packing again, and every channel value comes back within
+    // half a level's step of itself.
+    for (uint32_t level = 0; level < 32; ++level) {
+        const uint16_t word = static_cast<uint16_t>(level << 10 | level << 5 | level);
+        EXPECT_EQ(PackRgb15(UnpackRgb15(word)), word) << level;
+    }
+    for (uint32_t c = 0; c < 256; ++c) {
+        const uint32_t back = UnpackRgb15(PackRgb15(c << 16 | c << 8 | c)) & 0xFF;
+        EXPECT_LE(std::abs(int(back) - int(c)), 4) << c;
+    }
+}
+
+TEST(ClipFile, WrittenFifteenBitFramesRoundLikeThePackFunction) {
+    // 256 pixels with every channel value (and the two other channels apart), so the writer's
+    // whole-vector path meets each value.
+    TempDir dir;
+    std::vector<uint32_t> colours;
+    std::vector<uint8_t> frame(256 * 4);
+    for (uint32_t c = 0; c < 256; ++c) {
+        colours.push_back(0x80000000u | c << 16 | ((c * 7) & 0xFF) << 8 | (255 - c));
+        std::memcpy(&frame[c * 4], &colours.back(), 4);
+    }
+    ASSERT_TRUE(appendFrame("a.clip", 16, 16, frame, ClipPixelFormat::Rgb15));
+    ClipFile clip;
+    ASSERT_TRUE(LoadClip("a.clip", clip));
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(DecodeFrame(clip, 0, pixels));
+    ASSERT_EQ(pixels.size(), colours.size() * 4);
+    for (size_t i = 0; i < colours.size(); ++i)
+        EXPECT_EQ(pixelAt(pixels, i), UnpackRgb15(PackRgb15(colours[i]))) << i;
+    EXPECT_EQ(pixelAt(pixels, 255), 0xFFFFF700u); // c = 255: red 255, green 249 -> 247, blue 0
 }
 
 TEST(ClipFile, RecordLayoutIsByteExact) {
@@ -267,14 +310,14 @@ TEST(ClipFile, LongNamesAreCutTo31BytesOnACharacterBoundary) {
 TEST(ClipFile, TinyFramesPackIntoValidRecords) {
     TempDir dir;
     // One pixel of 15-bit colour is 2 bytes, which zlib expands well beyond a 4-byte buffer.
-    ASSERT_TRUE(appendFrame("a.clip", 1, 1, bgraPixels({0xFF808080})));
+    ASSERT_TRUE(appendFrame("a.clip", 1, 1, bgraPixels({0xFF848484})));
     ASSERT_TRUE(appendFrame("a.clip", 0, 0, {}));
     ClipFile clip;
     ASSERT_TRUE(LoadClip("a.clip", clip));
     ASSERT_EQ(clip.frames.size(), 2u);
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(DecodeFrame(clip, 0, pixels));
-    EXPECT_EQ(pixelAt(pixels, 0), 0xFF808080u);
+    EXPECT_EQ(pixelAt(pixels, 0), 0xFF848484u);
     ASSERT_TRUE(DecodeFrame(clip, 1, pixels));
     EXPECT_TRUE(pixels.empty());
 }

@@ -160,13 +160,14 @@ TEST(ConvertClip, OneFrameGivesOneOpaqueImageWithTheFileFields) {
     EXPECT_EQ(image.delayCs, 12);
     EXPECT_EQ(image.disposal, kDisposalNone);
     EXPECT_EQ(image.transparent, NO_TRANSPARENT_COLOR);
-    // Two colours: the frame and its darkened band; frame 0 has no white bar.
+    // Two colours: the frame (its channels on the nearest 15-bit levels) and its darkened band;
+    // frame 0 has no white bar.
     const GifColorType& top = gif.palette[image.indexes[0]];
     EXPECT_EQ((std::array<int, 3>{top.Red, top.Green, top.Blue}),
-              (std::array<int, 3>{32, 128, 248}));
+              (std::array<int, 3>{33, 132, 247}));
     const GifColorType& band = gif.palette[image.indexes[29 * 40]];
     EXPECT_EQ((std::array<int, 3>{band.Red, band.Green, band.Blue}),
-              (std::array<int, 3>{16, 64, 124}));
+              (std::array<int, 3>{16, 66, 123}));
     for (uint8_t index : image.indexes)
         EXPECT_LT(index, 2);
 }
@@ -293,7 +294,7 @@ TEST(ConvertClip, MappingThreadsDoNotChangeTheResult) {
             std::atomic<float> progress{0};
             MappingJob job{&pointers, &images,   &quantizer, dither,
                            &cancel,   &progress, 0,          uint32_t(prepared.size()),
-                           40,        24,        threads};
+                           40,        24,        threads,    {}};
             MapFrames(job);
             EXPECT_EQ(progress.load(), 1.0f);
             results.push_back(std::move(images));
@@ -525,7 +526,7 @@ TEST(ConvertClip, DitheringKeepsIndex255Free) {
     GifImages images;
     images.images.resize(frames.size());
     std::atomic<uint8_t> cancel{0};
-    MappingJob job{&pointers, &images, &quantizer, 1, &cancel, nullptr, 0, 3, 64, 48, 2};
+    MappingJob job{&pointers, &images, &quantizer, 1, &cancel, nullptr, 0, 3, 64, 48, 2, {}};
     ASSERT_TRUE(MapFrames(job));
     for (size_t i = 0; i < frames.size(); ++i) {
         ASSERT_EQ(images.images[i].indexes.size(), size_t(64) * 48);

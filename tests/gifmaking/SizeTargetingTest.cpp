@@ -1,4 +1,5 @@
 #include "gifmaking/SizeTargeting.h"
+#include "gifmaking/SizePlanner.h"
 #include "tests/gifmaking/TestFrames.h"
 #include "tests/support/TempDir.h"
 
@@ -117,6 +118,41 @@ TEST(ConvertToSize, RunsUntilTheFileIsBelowTheLimit) {
 
     testing::GifDump gif = testing::readGif("out.gif");
     EXPECT_EQ(uint32_t(gif.width), loop.runs.back().boxWidth);
+}
+
+TEST(ConvertToSize, TheCarefulLoopFillsTheLimitAndKeepsTheBestPass) {
+    // Noise, whose GIF grows with the area: the whole picture is far above the limit.
+    TempDir dir;
+    std::vector<testing::Frame> frames;
+    for (uint32_t i = 0; i < 4; ++i)
+        frames.push_back(testing::randomFrame(700, 350, i));
+    ASSERT_TRUE(testing::writeClip("work.clip", frames, 700, 350));
+    ClipFile clip;
+    ASSERT_TRUE(LoadClip("work.clip", clip));
+    for (const uint64_t limit : {uint64_t{300000}, uint64_t{120000}}) {
+        SCOPED_TRACE(limit);
+        std::vector<SizeRun> runs;
+        ConversionJob job = jobFor(clip, "out.gif");
+        job.best = true;
+        EXPECT_EQ(
+            ConvertToSize(job, limit, false, [&](const SizeRun& run) { runs.push_back(run); }),
+            SizeVerdict::Finished);
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_LE(runs.size(), 5u);
+        EXPECT_LT(runs[0].boxWidth, 700u); // the probe
+        const uint64_t bytes = MeasureFile("out.gif");
+        EXPECT_LT(bytes, limit);
+        EXPECT_GE(double(bytes), kFillShare * double(limit));
+        // The file is the widest pass below the limit, whichever pass that was.
+        const SizeRun* widest = nullptr;
+        for (const SizeRun& run : runs)
+            if (run.fileBytes < limit && (widest == nullptr || run.boxWidth > widest->boxWidth))
+                widest = &run;
+        ASSERT_NE(widest, nullptr);
+        EXPECT_EQ(bytes, widest->fileBytes);
+        EXPECT_EQ(uint32_t(testing::readGif("out.gif").width), widest->boxWidth);
+        EXPECT_FALSE(std::filesystem::exists("out.gif.fit"));
+    }
 }
 
 TEST(ConvertToSize, DeletesTheClipOnlyWhenFinished) {

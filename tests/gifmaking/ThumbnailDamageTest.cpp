@@ -39,10 +39,10 @@ TEST(ThumbnailDamage, AnAbsurdSizeIsSkippedAndTheRecordsAroundItCount) {
     TempDir dir;
     std::filesystem::create_directory("movies");
     ThumbnailIndex index;
-    ASSERT_TRUE(AddThumbnail(index, "before", 4, 2, solid(4, 2, 0xFF0000F8)));
+    ASSERT_TRUE(AddThumbnail(index, "before", 4, 2, solid(4, 2, 0xFF0000FF)));
     const size_t goodEnd = std::filesystem::file_size(kThumbnailDbPath);
-    ASSERT_TRUE(AddThumbnail(index, "damaged", 4, 2, solid(4, 2, 0xFF00F800)));
-    ASSERT_TRUE(AddThumbnail(index, "after", 3, 3, solid(3, 3, 0xFFF80000)));
+    ASSERT_TRUE(AddThumbnail(index, "damaged", 4, 2, solid(4, 2, 0xFF00FF00)));
+    ASSERT_TRUE(AddThumbnail(index, "after", 3, 3, solid(3, 3, 0xFFFF0000)));
 
     // The middle record now claims 1048576 x 1048576 pixels: 4 TiB decoded.
     std::string bytes = ReadFile(kThumbnailDbPath);
@@ -55,7 +55,7 @@ TEST(ThumbnailDamage, AnAbsurdSizeIsSkippedAndTheRecordsAroundItCount) {
     EXPECT_EQ(loaded.entries.size(), 2u);
     EXPECT_EQ(FindThumbnail(loaded, "damaged"), nullptr);
     ASSERT_NE(FindThumbnail(loaded, "after"), nullptr);
-    EXPECT_EQ(FindThumbnail(loaded, "after")->pixels, solid(3, 3, 0xFFF80000));
+    EXPECT_EQ(FindThumbnail(loaded, "after")->pixels, solid(3, 3, 0xFFFF0000));
 
     // The clip picture refuses such a record the same way instead of allocating for it.
     ClipFile database;
@@ -129,8 +129,8 @@ TEST(ClipPicture, FramesComeAtTheirOwnSizeAndShortRecordsAreFilledBlack) {
     ASSERT_TRUE(RenderClipFrame(clip, 0, picture));
     ASSERT_EQ(picture.pixels.size(), 6u * 5 * 4);
     EXPECT_EQ(testing::pixelAt(picture.pixels, 6, 0, 4), 0xFF000000u);
-    EXPECT_EQ(testing::pixelAt(picture.pixels, 6, 5, 3) | 0x07070700u,
-              testing::pixelAt(first, 6, 5, 3) | 0x07070700u);
+    EXPECT_EQ(testing::pixelAt(picture.pixels, 6, 5, 3),
+              UnpackRgb15(PackRgb15(testing::pixelAt(first, 6, 5, 3))));
 }
 
 } // namespace

@@ -25,7 +25,7 @@ TEST(ThumbnailIndex, TheLastRecordOfANameCountsAfterLoading) {
     ThumbnailIndex index;
     ASSERT_TRUE(AddThumbnail(index, "2014.01.14.11.06.50", 4, 2, solid(4, 2, 8, 16, 24)));
     ASSERT_TRUE(AddThumbnail(index, "2014.01.14.11.06.51", 3, 3, solid(3, 3, 0, 0, 0)));
-    ASSERT_TRUE(AddThumbnail(index, "2014.01.14.11.06.50", 2, 1, solid(2, 1, 248, 0, 8)));
+    ASSERT_TRUE(AddThumbnail(index, "2014.01.14.11.06.50", 2, 1, solid(2, 1, 255, 0, 8)));
     EXPECT_EQ(FindThumbnail(index, "2014.01.14.11.06.50")->width, 2);
 
     ThumbnailIndex loaded;
@@ -35,7 +35,7 @@ TEST(ThumbnailIndex, TheLastRecordOfANameCountsAfterLoading) {
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->width, 2);
     EXPECT_EQ(entry->height, 1);
-    EXPECT_EQ(entry->pixels, solid(2, 1, 248, 0, 8)); // channels already on 15-bit steps
+    EXPECT_EQ(entry->pixels, solid(2, 1, 255, 0, 8)); // channels already on 15-bit steps
 
     ClipFile database;
     ASSERT_TRUE(LoadClip(kThumbnailDbPath, database));
@@ -52,7 +52,7 @@ TEST(ThumbnailIndex, RecordsReadAtStartAreDecodedWhenFirstAskedForAndGiveWhatLoa
     ThumbnailIndex index;
     ASSERT_TRUE(AddThumbnail(index, "a", 4, 2, solid(4, 2, 8, 16, 24)));
     ASSERT_TRUE(AddThumbnail(index, "b", 3, 3, solid(3, 3, 0, 0, 0)));
-    ASSERT_TRUE(AddThumbnail(index, "a", 2, 1, solid(2, 1, 248, 0, 8)));
+    ASSERT_TRUE(AddThumbnail(index, "a", 2, 1, solid(2, 1, 255, 0, 8)));
     ThumbnailIndex whole;
     LoadThumbnails(whole);
 
@@ -72,9 +72,9 @@ TEST(ThumbnailIndex, RecordsReadAtStartAreDecodedWhenFirstAskedForAndGiveWhatLoa
     // A picture added before its older record was decoded is the one found.
     ThumbnailIndex added;
     LoadThumbnailRecords(added);
-    ASSERT_TRUE(AddThumbnail(added, "b", 1, 1, solid(1, 1, 248, 248, 248)));
+    ASSERT_TRUE(AddThumbnail(added, "b", 1, 1, solid(1, 1, 255, 255, 255)));
     ASSERT_NE(FindThumbnail(added, "b"), nullptr);
-    EXPECT_EQ(FindThumbnail(added, "b")->pixels, solid(1, 1, 248, 248, 248));
+    EXPECT_EQ(FindThumbnail(added, "b")->pixels, solid(1, 1, 255, 255, 255));
 }
 
 TEST(ThumbnailIndex, NamesAreExactAndCaseSensitive) {

@@ -227,10 +227,10 @@ TEST_F(LibraryTest, AnOrphanClipFromAKilledRecordingBecomesAWorkAndConverts) {
 TEST_F(LibraryTest, ADamagedThumbnailDatabaseStartsTheLibraryWithTheGoodRecords) {
     for (const char* name : {"2014.01.01.00.00.01", "2014.01.01.00.00.02"})
         ASSERT_TRUE(gifWritten(name, testing::screenFrames(1, 20, 20), 20, 20));
-    addThumbnail("2014.01.01.00.00.01", 20, 20, 0xFF0000F8);
+    addThumbnail("2014.01.01.00.00.01", 20, 20, 0xFF0000FF);
     const auto goodEnd = std::filesystem::file_size(kThumbnailDbPath);
-    addThumbnail("2014.01.01.00.00.09", 20, 20, 0xFF00F800);
-    addThumbnail("2014.01.01.00.00.02", 20, 20, 0xFFF80000);
+    addThumbnail("2014.01.01.00.00.09", 20, 20, 0xFF00FF00);
+    addThumbnail("2014.01.01.00.00.02", 20, 20, 0xFFFF0000);
     std::string bytes = testing::ReadFile(kThumbnailDbPath);
     for (size_t at : {goodEnd + 36, goodEnd + 40}) // 1048576 x 1048576
         bytes.replace(at, 4, std::string("\0\0\x10\0", 4));
@@ -240,15 +240,16 @@ TEST_F(LibraryTest, ADamagedThumbnailDatabaseStartsTheLibraryWithTheGoodRecords)
     LoadThumbnails(thumbnails);
     open();
     ASSERT_EQ(library->tiles().size(), 2u);
-    EXPECT_EQ(tile(0)->picture().pixel(3, 3) & 0xFFFFFF, 0xF80000u);
-    EXPECT_EQ(tile(1)->picture().pixel(3, 3) & 0xFFFFFF, 0x0000F8u);
+    EXPECT_EQ(tile(0)->picture().pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(tile(1)->picture().pixel(3, 3) & 0xFFFFFF, 0x0000FFu);
 }
 
 TEST_F(LibraryTest, OpeningDrawsTheThumbnailsInViewAtOnceAndTheOthersAfterwards) {
     // Ten works, newest first on the page; in a view 360 pixels high the first three show.
     const int works = 10;
     auto nameOf = [](int i) { return "2014.01.01.00.00." + std::to_string(10 + i); };
-    auto colourOf = [](int i) { return 0xFF000000u | uint32_t(8 * (i + 1)) << 16; };
+    // Reds on the levels of 15-bit colour, which thumbnails keep exactly.
+    auto colourOf = [](int i) { return 0xFF000000u | uint32_t((i + 1) << 3 | (i + 1) >> 2) << 16; };
     for (int i = 0; i < works; ++i) {
         ASSERT_TRUE(gifWritten(nameOf(i), testing::screenFrames(1, 20, 20), 20, 20));
         addThumbnail(nameOf(i), 20, 20, colourOf(i));

@@ -19,10 +19,11 @@ using testing::Frame;
 using testing::TempDir;
 
 constexpr int32_t kWidth = 40, kHeight = 30;
-constexpr uint32_t kTop = 0xFFF0F0F0u; // the upper half of every frame
-// Colours whose low three bits are clear pass through 15-bit clips and a palette unchanged.
-constexpr uint32_t kColours[] = {0xFF8040C0u, 0xFF20A040u, 0xFFC02020u, 0xFF2020C8u,
-                                 0xFF808000u, 0xFF008080u, 0xFF606060u, 0xFFE0A000u};
+constexpr uint32_t kTop = 0xFFEFEFEFu; // the upper half of every frame
+// Colours whose channels are on the 32 levels of 15-bit colour pass through 15-bit clips and a
+// palette unchanged.
+constexpr uint32_t kColours[] = {0xFF8442C6u, 0xFF21A542u, 0xFFC62121u, 0xFF2121C6u,
+                                 0xFF848400u, 0xFF008484u, 0xFF636363u, 0xFFDEA500u};
 
 // Frame i: its lower half in colour i, its upper half light grey (rows are stored bottom-up). A
 // GIF made from them carries its position bar in the bottom rows, which the checks stay above.

@@ -292,7 +292,7 @@ TEST_F(CaptureThreadTest,
     ASSERT_TRUE(DecodeFrame(clip, count - 1, last));
     ASSERT_EQ(first.size(), size_t(480 * 270 * 4));
     // The red square sits at the top-left in frame 0 (scaled by a quarter) and moved since.
-    EXPECT_EQ(pixelAt(first, 480, 270, 25, 25), 0xF80000u);
+    EXPECT_EQ(pixelAt(first, 480, 270, 25, 25), 0xFF0000u);
     EXPECT_NE(first, last);
 }
 

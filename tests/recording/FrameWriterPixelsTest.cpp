@@ -48,19 +48,19 @@ TEST(FrameWriterPixelsTest, DecodedFramesAndThumbnailAreWhatTheyWere) {
     const WriterCase cases[] = {
         {"full screen",
          {1920, 1080, 480, 270},
-         {"1c469a82f8f2663d", "cd02e23083007465", "a4706c032701e2b5", "0958a5b7ad66c87e"}},
+         {"48c95a20556756a3", "ee0f8276bb76499c", "8eee5463ee8f559f", "0958a5b7ad66c87e"}},
         {"odd sizes",
          {1283, 725, 480, 271},
-         {"3b0979e0d62c39cd", "944ba6c438c41ffd", "39313bb7725e2c7d", "f793de0830c29f1d"}},
+         {"146ef67ebaba7cd0", "e5aad13724a67e36", "40957a8a2b19e532", "f793de0830c29f1d"}},
         {"tall, limited by height",
          {333, 1001, 106, 320},
-         {"f0af3d3872beba6d", "55ddecb390305d75", "e001adbdbd3dfd95", "f594aabcba7d7371"}},
+         {"39c4959051a2524b", "2de12a4892c8e14f", "964514868d13d20c", "f594aabcba7d7371"}},
         {"small, kept",
          {203, 97, 203, 97},
-         {"ae042255211d8178", "eb5e237e5baed6d8", "404c2c3ce7036be0", "a69f0b82b5888ea6"}},
+         {"6e9971e63ff026f3", "00b33fc794477887", "cb69ed44b8f4630c", "a69f0b82b5888ea6"}},
         {"narrower than a thumbnail",
          {150, 90, 150, 90},
-         {"bf3d4c1d042496ed", "a8d1a0a180705a3d", "6bacde55177aab85", "c0577382044cedfe"}},
+         {"1f1a565bbf13860b", "4ec6aa2c94170ea3", "763e69021dac3dbf", "c0577382044cedfe"}},
     };
     testing::TempDir dir;
     for (const WriterCase& each : cases) {

@@ -33,7 +33,7 @@ constexpr int kLeft = 100, kTop = 50, kRight = 300, kBottom = 200;
 constexpr int kPointerX = 150, kPointerY = 90;
 
 // 15-bit colours as the clip keeps them, 0xRRGGBB.
-constexpr uint32_t kRed = 0xF80000, kBlue = 0x0000F8, kGreen = 0x00F800;
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 
 uint32_t pixelAt(const std::vector<uint8_t>& pixels, int width, int height, int x, int y) {
     const uint8_t* p = pixels.data() + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;

@@ -39,6 +39,7 @@ void expectSameSettings(const RecorderSettings& a, const RecorderSettings& b) {
     EXPECT_EQ(a.more.countdown, b.more.countdown);
     EXPECT_EQ(a.more.cursor, b.more.cursor);
     EXPECT_EQ(a.more.notify, b.more.notify);
+    EXPECT_EQ(a.more.best, b.more.best);
 }
 
 // The file as every version before the pause hotkey and "[more]" wrote it.
@@ -60,7 +61,8 @@ constexpr char kNewSectionsByDefault[] =
     "[more]\n"
     "//开始录像前倒数的秒数，必须是0、3、5其中之一\ncountdown=0\n"
     "//是否录下鼠标指针\ncursor=0\n"
-    "//动图生成时是否通知\nnotify=1";
+    "//动图生成时是否通知\nnotify=1\n"
+    "//画质优先：同样的体积下画面更清晰\nbest=0";
 
 TEST(SaveSettings, WritesTheFileTextByteForByte) {
     TempDir dir;
@@ -153,8 +155,7 @@ TEST(Settings, EveryValidRecordSurvivesSaveAndLoad) {
                 saved.more = {.countdown = mega == 1   ? 0
                                            : mega == 2 ? 3
                                                        : 5,
-                              .cursor = time < 10,
-                              .notify = fps != 12};
+                              .cursor = time<10, .notify = fps != 12, .best = time> 6};
                 ASSERT_TRUE(SaveSettings("Vorplex.ini", saved));
                 RecorderSettings loaded = ZeroedSettings();
                 ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
@@ -341,12 +342,13 @@ TEST(LoadSettings, ThePauseAndMoreSectionsWithAndWithoutTheirKeys) {
     const Case cases[] = {
         {"[main]\nfps=8\n[hotkey]\nchar=F9\n", shiftF9, {}},
         {"[main]\n[pause]\nctrl=1\nshift=0\nalt=1\nchar=P\n"
-         "[more]\ncountdown=5\ncursor=1\nnotify=0\n",
+         "[more]\ncountdown=5\ncursor=1\nnotify=0\nbest=1\n",
          {.ctrl = 1, .alt = 1, .key = 'P'},
-         {.countdown = 5, .cursor = true, .notify = false}},
+         {.countdown = 5, .cursor = true, .notify = false, .best = true}},
         // An empty pause section: no pause hotkey, as with "[hotkey]".
         {"[main]\n[pause]\n[more]\ncountdown=3\n", {}, {.countdown = 3}},
         {"[more]\ncursor=1\n", shiftF9, {.cursor = true}},
+        {"[more]\nbest=1\n", shiftF9, {.best = true}},
         {"[MORE]\nCountdown=4\nnotify=0\n", shiftF9, {.notify = false}},
         {"[more]\ncountdown=-3\n[pause]\nshift=1\nchar=Enter\n", {.shift = 1}, {.countdown = 0}},
         // The keys in another section are not taken for them.
@@ -361,6 +363,7 @@ TEST(LoadSettings, ThePauseAndMoreSectionsWithAndWithoutTheirKeys) {
         EXPECT_EQ(loaded.more.countdown, c.more.countdown) << c.text;
         EXPECT_EQ(loaded.more.cursor, c.more.cursor) << c.text;
         EXPECT_EQ(loaded.more.notify, c.more.notify) << c.text;
+        EXPECT_EQ(loaded.more.best, c.more.best) << c.text;
     }
 }
 

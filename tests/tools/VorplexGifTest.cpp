@@ -80,7 +80,7 @@ TEST(VorplexGif, PackWritesOneFifteenBitRecordPerPicture) {
     ASSERT_TRUE(DecodeFrame(clip, 1, pixels));
     uint32_t topLeft;
     std::memcpy(&topLeft, &pixels[size_t(19) * 30 * 4], 4);
-    EXPECT_EQ(topLeft, 0xFFF88040u);
+    EXPECT_EQ(topLeft, 0xFFFF8442u);
     EXPECT_EQ(tool("pack x.clip a.png").status, 0);
     ClipFile plain;
     ASSERT_TRUE(LoadClip("x.clip", plain));
@@ -105,6 +105,11 @@ TEST(VorplexGif, ConvertPrintsOneLinePerRunAndKeepsTheClip) {
 
     Result info = tool("info out.gif");
     EXPECT_EQ(info.out, "frames 4 64x48 480\n0 120\n1 120\n2 120\n3 120\n");
+    // The careful GIF: the same frames and delays, one run for frames this small.
+    Result best = tool("convert --best in.clip best.gif");
+    EXPECT_EQ(best.status, 0);
+    EXPECT_TRUE(best.out.rfind("run 1: box 64x48 -> ", 0) == 0) << best.out;
+    EXPECT_EQ(tool("info best.gif").out, info.out);
     EXPECT_EQ(tool("convert --mega 3 --delete-clip in.clip out.gif").status, 0);
     EXPECT_FALSE(std::filesystem::exists("in.clip"));
 }

@@ -33,7 +33,7 @@ constexpr int kBadUsage = 2;
 const char kUsage[] =
     "usage: vorplex-gif --version\n"
     "       vorplex-gif pack [--fps N] OUT.clip FRAME.png...\n"
-    "       vorplex-gif convert [--mega 1|2|3] [--dither] [--delete-clip] CLIP OUT.gif\n"
+    "       vorplex-gif convert [--mega 1|2|3] [--dither] [--best] [--delete-clip] CLIP OUT.gif\n"
     "       vorplex-gif info FILE\n"
     "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
     "                          [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
@@ -44,7 +44,9 @@ const char kUsage[] =
     "         (N from 1 to 12, default 8); all pictures must have the size of the first.\n"
     "convert  converts the clip again and again, shrinking the frames, until the GIF is below\n"
     "         the target (default 1 MB); prints one line per run. The clip stays unless\n"
-    "         --delete-clip is given.\n"
+    "         --delete-clip is given. --best makes the careful GIF (画质优先): frames cropped\n"
+    "         to what changed, lossy LZW, and runs that grow or shrink until the GIF fills\n"
+    "         the target.\n"
     "info     for a clip or a thumbnail database: one line per record, 'index name WxH duration\n"
     "         format rawLength packedLength' (an empty name shows as -); for a GIF: 'frames N\n"
     "         WxH total_ms' and one line per frame with its delay in ms.\n"
@@ -166,7 +168,7 @@ const char* stageText(vp::ConversionStage stage) {
 
 int convert(const std::vector<std::string>& args) {
     int mega = 1;
-    bool dither = false, deleteClip = false;
+    bool dither = false, deleteClip = false, best = false;
     std::vector<std::string> paths;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--mega" && i + 1 < args.size()) {
@@ -174,6 +176,8 @@ int convert(const std::vector<std::string>& args) {
                 return usage("--mega takes 1, 2 or 3");
         } else if (args[i] == "--dither") {
             dither = true;
+        } else if (args[i] == "--best") {
+            best = true;
         } else if (args[i] == "--delete-clip") {
             deleteClip = true;
         } else if (args[i].rfind("--", 0) == 0) {
@@ -201,6 +205,7 @@ int convert(const std::vector<std::string>& args) {
     job.cancel = &cancel;
     job.written = &written;
     job.dither = dither ? 1 : 0;
+    job.best = best;
     job.runProgress = &progress;
     job.runStage = &stage;
 

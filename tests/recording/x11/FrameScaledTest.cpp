@@ -70,7 +70,7 @@ TEST(FrameScaled, AWholeScreenFrameRecordsEveryDevicePixel) {
     EXPECT_EQ(clip.frames[0].height, 269);
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(DecodeFrame(clip, 0, pixels));
-    EXPECT_EQ(pixelAt(pixels, 480, 269, 478, 240), 0x0000F8u);           // the blue block
+    EXPECT_EQ(pixelAt(pixels, 480, 269, 478, 240), 0x0000FFu);           // the blue block
     EXPECT_NE(pixelAt(pixels, 480, 269, 240, 0) & 0xF80000u, 0xF80000u); // no red ring
 }
 

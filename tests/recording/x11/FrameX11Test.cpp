@@ -139,7 +139,7 @@ TEST_F(FrameX11, TheToolbarRecordsTheInsideOfTheFrame) {
     EXPECT_EQ(clip.frames[0].height, 269);
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(DecodeFrame(clip, 0, pixels));
-    EXPECT_EQ(pixelAt(pixels, 480, 269, 478, 240), 0x0000F8u);           // the blue block
+    EXPECT_EQ(pixelAt(pixels, 480, 269, 478, 240), 0x0000FFu);           // the blue block
     EXPECT_NE(pixelAt(pixels, 480, 269, 240, 0) & 0xF80000u, 0xF80000u); // no red ring
 
     ThumbnailIndex index;
@@ -178,8 +178,8 @@ TEST_F(FrameX11, TheCountdownsDigitsAreNotInTheClip) {
         ASSERT_TRUE(DecodeFrame(clip, i, pixels));
         const int32_t width = clip.frames[size_t(i)].width;
         const int32_t height = clip.frames[size_t(i)].height;
-        EXPECT_EQ(pixelAt(pixels, width, height, width / 2, height / 2), 0x0000F8u) << i;
-        EXPECT_EQ(pixelAt(pixels, width, height, width / 2 + 30, height / 2), 0x0000F8u) << i;
+        EXPECT_EQ(pixelAt(pixels, width, height, width / 2, height / 2), 0x0000FFu) << i;
+        EXPECT_EQ(pixelAt(pixels, width, height, width / 2 + 30, height / 2), 0x0000FFu) << i;
     }
 }
 

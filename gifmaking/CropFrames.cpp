@@ -1,0 +1,209 @@
+#include "gifmaking/CropFrames.h"
+
+#include "gifmaking/LzwCoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace vp {
+
+namespace {
+
+constexpr uint8_t kTransparent = 255;
+// The share of a pixel's largest step to a neighbour that a lossy run may stray from its colour.
+constexpr uint32_t kMaskShareHundredths = 25;
+
+bool cancelled(const std::atomic<uint8_t>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
+}
+
+// The buffers one coder thread reuses from frame to frame.
+struct CropScratch {
+    LzwCoder coder;
+    std::vector<uint8_t> exact, withHoles, unchanged, other;
+    std::vector<uint32_t> tolerances;
+};
+
+// How far a lossy run may stray at each pixel of the rectangle: a share of the largest colour
+// step to its four neighbours, at most `tolerance`. Near an edge (text, lines) a stray colour
+// hides in the step; in a smooth gradient or a flat area, where it would draw streaks, the pixel
+// allows next to nothing.
+void maskedTolerances(const GifImages& images, const uint8_t* image, const ChangedRect& rect,
+                      uint32_t tolerance, std::vector<uint32_t>& out) {
+    const int32_t width = images.width, height = images.height;
+    out.resize(size_t(rect.width) * size_t(rect.height));
+    const uint32_t share = kMaskShareHundredths;
+    for (int32_t y = 0; y < rect.height; ++y) {
+        const int32_t top = rect.top + y;
+        const uint8_t* row = image + size_t(height - 1 - top) * size_t(width);
+        const uint8_t* above = top > 0 ? row + width : nullptr;
+        const uint8_t* below = top + 1 < height ? row - width : nullptr;
+        for (int32_t x = 0; x < rect.width; ++x) {
+            const int32_t column = rect.left + x;
+            const uint8_t* colour = images.palette[row[column]];
+            uint32_t step = 0;
+            auto consider = [&](uint8_t index) {
+                step = std::max(step, LzwColourDistance(colour, images.palette[index]));
+            };
+            if (column > 0)
+                consider(row[column - 1]);
+            if (column + 1 < width)
+                consider(row[column + 1]);
+            if (above != nullptr)
+                consider(above[column]);
+            if (below != nullptr)
+                consider(below[column]);
+            out[size_t(y) * size_t(rect.width) + size_t(x)] =
+                uint32_t(std::min<uint64_t>(tolerance, uint64_t(step) * share / 100));
+        }
+    }
+}
+
+void codeFrame(const GifImages& images, size_t i, uint32_t tolerance, CropScratch& scratch,
+               CodedFrame& frame) {
+    const int32_t width = images.width, height = images.height;
+    const uint8_t* image = images.images[i].indexes.data();
+    const uint8_t* shown = i > 0 ? images.images[i - 1].indexes.data() : nullptr;
+    frame.delayCs = images.images[i].delayCs;
+    ChangedRect rect{0, 0, width, height};
+    if (shown != nullptr && !FindChangedRect(shown, image, width, height, rect)) {
+        // Nothing changed: one transparent pixel keeps the frame and its delay.
+        frame.left = frame.top = 0;
+        frame.width = frame.height = 1;
+        frame.transparent = true;
+        const uint8_t pixel = kTransparent;
+        scratch.coder.code(&pixel, 1, frame.data);
+        return;
+    }
+    frame.left = static_cast<uint16_t>(rect.left);
+    frame.top = static_cast<uint16_t>(rect.top);
+    frame.width = static_cast<uint16_t>(rect.width);
+    frame.height = static_cast<uint16_t>(rect.height);
+    const size_t count = size_t(rect.width) * size_t(rect.height);
+    scratch.exact.resize(count);
+    scratch.withHoles.resize(count);
+    scratch.unchanged.resize(count);
+    size_t holes = 0;
+    for (int32_t y = 0; y < rect.height; ++y) {
+        const size_t row = size_t(height - 1 - (rect.top + y)) * size_t(width) + size_t(rect.left);
+        const size_t at = size_t(y) * size_t(rect.width);
+        std::memcpy(&scratch.exact[at], image + row, size_t(rect.width));
+        for (int32_t x = 0; x < rect.width; ++x) {
+            const bool same = shown != nullptr && shown[row + size_t(x)] == image[row + size_t(x)];
+            scratch.unchanged[at + size_t(x)] = same ? 1 : 0;
+            scratch.withHoles[at + size_t(x)] = same ? kTransparent : image[row + size_t(x)];
+            holes += same ? 1 : 0;
+        }
+    }
+    LzwLossyPixels lossy;
+    lossy.palette = images.palette;
+    lossy.trueIndexes = scratch.exact.data();
+    lossy.unchanged = scratch.unchanged.data();
+    if (tolerance > 0) {
+        maskedTolerances(images, image, rect, tolerance, scratch.tolerances);
+        lossy.tolerances = scratch.tolerances.data();
+    }
+    frame.transparent = false;
+    frame.data.clear();
+    scratch.coder.code(scratch.exact.data(), count, frame.data, &lossy);
+    if (holes == 0)
+        return;
+    scratch.other.clear();
+    lossy.transparentIndex = kTransparent;
+    scratch.coder.code(scratch.withHoles.data(), count, scratch.other, &lossy);
+    if (scratch.other.size() < frame.data.size()) {
+        frame.data.swap(scratch.other);
+        frame.transparent = true;
+    }
+}
+
+bool cropOnThreads(const GifImages& images, const CropOptions& options, CodedGif& out,
+                   std::atomic<float>* progress, const std::atomic<uint8_t>* cancel) {
+    const size_t count = images.images.size();
+    const size_t pixels = size_t(images.width) * size_t(images.height);
+    if (images.width <= 0 || images.height <= 0 || images.width > 65535 || images.height > 65535 ||
+        count == 0)
+        return false;
+    for (const GifImage& image : images.images)
+        if (image.indexes.size() != pixels)
+            return false;
+    out.width = images.width;
+    out.height = images.height;
+    std::memcpy(out.palette, images.palette, sizeof out.palette);
+    out.frames.assign(count, CodedFrame{});
+
+    std::atomic<size_t> next{0}, coded{0};
+    std::atomic<bool> failed{false};
+    // Runs on helper threads: what it cannot allocate fails the coding, not the process.
+    auto work = [&](bool reportsProgress) {
+        try {
+            auto scratch = std::make_unique<CropScratch>();
+            while (!failed.load(std::memory_order_relaxed) && !cancelled(cancel)) {
+                const size_t i = next.fetch_add(1, std::memory_order_relaxed);
+                if (i >= count)
+                    break;
+                codeFrame(images, i, options.lossyTolerance, *scratch, out.frames[i]);
+                const size_t done = coded.fetch_add(1, std::memory_order_relaxed) + 1;
+                if (reportsProgress && progress != nullptr)
+                    progress->store(float(done) / float(count), std::memory_order_relaxed);
+            }
+        } catch (...) {
+            failed.store(true, std::memory_order_relaxed);
+        }
+    };
+    uint32_t threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+    threads = std::clamp<uint32_t>(threads, 1, 8);
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(threads - 1);
+        for (uint32_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work, false);
+    } catch (...) {
+        // The helpers that did start share the frames with this thread.
+    }
+    work(true);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return !failed.load(std::memory_order_relaxed) && !cancelled(cancel) &&
+           coded.load(std::memory_order_relaxed) == count;
+}
+
+} // namespace
+
+bool FindChangedRect(const uint8_t* shown, const uint8_t* image, int32_t width, int32_t height,
+                     ChangedRect& rect) {
+    int32_t left = width, right = -1, top = height, bottom = -1;
+    for (int32_t y = 0; y < height; ++y) { // from the top line
+        const size_t row = size_t(height - 1 - y) * size_t(width);
+        const uint8_t* a = shown + row;
+        const uint8_t* b = image + row;
+        if (std::memcmp(a, b, size_t(width)) == 0)
+            continue;
+        top = std::min(top, y);
+        bottom = y;
+        int32_t first = 0;
+        while (a[first] == b[first])
+            ++first;
+        int32_t last = width - 1;
+        while (a[last] == b[last])
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0)
+        return false;
+    rect = ChangedRect{left, top, right - left + 1, bottom - top + 1};
+    return true;
+}
+
+bool CropFrames(const GifImages& images, const CropOptions& options, CodedGif& out,
+                std::atomic<float>* progress, const std::atomic<uint8_t>* cancel) {
+    try {
+        return cropOnThreads(images, options, out, progress, cancel);
+    } catch (...) {
+        return false; // the frame table could not be made; no coder was started
+    }
+}
+
+} // namespace vp
