@@ -73,8 +73,10 @@ bool writeCodedGif(const CodedGif& gif, std::FILE* file, std::atomic<float>* pro
         frameHead(frame, head);
         ok = !frame.data.empty() && std::fwrite(head, 1, sizeof head, file) == sizeof head &&
              std::fwrite(frame.data.data(), 1, frame.data.size(), file) == frame.data.size();
-        if (progress != nullptr)
+        if (progress != nullptr) {
             progress->store(float(i + 1) / float(count), std::memory_order_relaxed);
+            progress->notify_all(); // its watcher waits on it
+        }
     }
     return ok && std::fputc(0x3B, file) != EOF && std::fflush(file) == 0;
 }

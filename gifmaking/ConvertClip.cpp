@@ -43,9 +43,12 @@ template <typename T> void store(std::atomic<T>* target, T value) {
         target->store(value, std::memory_order_release);
 }
 
+// Progress is stored and its watcher woken (a library's queue waits on it rather than polling).
 void setProgress(std::atomic<float>* progress, float value) {
-    if (progress != nullptr)
+    if (progress != nullptr) {
         progress->store(value, std::memory_order_relaxed);
+        progress->notify_all();
+    }
 }
 
 void setStage(const ConversionJob& job, ConversionStage stage) {

@@ -145,8 +145,10 @@ bool cropOnThreads(const GifImages& images, const CropOptions& options, CodedGif
                     break;
                 codeFrame(images, i, options.lossyTolerance, *scratch, out.frames[i]);
                 const size_t done = coded.fetch_add(1, std::memory_order_relaxed) + 1;
-                if (reportsProgress && progress != nullptr)
+                if (reportsProgress && progress != nullptr) {
                     progress->store(float(done) / float(count), std::memory_order_relaxed);
+                    progress->notify_all(); // its watcher waits on it
+                }
             }
         } catch (...) {
             failed.store(true, std::memory_order_relaxed);

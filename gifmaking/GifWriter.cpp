@@ -109,9 +109,11 @@ bool cancelled(const std::atomic<uint8_t>* cancel) {
 }
 
 void reportProgress(std::atomic<float>* progress, size_t done, size_t count) {
-    if (progress != nullptr)
+    if (progress != nullptr) {
         progress->store(static_cast<float>(done) / static_cast<float>(count),
                         std::memory_order_relaxed);
+        progress->notify_all(); // its watcher waits on it
+    }
 }
 
 bool writeGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress,

@@ -1,7 +1,7 @@
 #include "gifmaking/SizeTargeting.h"
 
 #include "gifmaking/ConvertClip.h"
-#include "gifmaking/SizePlanner.h"
+#include "gifmaking/SizeLoop.h"
 
 #include <unistd.h>
 
@@ -86,38 +86,20 @@ SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteCli
     };
 
     const ClipFrame& first = job.clip->frames[0];
-    const uint32_t frameWidth = static_cast<uint32_t>(std::max(first.width, 0));
-    const uint32_t frameHeight = static_cast<uint32_t>(std::max(first.height, 0));
     SizePlanInput plan;
-    plan.frameWidth = frameWidth;
-    plan.frameHeight = frameHeight;
+    plan.frameWidth = static_cast<uint32_t>(std::max(first.width, 0));
+    plan.frameHeight = static_cast<uint32_t>(std::max(first.height, 0));
     plan.frames = static_cast<uint32_t>(job.clip->frames.size());
     plan.clipBytes = job.clip->bytes.size();
     plan.limitBytes = limitBytes;
     plan.best = job.best;
-    SizePlanner planner(plan);
-    // A GIF below the limit that a later, larger pass may replace waits here; it is put back when
-    // that pass does not do better.
-    const std::string asidePath = job.outputPath + ".fit";
-    bool aside = false;
-    auto restoreAside = [&] {
-        if (aside)
-            aside = std::rename(asidePath.c_str(), job.outputPath.c_str()) != 0;
-        return !aside;
-    };
-    auto dropAside = [&] {
-        if (aside)
-            ::unlink(asidePath.c_str());
-        aside = false;
-    };
-    SizeStep step = planner.first();
+    SizeLoop loop(plan, job.outputPath);
+    SizeStep step = loop.first();
     for (int32_t run = 1;; ++run) {
-        // The frame's own size runs unscaled (target 0 x 0); a smaller box scales.
-        const bool ownSize = step.boxWidth == frameWidth && step.boxHeight == frameHeight;
-        job.targetWidth = ownSize ? 0 : step.boxWidth;
-        job.targetHeight = ownSize ? 0 : step.boxHeight;
+        job.targetWidth = loop.targetWidth(step);
+        job.targetHeight = loop.targetHeight(step);
         if (cancelRequested()) {
-            restoreAside();
+            loop.abandon();
             return SizeVerdict::Shrink;
         }
         auto start = std::chrono::steady_clock::now();
@@ -125,34 +107,19 @@ SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteCli
         auto elapsed =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
         if (cancelRequested()) {
-            restoreAside();
+            loop.abandon();
             return SizeVerdict::Shrink;
         }
-        uint64_t bytes =
-            job.written->load(std::memory_order_acquire) != 0 ? MeasureFile(job.outputPath) : 0;
+        const SizeStep ran = step;
+        step = loop.next(job.written->load(std::memory_order_acquire) != 0, elapsed.count());
         if (onRun)
-            onRun(SizeRun{run, step.boxWidth, step.boxHeight, bytes, elapsed.count()});
-        step = planner.next(SizePass{step.boxWidth, step.boxHeight, bytes, elapsed.count()});
-        if (step.verdict == SizeVerdict::Finished) {
-            const bool lastPass = planner.keptPass() == run - 1;
-            if (lastPass)
-                dropAside();
-            else if (!restoreAside())
-                return SizeVerdict::Unmeasurable;
-            if (deleteClip) {
-                std::error_code error;
-                std::filesystem::remove(job.clip->path, error);
-            }
+            onRun(SizeRun{run, ran.boxWidth, ran.boxHeight, loop.lastBytes(), elapsed.count()});
+        if (step.verdict == SizeVerdict::Finished && deleteClip) {
+            std::error_code error;
+            std::filesystem::remove(job.clip->path, error);
+        }
+        if (step.verdict != SizeVerdict::Shrink)
             return step.verdict;
-        }
-        if (step.verdict != SizeVerdict::Shrink) {
-            dropAside();
-            return step.verdict;
-        }
-        if (planner.keepAside()) {
-            dropAside();
-            aside = std::rename(job.outputPath.c_str(), asidePath.c_str()) == 0;
-        }
     }
 }
 

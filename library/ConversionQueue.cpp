@@ -4,17 +4,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace vp {
 
+namespace {
+// The progress a pass's reporter is woken with when the pass is over: no real progress is below 0.
+constexpr float kPassEnded = -1.0f;
+} // namespace
+
 // One pass of a work: the flags and progress the conversion thread shares with the queue, the
-// thread, and the reporter that posts the progress within a stage while the thread runs.
+// thread, and the reporter that posts the progress within a stage as the engine reports it.
 struct ConversionQueue::Pass {
     uint64_t id = 0;
     std::atomic<uint8_t> done{0};
@@ -24,9 +26,6 @@ struct ConversionQueue::Pass {
     std::atomic<ConversionStage> stage{ConversionStage::None};
     ConversionThread thread;
     std::thread reporter;
-    std::mutex mutex;
-    std::condition_variable endedSignal;
-    bool ended = false; // under mutex: the conversion thread has done its last act but posting
     // Interface thread: the latest stage the work heard of. Stages only go forward within a pass,
     // and a report the reporter read just before a change of stage may arrive after it.
     ConversionStage toldStage = ConversionStage::None;
@@ -117,39 +116,42 @@ bool ConversionQueue::startPass(ConversionClient& work, ConversionJob job) {
         post([this, id, stage] { passProgressed(id, stage, 0.0f); });
     };
     const bool started = pass->thread.Start(std::move(job), [this, pass, id] {
-        {
-            std::lock_guard<std::mutex> lock(pass->mutex);
-            pass->ended = true;
-        }
-        pass->endedSignal.notify_all();
+        wakeReporterForEnd(*pass);
         post([this, id] { passEnded(id); });
     });
     if (!started) {
         // No thread to be had: the pass ends like one that wrote nothing.
-        pass->ended = true;
         post([this, id] { passEnded(id); });
         return true;
     }
     try {
         pass->reporter = std::thread([this, pass, id] {
             LowerCurrentThreadPriority(); // below the interface, like the pass it reports on
-            float reported = -1.0f;
-            std::unique_lock<std::mutex> lock(pass->mutex);
-            while (!pass->endedSignal.wait_for(
-                lock, std::chrono::milliseconds(kConversionProgressPeriodMs),
-                [pass] { return pass->ended; })) {
+            // Each store of the pass's progress wakes this thread (the engine notifies), which
+            // posts the new value; the end of the pass wakes it with kPassEnded.
+            float seen = pass->progress.load();
+            while (seen != kPassEnded) { // a quick pass may be over before this thread starts
+                pass->progress.wait(seen);
+                seen = pass->progress.load();
+                if (seen == kPassEnded)
+                    break;
                 const ConversionStage stage = pass->stage.load();
-                const float progress = pass->progress.load();
-                if (stage == ConversionStage::None || progress == reported)
-                    continue;
-                reported = progress;
-                post([this, id, stage, progress] { passProgressed(id, stage, progress); });
+                if (stage != ConversionStage::None)
+                    post([this, id, stage, progress = seen] {
+                        passProgressed(id, stage, progress);
+                    });
             }
         });
     } catch (const std::system_error&) {
         // No reporter: the work hears of the stages and the end only.
     }
     return true;
+}
+
+void ConversionQueue::wakeReporterForEnd(Pass& pass) {
+    // The conversion has returned (or was joined), so nothing stores a progress after this.
+    pass.progress.store(kPassEnded);
+    pass.progress.notify_all();
 }
 
 void ConversionQueue::passProgressed(uint64_t passId, ConversionStage stage, float progress) {
@@ -179,11 +181,7 @@ void ConversionQueue::stopPass() {
         return;
     m_pass->thread.RequestStop();
     m_pass->thread.Join();
-    {
-        std::lock_guard<std::mutex> lock(m_pass->mutex);
-        m_pass->ended = true;
-    }
-    m_pass->endedSignal.notify_all();
+    wakeReporterForEnd(*m_pass);
     if (m_pass->reporter.joinable())
         m_pass->reporter.join();
     m_pass.reset(); // its end, posted already or not at all, finds no pass of its number

@@ -38,9 +38,6 @@ protected:
     ~ConversionClient() = default;
 };
 
-// How often a running pass reports its progress within a stage.
-inline constexpr int kConversionProgressPeriodMs = 100;
-
 class ConversionQueue {
 public:
     explicit ConversionQueue(InterfacePoster& poster);
@@ -79,6 +76,7 @@ private:
     void post(std::function<void()> call);
     void scheduleTurn();
     void handTurn();
+    static void wakeReporterForEnd(Pass& pass);
     void passProgressed(uint64_t passId, ConversionStage stage, float progress);
     void passEnded(uint64_t passId);
     // Cancels the running pass and waits for its threads.

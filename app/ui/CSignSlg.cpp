@@ -37,7 +37,7 @@ ControlTemplate button(int id, const std::string& text, Rect rect) {
 // One row per setting: its label at the left, its buttons after it; the note above the two size
 // rows (file size, then frame size); confirm, cancel and apply at the bottom right.
 DialogTemplate signTemplate() {
-    DialogTemplate t{CSignSlg::kTemplateId, 588, 544, "设置", {}};
+    DialogTemplate t{CSignSlg::kTemplateId, 588, 580, "设置", {}};
     auto& c = t.controls;
     c.push_back(label(1043, "帧/秒", 16));
     for (int i = 0; i < 12; ++i) {
@@ -85,6 +85,8 @@ DialogTemplate signTemplate() {
     c.push_back(button(CSignSlg::kCursorButton, "录制鼠标指针", at(kRowLeft, 472, 120)));
     c.push_back(label(1108, "通知", 508));
     c.push_back(button(CSignSlg::kNotifyButton, "完成时通知", at(kRowLeft, 508, 120)));
+    c.push_back(label(1110, "画质", 544));
+    c.push_back(button(CSignSlg::kBestButton, "画质优先", at(kRowLeft, 544, 120)));
     return t;
 }
 
@@ -112,6 +114,7 @@ constexpr Hint kHints[] = {
     {1105, "按下录像后倒数5秒再开始，倒数的数字不会录进动图"},
     {CSignSlg::kCursorButton, "把鼠标指针录进动图，适合录制操作教程"},
     {CSignSlg::kNotifyButton, "录像面板隐藏时，动图生成后在桌面右上角提示"},
+    {CSignSlg::kBestButton, "同样的体积下画面更清晰：只存每帧变化的部分，尽量用满目标大小"},
 };
 
 std::string hintOf(int id) {
@@ -194,6 +197,7 @@ void CSignSlg::onInitDialog() {
     m_countdown = live.more.countdown;
     m_cursor = live.more.cursor;
     m_notify = live.more.notify;
+    m_best = live.more.best;
 
     // Every row's buttons and labels are owner-drawn over the template's controls.
     const QImage sheet = loadPngResource(CSelectButton::kSpritePng);
@@ -232,6 +236,7 @@ void CSignSlg::onInitDialog() {
     select(countdownId(m_countdown), true);
     select(kCursorButton, m_cursor);
     select(kNotifyButton, m_notify);
+    select(kBestButton, m_best);
     showHotkeyInForce(m_hotkeyInForce);
     m_pauseButton->showHotkey(m_pauseInForce);
     m_host.onDesktopShortcutChanged = [this] {
@@ -307,8 +312,8 @@ void CSignSlg::onCommand(int id) {
     } else if (countdown != kCountdownIds.end()) {
         choose(m_countdown, kCountdowns[size_t(countdown - kCountdownIds.begin())],
                countdownId(m_countdown), id);
-    } else if (id == kCursorButton || id == kNotifyButton) {
-        bool& on = id == kCursorButton ? m_cursor : m_notify;
+    } else if (id == kCursorButton || id == kNotifyButton || id == kBestButton) {
+        bool& on = id == kCursorButton ? m_cursor : id == kNotifyButton ? m_notify : m_best;
         on = !on;
         select(id, on);
         markDirty();
@@ -374,9 +379,7 @@ void CSignSlg::apply() {
         live.heightMax = kFrameSizeChoices[size_t(m_frameSize)].heightMax;
     }
     live.dither = m_dither;
-    // The dialog has no row for "best" yet: it keeps what the file says.
-    live.more = {
-        .countdown = m_countdown, .cursor = m_cursor, .notify = m_notify, .best = live.more.best};
+    live.more = {.countdown = m_countdown, .cursor = m_cursor, .notify = m_notify, .best = m_best};
     live.sign = controlText(kSignEdit);
     if (m_time != live.time) {
         live.time = m_time;

@@ -39,6 +39,7 @@ public:
     static constexpr std::array<int32_t, 3> kCountdowns{0, 3, 5};
     static constexpr int kCursorButton = 1107;
     static constexpr int kNotifyButton = 1109;
+    static constexpr int kBestButton = 1111; // 画质优先: the careful GIF
     static constexpr int kConfirmButton = 1085;
     static constexpr int kApplyButton = 3;
 
@@ -57,6 +58,7 @@ public:
     int32_t chosenCountdown() const { return m_countdown; }
     bool chosenCursor() const { return m_cursor; }
     bool chosenNotify() const { return m_notify; }
+    bool chosenBest() const { return m_best; }
     bool pauseHotkeyChanged() const { return m_pauseChanged; }
     const HotkeySpec& newPauseHotkey() const { return m_newPause; }
     bool dirty() const { return m_dirty; }
@@ -103,6 +105,7 @@ private:
     int32_t m_countdown = 0;
     bool m_cursor = false;
     bool m_notify = true;
+    bool m_best = false;
 
     std::vector<std::unique_ptr<CSelectButton>> m_buttons;
     std::vector<std::unique_ptr<CNanoWnd>> m_labels;

@@ -171,23 +171,29 @@ void CMovieThumbnail::startOrStop() {
     if (m_converting) {
         StopConversion();
     } else if (m_clip && !m_clip->frames.empty()) {
-        // The frame's own size, unless the clip is too long to convert at that size at once.
-        const uint32_t width = static_cast<uint32_t>(std::max(m_clip->frames[0].width, 0));
-        const uint32_t height = static_cast<uint32_t>(std::max(m_clip->frames[0].height, 0));
-        const SizeStep box =
-            FirstRunBox(width, height, static_cast<uint32_t>(m_clip->frames.size()));
-        m_boxWidth = box.boxWidth;
-        m_boxHeight = box.boxHeight;
-        if (m_boxWidth == width && m_boxHeight == height)
-            startConversion(0, 0);
-        else
-            startConversion(m_boxWidth, m_boxHeight);
+        // The frame's own size, unless the clip is too long to convert at that size at once; with
+        // 画质优先 the loop starts with a small probe and fills the budget from there.
+        SizePlanInput plan;
+        plan.frameWidth = static_cast<uint32_t>(std::max(m_clip->frames[0].width, 0));
+        plan.frameHeight = static_cast<uint32_t>(std::max(m_clip->frames[0].height, 0));
+        plan.frames = static_cast<uint32_t>(m_clip->frames.size());
+        plan.clipBytes = m_clip->bytes.size();
+        plan.limitBytes = SizeLimitBytes(static_cast<uint32_t>(m_library.settings().fileMega));
+        plan.best = m_library.settings().more.best;
+        m_sizeLoop = std::make_unique<SizeLoop>(plan, MakeAppPath(gifPath()));
+        runPass(m_sizeLoop->first());
     } else if (m_clip) {
         // A clip without a single complete frame gives no GIF; it stays for the user to delete.
         m_failed = true;
         setStatus("录像文件已损坏");
     }
     Layout();
+}
+
+void CMovieThumbnail::runPass(const SizeStep& step) {
+    m_boxWidth = step.boxWidth;
+    m_boxHeight = step.boxHeight;
+    startConversion(m_sizeLoop->targetWidth(step), m_sizeLoop->targetHeight(step));
 }
 
 void CMovieThumbnail::startConversion(uint32_t targetWidth, uint32_t targetHeight) {
@@ -203,7 +209,9 @@ void CMovieThumbnail::startConversion(uint32_t targetWidth, uint32_t targetHeigh
     job.dither = m_library.settings().dither ? 1 : 0;
     job.targetWidth = targetWidth;
     job.targetHeight = targetHeight;
+    job.best = m_library.settings().more.best;
     m_shownStage = ConversionStage::None;
+    m_passStartMs = tickCountMs();
     m_library.conversions().startPass(*this, std::move(job));
 }
 
@@ -225,16 +233,16 @@ void CMovieThumbnail::conversionEnded(bool written) {
 }
 
 void CMovieThumbnail::checkSize(bool written) {
-    const uint64_t limit = SizeLimitBytes(static_cast<uint32_t>(m_library.settings().fileMega));
     // A run that put no GIF in place is measured as nothing: a GIF of that name from before (an
     // earlier run, or another work that once had the name) says nothing about this run.
-    const uint64_t bytes = written ? MeasureFile(MakeAppPath(gifPath())) : 0;
-    const SizeStep step = CheckGifSize(bytes, limit, m_boxWidth, m_boxHeight);
+    const SizeStep step =
+        m_sizeLoop->next(written, static_cast<double>(tickCountMs() - m_passStartMs));
     // Every verdict but a smaller box ends the work's turn.
     if (step.verdict != SizeVerdict::Shrink)
         m_library.conversions().passTurn(*this);
     switch (step.verdict) {
     case SizeVerdict::Finished:
+        m_sizeLoop.reset();
         ::unlink(MakeAppPath(clipPath()).c_str());
         m_clip.reset();
         m_shownFrame = -1;
@@ -244,9 +252,7 @@ void CMovieThumbnail::checkSize(bool written) {
             m_library.onGifReady(*this);
         break;
     case SizeVerdict::Shrink:
-        m_boxWidth = step.boxWidth;
-        m_boxHeight = step.boxHeight;
-        startConversion(m_boxWidth, m_boxHeight);
+        runPass(step);
         break;
     case SizeVerdict::Unmeasurable:
         // No GIF came out of the run: the clip is all there is of the work, so it stays.
@@ -266,6 +272,7 @@ void CMovieThumbnail::StopConversion() {
         return; // not converting: no run was started, or its end has been seen already
     m_converting = false;
     m_library.conversions().withdraw(*this);
+    m_sizeLoop.reset(); // the clip stays and converts again; a GIF kept aside goes
     m_statusBar.bar.setProgress(0);
 }
 

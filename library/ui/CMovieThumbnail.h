@@ -11,6 +11,7 @@
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/ConversionJob.h"
 #include "gifmaking/GifAnimation.h"
+#include "gifmaking/SizeLoop.h"
 #include "library/ConversionQueue.h"
 #include "platform/ClockTimer.h"
 #include "platform/Dialog.h"
@@ -115,6 +116,8 @@ private:
     // Out of the queue: no turn comes any more.
     void stopWaiting();
     void startOrStop();
+    // Starts the pass of a step of the size loop.
+    void runPass(const SizeStep& step);
     void startConversion(uint32_t targetWidth, uint32_t targetHeight);
     void checkSize(bool written);
     void conversionTurn() override;
@@ -155,6 +158,8 @@ private:
     ConversionStage m_shownStage = ConversionStage::None;
     uint32_t m_boxWidth = 0;
     uint32_t m_boxHeight = 0;
+    std::unique_ptr<SizeLoop> m_sizeLoop; // the passes of the conversion under way
+    uint64_t m_passStartMs = 0;
 };
 
 } // namespace vp

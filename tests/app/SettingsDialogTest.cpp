@@ -136,9 +136,12 @@ TEST_F(SettingsDialogTest, TheRowsBelowTheButtonsShowAndApplyThePauseHotkeyAndTh
     host.settingsFile = folder.filePath("Vorplex.ini").toStdString();
     host.registerPauseHotkey(0, 0, 1, kKeyF9);
     auto dialog = openSettings();
-    const std::set<int> added{
-        1100, CSignSlg::kPauseHotkeyButton, 1102, 1103, 1104, 1105, 1106, CSignSlg::kCursorButton,
-        1108, CSignSlg::kNotifyButton};
+    const std::set<int> added{1100, CSignSlg::kPauseHotkeyButton,
+                              1102, 1103,
+                              1104, 1105,
+                              1106, CSignSlg::kCursorButton,
+                              1108, CSignSlg::kNotifyButton,
+                              1110, CSignSlg::kBestButton};
     int lowestOlder = 0;
     for (const ControlTemplate& row : dialog->dialogTemplate().controls) {
         if (added.count(row.id) == 0)
@@ -155,10 +158,13 @@ TEST_F(SettingsDialogTest, TheRowsBelowTheButtonsShowAndApplyThePauseHotkeyAndTh
     EXPECT_TRUE(dialog->button(1103)->selected()); // no countdown
     EXPECT_FALSE(dialog->button(CSignSlg::kCursorButton)->selected());
     EXPECT_TRUE(dialog->button(CSignSlg::kNotifyButton)->selected());
+    EXPECT_FALSE(dialog->button(CSignSlg::kBestButton)->selected());
 
     click(dialog->button(1105)); // 5 seconds
     click(dialog->button(CSignSlg::kCursorButton));
     click(dialog->button(CSignSlg::kNotifyButton));
+    click(dialog->button(CSignSlg::kBestButton));
+    EXPECT_TRUE(dialog->button(CSignSlg::kBestButton)->selected());
     EXPECT_TRUE(dialog->button(1105)->selected());
     EXPECT_FALSE(dialog->button(1103)->selected());
     EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
@@ -181,6 +187,7 @@ TEST_F(SettingsDialogTest, TheRowsBelowTheButtonsShowAndApplyThePauseHotkeyAndTh
     EXPECT_EQ(onDisk.more.countdown, 5);
     EXPECT_TRUE(onDisk.more.cursor);
     EXPECT_FALSE(onDisk.more.notify);
+    EXPECT_TRUE(onDisk.more.best);
 
     // Picked, then cancelled: the applied pause hotkey stays registered.
     pick(*dialog, {"Alt"}, CKeyboardDlg::kConfirmIndex, CSignSlg::kPauseHotkeyButton);

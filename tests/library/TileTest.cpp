@@ -164,6 +164,31 @@ TEST_F(LibraryTest, ATooBigClipRunsAgainWithASmallerBoxAndLosesItsClipOnlyBelowT
             << caption;
 }
 
+// With 画质优先 the tile runs the filling loop (frames this small start at their own size, larger
+// ones with a probe), ending below the target and close to it, with no GIF kept aside left behind.
+TEST_F(LibraryTest, WithBestTheTileFillsTheTargetAndLeavesNoGifAside) {
+    settings.more.best = true;
+    ASSERT_TRUE(clipWritten(kWork, testing::noiseFrames(12, 320, 320), 320, 320));
+    open();
+    CMovieThumbnail* t = tile(0);
+    const std::string gif = std::string("gif/") + kWork + ".gif";
+    std::vector<uint32_t> widths;
+    ASSERT_TRUE(stepUntil([&] { return !t->hasClip() || t->hasFailed(); },
+                          [&] {
+                              if (t->isConverting() &&
+                                  (widths.empty() || widths.back() != t->boxWidth()))
+                                  widths.push_back(t->boxWidth());
+                          }));
+    EXPECT_FALSE(t->hasFailed());
+    ASSERT_GE(widths.size(), 2u);
+    EXPECT_EQ(widths[0], 320u);
+    const uint64_t bytes = MeasureFile(gif);
+    EXPECT_LT(bytes, SizeLimitBytes(1));
+    const testing::GifDump dump = testing::readGif(gif);
+    EXPECT_TRUE(bytes >= SizeLimitBytes(1) * 93 / 100 || dump.width == 320) << bytes;
+    EXPECT_FALSE(std::filesystem::exists(gif + ".fit"));
+}
+
 TEST_F(LibraryTest, AGifThatCannotBeMeasuredNeverCostsTheClip) {
     ASSERT_TRUE(clipWritten(kWork, testing::screenFrames(3, 40, 30), 40, 30));
     // Something that is not a file stands where the GIF goes: the run cannot put it there.

@@ -71,6 +71,8 @@ int TrimCommand(const std::vector<std::string>& args, int (*usage)(const char* p
             job.clipPath = args[++i];
         } else if (arg == "--dither") {
             job.dither = 1;
+        } else if (arg == "--best") {
+            job.best = true;
         } else if (arg.rfind("--", 0) == 0) {
             return usage(("unknown option or missing value: " + arg).c_str());
         } else {

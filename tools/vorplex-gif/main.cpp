@@ -38,7 +38,7 @@ const char kUsage[] =
     "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
     "                          [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
     "       vorplex-gif trim [--from MS] [--to MS] [--drop A-B]... [--mega 1|2|3] [--dither]\n"
-    "                        [--clip CLIP] IN.gif OUT.gif\n"
+    "                        [--best] [--clip CLIP] IN.gif OUT.gif\n"
     "\n"
     "pack     writes one 15-bit record per picture, in argument order, each lasting 1000 / N ms\n"
     "         (N from 1 to 12, default 8); all pictures must have the size of the first.\n"
@@ -63,7 +63,7 @@ const char kUsage[] =
     "         and converts them again until the GIF is below the target (default 1 MB). With\n"
     "         --clip, the work's clip gives the frames while it exists (no second palette).\n"
     "         Prints one line per run and 'kept N frames, T ms, from the clip|GIF'. OUT.gif may\n"
-    "         be IN.gif.\n";
+    "         be IN.gif. --best makes the careful GIF, as for convert.\n";
 
 int usage(const char* problem) {
     if (problem != nullptr)
