@@ -8,6 +8,7 @@
 
 #include "gifmaking/TrimFrames.h"
 #include "library/TrimHost.h"
+#include "library/WorkFiles.h"
 
 #include <cstdint>
 #include <ctime>
@@ -17,6 +18,17 @@
 
 namespace vp {
 
+// The moments a save into the same work passes, in this order. Whatever moment the process ends
+// at, RecoverInterruptedTrimSaves at the next start leaves the work listed: before the staged clip
+// is whole, the work stays as it was; after it, while the old GIF or the old clip is still in
+// place, the staged clip is dropped and the old files stand; once both are in the trash, the
+// staged clip becomes the work's clip and is converted as after a kill.
+enum class TrimSaveStep {
+    StagedClipWritten, // "movies/<name>.clip.trim" whole on the disk
+    OldGifInTrash,
+    OldClipInTrash,
+};
+
 struct TrimSaveJob {
     std::string workName;
     TrimRequest request;
@@ -25,6 +37,8 @@ struct TrimSaveJob {
     // do not show (the library's tiles). Called on the saving thread.
     std::time_t now = 0;
     std::function<bool(const std::string&)> taken;
+    // Told of each step of a save into the same work as it is done (tests end the process there).
+    std::function<void(TrimSaveStep)> reached;
 };
 
 struct TrimSaveOutcome {
@@ -43,5 +57,11 @@ struct TrimSaveOutcome {
 };
 
 TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job);
+
+// Finishes or undoes, in `moviesFolder`, the saves into a work that a process did not live to
+// finish (see TrimSaveStep), and removes the half-written files such a save leaves. Run at the
+// library's start, before the works are listed and while no save runs.
+void RecoverInterruptedTrimSaves(const std::string& gifFolder = kGifFolder,
+                                 const std::string& moviesFolder = kMoviesFolder);
 
 } // namespace vp

@@ -2,6 +2,8 @@
 
 #include "gifmaking/ThumbnailIndex.h"
 #include "library/ConversionThread.h"
+#include "library/TrimSaving.h"
+#include "library/UserTrash.h"
 #include "library/WorkFiles.h"
 #include "library/WorkText.h"
 #include "library/ui/CMovieThumbnail.h"
@@ -91,6 +93,9 @@ void CMovieLibraryDlg::onInitDialog() {
     m_firstWorkHint->setGeometry(2, 2, CMovieThumbnail::kWidth, CMovieThumbnail::kHeight);
     setHotkeyText(m_hotkeyText);
 
+    // A trim's save that the last run did not live to finish is finished or undone first, so
+    // that its work is listed once, from the files that hold it now.
+    RecoverInterruptedTrimSaves();
     // AddWork puts each tile at the top, so the list is walked from its oldest work up.
     const std::vector<std::string> paths = ListWorkPaths();
     m_deferThumbnails = true;
@@ -225,7 +230,7 @@ bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
     // The clip first: when it cannot go, nothing of the work has gone; when only the GIF stays,
     // the tile shows the finished work.
     for (const std::string& path : {tile->clipPath(), tile->gifPath()}) {
-        if (!ReadableFileExists(path) || moveToTrashOrDelete(MakeAppPath(path)))
+        if (!ReadableFileExists(path) || MoveFileToTrashOrDelete(MakeAppPath(path)))
             continue;
         tile->Resume();
         desktopServices().showError(this, "删除",
