@@ -29,6 +29,15 @@ bool endsWith(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+bool cancelled(const TrimSaveJob& job) {
+    return job.cancel != nullptr && job.cancel->load() != 0;
+}
+
+void giveUp(TrimSaveOutcome& outcome) {
+    outcome.cancelled = true;
+    outcome.error = std::string(kFailed) + "保存已取消，作品没有改变。";
+}
+
 std::string gatherFailure(const TrimOutcome& gathered) {
     if (gathered.unreadable)
         return std::string(kFailed) + "无法读取这个作品的帧，作品没有改变。";
@@ -66,6 +75,11 @@ void saveIntoSameWork(const TrimSaveJob& job, ClipFile kept, TrimSaveOutcome& ou
         return;
     }
     reached(TrimSaveStep::StagedClipWritten);
+    if (cancelled(job)) {
+        ::unlink(staged.c_str());
+        giveUp(outcome);
+        return;
+    }
     kept = ClipFile{}; // its bytes may be as large as the work's clip: not kept while waiting
     // A trim has to be undoable from the trash: where the GIF cannot go there, nothing changes.
     if (exists(gif) && MoveFileToTrash(gif) != TrashMove::Moved) {
@@ -116,6 +130,7 @@ TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
     gather.gifPath = MakeAppPath(GifPathOfWork(job.workName));
     gather.clipPath = MakeAppPath(ClipPathOfWork(job.workName));
     gather.request = job.request;
+    gather.cancel = job.cancel;
     if (!ReadableFileExists(gather.gifPath) && !ReadableFileExists(gather.clipPath)) {
         outcome.error = std::string(kFailed) + "这个作品的文件已不存在。";
         return outcome;
@@ -123,7 +138,14 @@ TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
     TrimOutcome gathered;
     ClipFile kept;
     if (!GatherKeptFrames(gather, gathered, kept) || kept.frames.empty()) {
-        outcome.error = gatherFailure(gathered);
+        if (gathered.cancelled || cancelled(job))
+            giveUp(outcome);
+        else
+            outcome.error = gatherFailure(gathered);
+        return outcome;
+    }
+    if (cancelled(job)) {
+        giveUp(outcome);
         return outcome;
     }
     outcome.keptFrames = static_cast<int32_t>(kept.frames.size());

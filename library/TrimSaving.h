@@ -10,6 +10,7 @@
 #include "library/TrimHost.h"
 #include "library/WorkFiles.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -39,6 +40,9 @@ struct TrimSaveJob {
     std::function<bool(const std::string&)> taken;
     // Told of each step of a save into the same work as it is done (tests end the process there).
     std::function<void(TrimSaveStep)> reached;
+    // Optional, only read: raised to give the save up. It is heeded until the kept frames are on
+    // the disk (the long part with a GIF of many frames); after that the save is a few renames.
+    std::atomic<uint8_t>* cancel = nullptr;
 };
 
 struct TrimSaveOutcome {
@@ -53,6 +57,7 @@ struct TrimSaveOutcome {
     // For the user, in Chinese; empty on success. On failure the work is as it was, unless the
     // text says otherwise.
     std::string error;
+    bool cancelled = false; // given up as asked; the work is as it was
     bool ok() const { return error.empty(); }
 };
 

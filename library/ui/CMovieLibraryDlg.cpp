@@ -313,6 +313,7 @@ void CMovieLibraryDlg::SaveTrim(const std::string& workName, const TrimRequest& 
     };
 
     auto save = std::make_unique<TrimSave>();
+    job.cancel = &save->cancel;
     save->id = ++m_lastTrimId;
     save->target = target;
     save->tile = tile;
@@ -350,7 +351,8 @@ void CMovieLibraryDlg::trimSaved(uint64_t id) {
     if (!outcome.ok()) {
         if (tile != nullptr && save->target == TrimTarget::SameWork)
             tile->EndTrim();
-        desktopServices().showError(this, "剪辑", outcome.error);
+        if (!outcome.cancelled) // the user asked for it: nothing to tell
+            desktopServices().showError(this, "剪辑", outcome.error);
         return;
     }
     // The last record of a name counts: the work's picture is its new first frame from now on,
@@ -364,7 +366,20 @@ void CMovieLibraryDlg::trimSaved(uint64_t id) {
         tile->TakeUpTrimmedClip();
 }
 
+bool CMovieLibraryDlg::CancelTrimSave(const std::string& workName) {
+    for (const std::unique_ptr<TrimSave>& save : m_trimSaves)
+        if (save->tile != nullptr && save->tile->workName() == workName) {
+            save->cancel = 1;
+            return true;
+        }
+    return false;
+}
+
 void CMovieLibraryDlg::joinTrimSaves() {
+    // A save still gathering its frames (a GIF of many thousands) is given up, so that closing
+    // waits for the frame at hand only; one already past that finishes its few renames.
+    for (const std::unique_ptr<TrimSave>& save : m_trimSaves)
+        save->cancel = 1;
     for (const std::unique_ptr<TrimSave>& save : m_trimSaves)
         if (save->thread.joinable())
             save->thread.join();

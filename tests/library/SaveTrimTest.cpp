@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -365,6 +366,34 @@ TEST_F(SaveTrimTest, TheNextStartRemovesClipsCutShortWhileTheyWereWritten) {
     EXPECT_EQ(filesIn("movies"), (std::set<std::string>{"notes.txt", "w.clip"}));
     EXPECT_EQ(ReadFile("movies/w.clip"), clipBytes);
     EXPECT_EQ(ListWorkPaths(), std::vector<std::string>{"gif/w.gif"});
+}
+
+// A save given up before its kept frames are gathered, or once they are on the disk but before the
+// old files move: either way the work stays as it was and nothing of the save is left.
+TEST_F(SaveTrimTest, ACancelledSaveLeavesTheWorkAsItWas) {
+    for (const bool afterStaging : {false, true}) {
+        SCOPED_TRACE(afterStaging ? "after the staged clip" : "before anything");
+        std::filesystem::remove_all("movies");
+        std::filesystem::remove_all("gif");
+        CreateWorkingFolders();
+        ASSERT_TRUE(writeSourceGif("w"));
+        const std::string gifBytes = ReadFile("gif/w.gif");
+        std::atomic<uint8_t> cancel{afterStaging ? uint8_t(0) : uint8_t(1)};
+        TrimSaveJob job;
+        job.workName = "w";
+        job.request = kRequest;
+        job.cancel = &cancel;
+        job.reached = [&cancel](TrimSaveStep step) {
+            if (step == TrimSaveStep::StagedClipWritten)
+                cancel = 1;
+        };
+        const TrimSaveOutcome outcome = SaveTrimmedWork(job);
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_EQ(ReadFile("gif/w.gif"), gifBytes);
+        EXPECT_TRUE(filesIn("movies").empty());
+        EXPECT_TRUE(trashed().empty());
+    }
 }
 
 } // namespace
