@@ -141,7 +141,8 @@ SingleInstance::Claim SingleInstance::claim(InstanceRequest request) {
     waited.start();
     for (;;) {
         if (const std::optional<Claim> answered = askRunningOne(path, request)) {
-            release();
+            if (*answered == Claim::AnotherRuns)
+                release(); // the folder is the running one's
             return *answered;
         }
         if (folder != FolderLock::HeldByAnother || waited.elapsed() >= kAnswerWaitMs)
@@ -150,11 +151,10 @@ SingleInstance::Claim SingleInstance::claim(InstanceRequest request) {
     }
     if (folder == FolderLock::HeldByAnother)
         return Claim::FolderInUse;
-    // Nobody answers: a socket left by a program that died is in the way.
-    if (!listen()) {
-        release();
+    // Nobody answers: a socket left by a program that died is in the way. Where no socket can be
+    // made the folder's lock is kept: it still keeps a second program off the folder.
+    if (!listen())
         return Claim::Failed;
-    }
     return Claim::First;
 }
 

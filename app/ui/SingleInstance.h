@@ -38,7 +38,7 @@ public:
         First,       // this process is the running instance now
         AnotherRuns, // another one answered and was given the request
         Failed,      // neither: the socket could not be made, or its place is not this user's
-                     // alone (the program runs unguarded)
+                     // alone (the program runs guarded by the folder's lock only, where it has it)
         FolderInUse, // another program holds the data folder and does not answer: this one must
                      // not run on it
     };

@@ -219,9 +219,8 @@ TEST_F(TrimTest, ATrimSaveEndedAtAnyStepLeavesTheWorkListedAtTheNextStart) {
         ASSERT_TRUE(writeWork(gif));
         const std::string original = ReadFile(gif.string());
         x.xdotool("mousemove 10 10");
-        ASSERT_NO_FATAL_FAILURE(start({{"LD_PRELOAD", VP_RENAME_EXIT_SHIM},
-                                       {"VP_RENAME_EXIT", c.endsAt},
-                                       {"ASAN_OPTIONS", "verify_asan_link_order=0"}}));
+        ASSERT_NO_FATAL_FAILURE(
+            start({{"LD_PRELOAD", VP_RENAME_EXIT_SHIM}, {"VP_RENAME_EXIT", c.endsAt}}));
         std::optional<WindowState> window;
         ASSERT_NO_FATAL_FAILURE(keepFramesEightToThirtyNine(window));
         ASSERT_TRUE(x.xdotool("key ctrl+s"));
