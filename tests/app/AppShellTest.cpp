@@ -534,6 +534,19 @@ TEST(SingleInstance, ASecondProgramOnTheFolderIsRefusedByTheLockWhenTheSocketIsG
     EXPECT_EQ(second.claim(), SingleInstance::Claim::FolderInUse);
     EXPECT_FALSE(second.isListening());
 
+    // The program itself says so and does not start.
+    Calls calls;
+    AppParts parts = partsCounting(calls);
+    std::vector<std::string> problems;
+    parts.reportProblem = [&problems](const std::string& problem) { problems.push_back(problem); };
+    CVorplexApp refused("", std::move(parts));
+    EXPECT_FALSE(refused.InitInstance());
+    EXPECT_EQ(calls.setUp, 0);
+    EXPECT_EQ(refused.mainFrame(), nullptr);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("数据文件夹"), std::string::npos) << problems[0];
+    refused.ExitInstance();
+
     // Once the first lets go, the folder is free whatever is left at the socket's place.
     first.release();
     SingleInstance third(dir.path().string());
