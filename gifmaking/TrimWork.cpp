@@ -47,7 +47,8 @@ std::vector<int32_t> ShownDelaysOfClip(const ClipFile& clip) {
     return delays;
 }
 
-bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept, ClipFile& clip) {
+bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept, ClipFile& clip,
+                     const std::atomic<uint8_t>* cancel) {
     clip = ClipFile{};
     try {
         // The records are written by the clip writer itself, into a stream held in memory.
@@ -57,6 +58,8 @@ bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept
             return false;
         FrameStore store(1);
         for (const KeptFrame& frame : kept) {
+            if (cancel != nullptr && cancel->load() != 0)
+                return false;
             FrameRecord& record = store.frames[0];
             if (!RenderGifFrame(animation, frame.index, record.pixels))
                 return false;
@@ -115,7 +118,12 @@ bool GatherKeptFrames(const TrimJob& job, TrimOutcome& outcome, ClipFile& kept) 
         return false;
     }
     outcome.kept = std::move(selection.frames);
-    if (!KeptFramesOfGif(animation, outcome.kept, kept)) {
+    if (!KeptFramesOfGif(animation, outcome.kept, kept, job.cancel)) {
+        if (job.cancel != nullptr && job.cancel->load() != 0) {
+            outcome.error = "the trim was cancelled";
+            outcome.cancelled = true;
+            return false;
+        }
         outcome.error = "the frames of " + job.gifPath + " cannot be decoded";
         outcome.unreadable = true;
         return false;

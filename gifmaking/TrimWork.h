@@ -34,8 +34,10 @@ std::vector<int32_t> ShownDelaysOfClip(const ClipFile& clip);
 bool LoadTrimSourceClip(const std::string& clipPath, ClipFile& clip);
 
 // The kept frames of the GIF decoded and packed as 32-bit records into a clip held in memory.
-// False (clip empty) when a frame cannot be decoded or memory runs out.
-bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept, ClipFile& clip);
+// False (clip empty) when a frame cannot be decoded, memory runs out or `cancel` (optional, only
+// read) is raised between two frames.
+bool KeptFramesOfGif(GifAnimation& animation, const std::vector<KeptFrame>& kept, ClipFile& clip,
+                     const std::atomic<uint8_t>* cancel = nullptr);
 
 struct TrimJob {
     std::string gifPath;  // the work's GIF
@@ -54,6 +56,7 @@ struct TrimOutcome {
     bool fromClip = false; // the frames came from the clip
     // The work's frames could not be read (rather than a request the work cannot meet).
     bool unreadable = false;
+    bool cancelled = false; // the job's cancel was raised while the frames were gathered
     std::vector<KeptFrame> kept;
     SizeVerdict verdict = SizeVerdict::Unmeasurable;
     bool ok() const { return error.empty(); }

@@ -20,6 +20,15 @@ QSize fitted(QSize size, QSize box) {
     return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+// The size made smaller, its shape kept, until `count` pictures of it stay within the budget.
+QSize withinBudget(QSize size, size_t count, size_t budgetBytes) {
+    const double bytes = 4.0 * size.width() * size.height() * double(count);
+    if (bytes <= double(budgetBytes))
+        return size;
+    const double scale = std::sqrt(double(budgetBytes) / bytes);
+    return QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+}
+
 } // namespace
 
 TrimFrameSource::TrimFrameSource(std::string gifPath, std::string clipPath, Boxes boxes,
@@ -137,20 +146,17 @@ bool TrimFrameSource::publishLoaded(std::vector<int32_t> delays, QSize frameSize
         fail("the work's frames have no size");
         return false;
     }
-    QSize preview = fitted(frameSize, m_boxes.preview);
-    const double bytes = 4.0 * preview.width() * preview.height() * double(delays.size());
-    if (bytes > double(m_boxes.previewBudgetBytes)) {
-        const double scale = std::sqrt(double(m_boxes.previewBudgetBytes) / bytes);
-        preview = QSize(std::max(1, int(preview.width() * scale)),
-                        std::max(1, int(preview.height() * scale)));
-    }
+    const QSize preview =
+        withinBudget(fitted(frameSize, m_boxes.preview), delays.size(), m_boxes.previewBudgetBytes);
+    const QSize strip =
+        withinBudget(fitted(frameSize, m_boxes.strip), delays.size(), m_boxes.stripBudgetBytes);
     {
         std::lock_guard lock(m_lock);
         m_fromClip = fromClip;
         m_delays = std::move(delays);
         m_frameSize = frameSize;
         m_previewSize = preview;
-        m_stripSize = fitted(frameSize, m_boxes.strip);
+        m_stripSize = strip;
         m_previews.reserve(m_delays.size());
         m_strips.reserve(m_delays.size());
     }

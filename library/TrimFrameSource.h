@@ -1,10 +1,10 @@
 // A work's frames for the trim window, decoded on a thread of their own, the first ones first,
 // from where saving the trim takes them: the work's clip while it exists and holds frames, else
 // its GIF as a viewer shows it. Each frame is kept twice: a preview picture (the frame fitted
-// into the preview's box, and made smaller still when the whole work would pass a memory budget)
-// and a small strip picture. The delays are the GIF's (a clip's as its GIF shows them), known
-// before the first frame. Created and read on the user-interface thread; the decoding thread only
-// writes under the lock and calls `onChange`.
+// into the preview's box) and a small strip picture (fitted into the strip's box), each made
+// smaller still where the work's frames together would pass a memory budget. The delays are the
+// GIF's (a clip's as its GIF shows them), known before the first frame. Created and read on the
+// user-interface thread; the decoding thread only writes under the lock and calls `onChange`.
 #pragma once
 
 #include <QImage>
@@ -26,11 +26,15 @@ public:
     // The preview pictures of a work together stay below this (300 frames of 290 x 193); the
     // window draws them at the size the preview box gives the work.
     static constexpr size_t kPreviewBudgetBytes = size_t{64} << 20;
+    // The strip pictures together stay below this (2,000 frames of the strip's 96 x 64): a GIF of
+    // tens of thousands of tiny frames gets smaller strip pictures, not gigabytes of them.
+    static constexpr size_t kStripBudgetBytes = size_t{48} << 20;
 
     struct Boxes {
         QSize preview; // frames are fitted into it (never enlarged); empty: full size
         QSize strip;   // the same for the strip pictures
         size_t previewBudgetBytes = kPreviewBudgetBytes;
+        size_t stripBudgetBytes = kStripBudgetBytes;
     };
 
     // Starts decoding. `onChange` runs on the decoding thread once the delays are known, after

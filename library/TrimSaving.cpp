@@ -2,8 +2,8 @@
 
 #include "gifmaking/ClipPicture.h"
 #include "gifmaking/TrimWork.h"
+#include "library/UserTrash.h"
 #include "library/WorkFiles.h"
-#include "platform/DesktopServices.h"
 #include "recording/FrameWriterThread.h"
 #include "recording/NewClip.h"
 #include "settings/AppPaths.h"
@@ -12,12 +12,31 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace vp {
 
 namespace {
 
 constexpr char kFailed[] = "剪辑失败：";
+// The kept frames of a save into the same work wait beside its clip under this name.
+constexpr char kStagedTail[] = ".trim";
+// What WriteClip writes before the file is whole.
+constexpr char kUnfinishedTail[] = ".tmp";
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool cancelled(const TrimSaveJob& job) {
+    return job.cancel != nullptr && job.cancel->load() != 0;
+}
+
+void giveUp(TrimSaveOutcome& outcome) {
+    outcome.cancelled = true;
+    outcome.error = std::string(kFailed) + "保存已取消，作品没有改变。";
+}
 
 std::string gatherFailure(const TrimOutcome& gathered) {
     if (gathered.unreadable)
@@ -38,34 +57,46 @@ bool exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
 
-// The kept frames take the work's own place: the new clip is written beside the old one first,
-// then the old GIF and clip go to the trash, then the new clip takes the clip's name. A crash
-// between the steps leaves the old clip without a GIF (the next start converts it again, the old
-// GIF being in the trash) or both old files in the trash: never a work lost.
+// The kept frames take the work's own place: the new clip is written whole beside the old one
+// first, then the old GIF and clip go to the trash, then the new clip takes the clip's name. Each
+// step is one rename, so that the next start can tell from the files which steps were done
+// (RecoverInterruptedTrimSaves).
 void saveIntoSameWork(const TrimSaveJob& job, ClipFile kept, TrimSaveOutcome& outcome) {
     const std::string gif = MakeAppPath(GifPathOfWork(job.workName));
     const std::string clip = MakeAppPath(ClipPathOfWork(job.workName));
-    const std::string staged = clip + ".trim";
+    const std::string staged = clip + kStagedTail;
+    const auto reached = [&job](TrimSaveStep step) {
+        if (job.reached)
+            job.reached(step);
+    };
     if (const std::string error = WriteClip(kept, staged); !error.empty()) {
         outcome.error =
             std::string(kFailed) + "无法写入剪辑后的录像（" + error + "），作品没有改变。";
         return;
     }
+    reached(TrimSaveStep::StagedClipWritten);
+    if (cancelled(job)) {
+        ::unlink(staged.c_str());
+        giveUp(outcome);
+        return;
+    }
     kept = ClipFile{}; // its bytes may be as large as the work's clip: not kept while waiting
     // A trim has to be undoable from the trash: where the GIF cannot go there, nothing changes.
-    if (exists(gif) && !moveToTrash(gif)) {
+    if (exists(gif) && MoveFileToTrash(gif) != TrashMove::Moved) {
         ::unlink(staged.c_str());
         outcome.error = std::string(kFailed) + "无法把原来的GIF移到回收站，作品没有改变。" +
                         "剪辑须能从回收站撤销：请确认回收站可用后再试。";
         return;
     }
-    if (exists(clip) && !moveToTrash(clip)) {
+    reached(TrimSaveStep::OldGifInTrash);
+    if (exists(clip) && MoveFileToTrash(clip) != TrashMove::Moved) {
         ::unlink(staged.c_str());
         outcome.error =
             std::string(kFailed) +
             "无法把原来的录像移到回收站。原来的GIF已在回收站，作品将从原来的录像重新生成。";
         return;
     }
+    reached(TrimSaveStep::OldClipInTrash);
     if (std::rename(staged.c_str(), clip.c_str()) != 0) {
         outcome.error = std::string(kFailed) + "无法把剪辑后的录像放到位（" + std::strerror(errno) +
                         "）。它保存在 " + staged + "，原来的GIF和录像在回收站里。";
@@ -99,6 +130,7 @@ TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
     gather.gifPath = MakeAppPath(GifPathOfWork(job.workName));
     gather.clipPath = MakeAppPath(ClipPathOfWork(job.workName));
     gather.request = job.request;
+    gather.cancel = job.cancel;
     if (!ReadableFileExists(gather.gifPath) && !ReadableFileExists(gather.clipPath)) {
         outcome.error = std::string(kFailed) + "这个作品的文件已不存在。";
         return outcome;
@@ -106,7 +138,14 @@ TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
     TrimOutcome gathered;
     ClipFile kept;
     if (!GatherKeptFrames(gather, gathered, kept) || kept.frames.empty()) {
-        outcome.error = gatherFailure(gathered);
+        if (gathered.cancelled || cancelled(job))
+            giveUp(outcome);
+        else
+            outcome.error = gatherFailure(gathered);
+        return outcome;
+    }
+    if (cancelled(job)) {
+        giveUp(outcome);
         return outcome;
     }
     outcome.keptFrames = static_cast<int32_t>(kept.frames.size());
@@ -123,6 +162,38 @@ TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
         outcome.thumbnailWidth = outcome.thumbnailHeight = 0;
     }
     return outcome;
+}
+
+void RecoverInterruptedTrimSaves(const std::string& gifFolder, const std::string& moviesFolder) {
+    namespace fs = std::filesystem;
+    const std::string stagedTail = std::string(".clip") + kStagedTail;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(moviesFolder, error), end; !error && it != end;
+         it.increment(error))
+        names.push_back(it->path().filename().string());
+    for (const std::string& name : names) {
+        const std::string path = moviesFolder + "/" + name;
+        // A clip cut short while it was written: the file it was to replace still stands, and
+        // nothing else writes here before the library starts.
+        if (endsWith(name, ".clip" + std::string(kUnfinishedTail)) ||
+            endsWith(name, stagedTail + kUnfinishedTail)) {
+            ::unlink(path.c_str());
+            continue;
+        }
+        if (!endsWith(name, stagedTail) || !ReadableFileExists(path))
+            continue;
+        const std::string work = name.substr(0, name.size() - stagedTail.size());
+        const std::string gif = gifFolder + "/" + work + ".gif";
+        const std::string clip = moviesFolder + "/" + work + ".clip";
+        // The old GIF goes to the trash before the old clip: while either is in place the save
+        // had not let go of the work, which stays as it was (converted again from its clip where
+        // its GIF is gone).
+        if (exists(gif) || exists(clip))
+            ::unlink(path.c_str());
+        else
+            std::rename(path.c_str(), clip.c_str());
+    }
 }
 
 } // namespace vp

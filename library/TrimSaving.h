@@ -8,7 +8,9 @@
 
 #include "gifmaking/TrimFrames.h"
 #include "library/TrimHost.h"
+#include "library/WorkFiles.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -16,6 +18,17 @@
 #include <vector>
 
 namespace vp {
+
+// The moments a save into the same work passes, in this order. Whatever moment the process ends
+// at, RecoverInterruptedTrimSaves at the next start leaves the work listed: before the staged clip
+// is whole, the work stays as it was; after it, while the old GIF or the old clip is still in
+// place, the staged clip is dropped and the old files stand; once both are in the trash, the
+// staged clip becomes the work's clip and is converted as after a kill.
+enum class TrimSaveStep {
+    StagedClipWritten, // "movies/<name>.clip.trim" whole on the disk
+    OldGifInTrash,
+    OldClipInTrash,
+};
 
 struct TrimSaveJob {
     std::string workName;
@@ -25,6 +38,11 @@ struct TrimSaveJob {
     // do not show (the library's tiles). Called on the saving thread.
     std::time_t now = 0;
     std::function<bool(const std::string&)> taken;
+    // Told of each step of a save into the same work as it is done (tests end the process there).
+    std::function<void(TrimSaveStep)> reached;
+    // Optional, only read: raised to give the save up. It is heeded until the kept frames are on
+    // the disk (the long part with a GIF of many frames); after that the save is a few renames.
+    std::atomic<uint8_t>* cancel = nullptr;
 };
 
 struct TrimSaveOutcome {
@@ -39,9 +57,16 @@ struct TrimSaveOutcome {
     // For the user, in Chinese; empty on success. On failure the work is as it was, unless the
     // text says otherwise.
     std::string error;
+    bool cancelled = false; // given up as asked; the work is as it was
     bool ok() const { return error.empty(); }
 };
 
 TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job);
+
+// Finishes or undoes, in `moviesFolder`, the saves into a work that a process did not live to
+// finish (see TrimSaveStep), and removes the half-written files such a save leaves. Run at the
+// library's start, before the works are listed and while no save runs.
+void RecoverInterruptedTrimSaves(const std::string& gifFolder = kGifFolder,
+                                 const std::string& moviesFolder = kMoviesFolder);
 
 } // namespace vp

@@ -1,7 +1,7 @@
 // What the windows ask of the desktop: open a web page in the default browser, show a file in the
-// user's file manager, ask where to save a file, report an error, track a popup menu, and move a
-// file to the trash. The desktop's own services are the default; tests install a double that
-// records the requests and answers the dialogs. User-interface thread only.
+// user's file manager, ask where to save a file, report an error and track a popup menu. The
+// desktop's own services are the default; tests install a double that records the requests and
+// answers the dialogs. User-interface thread only.
 #pragma once
 
 #include <QPoint>
@@ -44,15 +44,5 @@ public:
 DesktopServices& desktopServices();
 // Installs `services` (nullptr puts the desktop's back); the caller keeps ownership.
 void setDesktopServices(DesktopServices* services);
-
-// Moves the file into the user's trash (its folders made private to the user when missing), from
-// where the user can bring it back. False, with the file left where it is, when there is no trash
-// on the file's device or the move fails. Any thread.
-bool moveToTrash(const std::string& path);
-
-// Moves the file to the user's trash as moveToTrash does; where there is no trash on the file's
-// device, deletes it. A move into a trash that fails leaves the file where it is. False when the
-// file is still there afterwards. Any thread.
-bool moveToTrashOrDelete(const std::string& path);
 
 } // namespace vp

@@ -25,8 +25,16 @@ bool CVorplexApp::InitInstance() {
     InitStartupDirectory();
 
     m_instance = std::make_unique<SingleInstance>(StartupDirectory());
-    if (m_instance->claim(m_request) == SingleInstance::Claim::AnotherRuns)
+    const SingleInstance::Claim claimed = m_instance->claim(m_request);
+    if (claimed == SingleInstance::Claim::AnotherRuns)
         return false; // the running one shows its panel, toggles, pauses or cancels
+    if (claimed == SingleInstance::Claim::FolderInUse) {
+        // Two programs on one folder would write the same works: this one does not start.
+        if (m_parts.reportProblem)
+            m_parts.reportProblem("另一个 Vorplex 正在使用这个数据文件夹，但没有应答。"
+                                  "请先关闭它，再启动。");
+        return false;
+    }
     if (m_request == InstanceRequest::Pause || m_request == InstanceRequest::Cancel) {
         m_instance->release(); // no program runs, so no recording does: nothing to start for
         return false;

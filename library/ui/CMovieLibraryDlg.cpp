@@ -2,6 +2,8 @@
 
 #include "gifmaking/ThumbnailIndex.h"
 #include "library/ConversionThread.h"
+#include "library/TrimSaving.h"
+#include "library/UserTrash.h"
 #include "library/WorkFiles.h"
 #include "library/WorkText.h"
 #include "library/ui/CMovieThumbnail.h"
@@ -91,6 +93,9 @@ void CMovieLibraryDlg::onInitDialog() {
     m_firstWorkHint->setGeometry(2, 2, CMovieThumbnail::kWidth, CMovieThumbnail::kHeight);
     setHotkeyText(m_hotkeyText);
 
+    // A trim's save that the last run did not live to finish is finished or undone first, so
+    // that its work is listed once, from the files that hold it now.
+    RecoverInterruptedTrimSaves();
     // AddWork puts each tile at the top, so the list is walked from its oldest work up.
     const std::vector<std::string> paths = ListWorkPaths();
     m_deferThumbnails = true;
@@ -225,7 +230,7 @@ bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
     // The clip first: when it cannot go, nothing of the work has gone; when only the GIF stays,
     // the tile shows the finished work.
     for (const std::string& path : {tile->clipPath(), tile->gifPath()}) {
-        if (!ReadableFileExists(path) || moveToTrashOrDelete(MakeAppPath(path)))
+        if (!ReadableFileExists(path) || MoveFileToTrashOrDelete(MakeAppPath(path)))
             continue;
         tile->Resume();
         desktopServices().showError(this, "删除",
@@ -308,6 +313,7 @@ void CMovieLibraryDlg::SaveTrim(const std::string& workName, const TrimRequest& 
     };
 
     auto save = std::make_unique<TrimSave>();
+    job.cancel = &save->cancel;
     save->id = ++m_lastTrimId;
     save->target = target;
     save->tile = tile;
@@ -345,7 +351,8 @@ void CMovieLibraryDlg::trimSaved(uint64_t id) {
     if (!outcome.ok()) {
         if (tile != nullptr && save->target == TrimTarget::SameWork)
             tile->EndTrim();
-        desktopServices().showError(this, "剪辑", outcome.error);
+        if (!outcome.cancelled) // the user asked for it: nothing to tell
+            desktopServices().showError(this, "剪辑", outcome.error);
         return;
     }
     // The last record of a name counts: the work's picture is its new first frame from now on,
@@ -359,7 +366,20 @@ void CMovieLibraryDlg::trimSaved(uint64_t id) {
         tile->TakeUpTrimmedClip();
 }
 
+bool CMovieLibraryDlg::CancelTrimSave(const std::string& workName) {
+    for (const std::unique_ptr<TrimSave>& save : m_trimSaves)
+        if (save->tile != nullptr && save->tile->workName() == workName) {
+            save->cancel = 1;
+            return true;
+        }
+    return false;
+}
+
 void CMovieLibraryDlg::joinTrimSaves() {
+    // A save still gathering its frames (a GIF of many thousands) is given up, so that closing
+    // waits for the frame at hand only; one already past that finishes its few renames.
+    for (const std::unique_ptr<TrimSave>& save : m_trimSaves)
+        save->cancel = 1;
     for (const std::unique_ptr<TrimSave>& save : m_trimSaves)
         if (save->thread.joinable())
             save->thread.join();

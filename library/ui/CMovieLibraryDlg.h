@@ -18,6 +18,7 @@
 
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,6 +99,9 @@ public:
                   TrimTarget target) override;
     // The number of trims whose frames are being gathered and written.
     size_t trimsBeingSaved() const { return m_trimSaves.size(); }
+    // Gives up the save of the work's trim that is under way, if any: the work stays as it was.
+    // False when none runs.
+    bool CancelTrimSave(const std::string& workName);
 
     // A finished recording: its work goes to the top with its thumbnail, the view scrolls to the
     // top and the tiles are laid out again.
@@ -132,7 +136,8 @@ private:
         TrimTarget target = TrimTarget::SameWork;
         QPointer<CMovieThumbnail> tile;
         std::thread thread;
-        TrimSaveOutcome outcome; // written by the thread before it tells the page
+        TrimSaveOutcome outcome;        // written by the thread before it tells the page
+        std::atomic<uint8_t> cancel{0}; // raised to give the save up
     };
 
     void drawThumbnailsInView();

@@ -482,7 +482,10 @@ void CTrimDlg::paintStrip(QPainter& painter) {
         if (picture.isNull()) {
             painter.fillRect(cell, rgb(kEmptyCell));
         } else {
-            const QSize size = picture.size();
+            // A work of very many frames has smaller strip pictures: drawn at their cell's size.
+            QSize size = m_source->frameSize();
+            if (size.width() > cell.width() || size.height() > cell.height())
+                size = size.scaled(cell.size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
             painter.drawImage(QRect(cell.left() + (cell.width() - size.width()) / 2,
                                     cell.top() + (cell.height() - size.height()) / 2, size.width(),
                                     size.height()),

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QLocalSocket>
@@ -16,6 +17,8 @@
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -400,6 +403,156 @@ TEST(SingleInstance, AnotherUsersSocketInItsPlaceIsNoRunningInstance) {
     // The other user's program was never asked for anything.
     EXPECT_EQ(::read(ready[0], &byte, 1), 0);
     ::close(ready[0]);
+}
+
+// A connection to the socket of `path` from a process without Qt: system calls only.
+int connectRaw(const std::string& path, bool nonBlocking) {
+    const int fd =
+        ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    errno = error;
+    return -1;
+}
+
+int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+TEST(SingleInstance, AConnectionThatSendsNothingIsDroppedAfterItsDeadline) {
+    TempDir dir;
+    SingleInstance first(dir.path().string());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::First);
+    const int idle = connectRaw(first.socketPath(), false);
+    ASSERT_GE(idle, 0);
+    QElapsedTimer held;
+    held.start();
+    bool closed = false;
+    EXPECT_TRUE(WaitForEvents([&] {
+        pollfd wait = {idle, POLLIN, 0};
+        char byte = 0;
+        closed = ::poll(&wait, 1, 0) == 1 && ::recv(idle, &byte, 1, MSG_DONTWAIT) == 0;
+        return closed;
+    }));
+    EXPECT_GE(held.elapsed(), SingleInstance::kRequestDeadlineMs / 2);
+    ::close(idle);
+    EXPECT_TRUE(first.isListening());
+}
+
+// Idle peers by the hundred, against a program that has few descriptors to spare: the guard holds
+// only a few of them at a time, keeps listening when an accept fails, and a later start still
+// reaches it.
+TEST(SingleInstance, ManyIdleConnectionsUnderALowDescriptorLimitLeaveTheGuardWorking) {
+    constexpr int kIdlePeers = 130;
+    TempDir dir;
+    SingleInstance first(dir.path().string());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::First);
+    int shows = 0;
+    first.onShowRequest = [&shows] { ++shows; };
+
+    int report[2], hold[2];
+    ASSERT_EQ(::pipe(report), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const std::string path = first.socketPath();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls here: the test process has threads.
+        ::close(report[0]);
+        ::close(hold[1]);
+        unsigned char connected = 0;
+        for (int i = 0; i < kIdlePeers; ++i) {
+            // A full queue of waiting connections is tried again; a refusal ends the crowd.
+            int fd = -1;
+            for (int tries = 0; tries < 20000 && fd < 0; ++tries) {
+                fd = connectRaw(path, true);
+                if (fd < 0 && errno != EAGAIN)
+                    break;
+                if (fd < 0)
+                    ::usleep(1000);
+            }
+            if (fd < 0)
+                break;
+            ++connected; // and kept open, saying nothing
+        }
+        [[maybe_unused]] ssize_t told = ::write(report[1], &connected, 1);
+        char byte = 0;
+        [[maybe_unused]] ssize_t held = ::read(hold[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    ::close(hold[0]);
+
+    // The running program's descriptors: a few more than it has open now, far fewer than peers.
+    rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(openDescriptors() + 32);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    unsigned char connected = 0;
+    const bool reported = WaitForEvents(
+        [&] {
+            pollfd wait = {report[0], POLLIN, 0};
+            return ::poll(&wait, 1, 0) == 1;
+        },
+        std::chrono::seconds(60));
+    if (reported) {
+        EXPECT_EQ(::read(report[0], &connected, 1), 1);
+    }
+    // Every waiting connection accepted, and the idle ones' deadline passed.
+    WaitForEvents([] { return false; },
+                  std::chrono::milliseconds(SingleInstance::kRequestDeadlineMs + 500));
+    const bool listening = first.isListening();
+    SingleInstance second(dir.path().string());
+    const SingleInstance::Claim claimed = second.claim();
+    const bool shown = WaitForEvents([&] { return shows == 1; });
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ::close(hold[1]);
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(connected, kIdlePeers);
+    EXPECT_TRUE(listening);
+    EXPECT_EQ(claimed, SingleInstance::Claim::AnotherRuns);
+    EXPECT_TRUE(shown);
+}
+
+TEST(SingleInstance, ASecondProgramOnTheFolderIsRefusedByTheLockWhenTheSocketIsGone) {
+    TempDir dir;
+    SingleInstance first(dir.path().string());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::First);
+    ASSERT_EQ(::unlink(first.socketPath().c_str()), 0); // whatever took it away
+    SingleInstance second(dir.path().string());
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::FolderInUse);
+    EXPECT_FALSE(second.isListening());
+
+    // The program itself says so and does not start.
+    Calls calls;
+    AppParts parts = partsCounting(calls);
+    std::vector<std::string> problems;
+    parts.reportProblem = [&problems](const std::string& problem) { problems.push_back(problem); };
+    CVorplexApp refused("", std::move(parts));
+    EXPECT_FALSE(refused.InitInstance());
+    EXPECT_EQ(calls.setUp, 0);
+    EXPECT_EQ(refused.mainFrame(), nullptr);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("数据文件夹"), std::string::npos) << problems[0];
+    refused.ExitInstance();
+
+    // Once the first lets go, the folder is free whatever is left at the socket's place.
+    first.release();
+    SingleInstance third(dir.path().string());
+    EXPECT_EQ(third.claim(), SingleInstance::Claim::First);
 }
 
 TEST(ExitSignals, TheHandlerLeavesErrnoAsItFoundIt) {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace vp::e2e {
 namespace {
@@ -83,14 +84,66 @@ protected:
     std::optional<WindowState> panel() {
         return shown([](const WindowState& w) { return w.rect == kPanel; });
     }
-    void start() {
-        process = program.start();
+    void start(const std::map<std::string, std::string>& environment = {}) {
+        process = program.start({}, {}, environment);
         ASSERT_TRUE(WaitFor([&] { return panel() || !process.running(); }));
         ASSERT_TRUE(process.running()) << "the program ended at start";
     }
     void quit() {
         process.signal(SIGTERM);
         EXPECT_EQ(process.wait(), std::optional<int>(0));
+    }
+    // Opens the trim window of the top tile and marks frames 8 to 39 as the ones kept.
+    void keepFramesEightToThirtyNine(std::optional<WindowState>& window) {
+        // 剪辑 is the second item of the tile's menu.
+        const std::string tile = std::to_string(kTopTileX) + " " + std::to_string(kTopTileY);
+        ASSERT_TRUE(x.xdotool("mousemove " + tile + " click 3"));
+        ASSERT_TRUE(WaitFor([&] {
+            return shown([](const WindowState& w) {
+                       return w.rect != kPanel && w.rect.left >= kTopTileX - 2 &&
+                              w.rect.left <= kTopTileX && w.rect.top >= kTopTileY - 2 &&
+                              w.rect.top <= kTopTileY;
+                   })
+                .has_value();
+        })) << "no menu";
+        ASSERT_TRUE(x.xdotool("key Down Down Return"));
+        ASSERT_TRUE(WaitFor([&] {
+            window = shown([](const WindowState& w) {
+                return w.title == "剪辑 - " + std::string(kWork) &&
+                       w.rect.width() == CTrimDlg::kClientWidth;
+            });
+            return window.has_value();
+        })) << "no trim window";
+
+        // The preview shows a frame of the work once the frames are read; the keys then act on
+        // them.
+        const Rect preview = Rect::fromSize(
+            window->rect.left + CTrimDlg::kPreviewLeft + CTrimDlg::kPreviewWidth / 2,
+            window->rect.top + CTrimDlg::kPreviewTop + CTrimDlg::kPreviewHeight / 2, 1, 1);
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<uint32_t> pixel = x.screenPixels(preview);
+            if (pixel.empty())
+                return false;
+            for (int f = 0; f < kFrames; ++f)
+                if (near(pixel[0], frameColour(f)) && frameColour(f) != 0)
+                    return true;
+            return false;
+        })) << "the preview shows no frame of the work";
+
+        // A click on the line under the preview gives the window the keyboard and changes nothing.
+        const int left = window->rect.left, top = window->rect.top;
+        ASSERT_TRUE(
+            x.xdotool("mousemove " + std::to_string(left + 700) + " " +
+                      std::to_string(top + CTrimDlg::kPreviewTop + CTrimDlg::kPreviewHeight + 18) +
+                      " click 1"));
+        std::string keys = "key Home";
+        for (int i = 0; i < 8; ++i)
+            keys += " Right";
+        keys += " i";
+        for (int i = 8; i < 39; ++i)
+            keys += " Right";
+        keys += " o";
+        ASSERT_TRUE(x.xdotool(keys));
     }
 };
 
@@ -103,54 +156,10 @@ TEST_F(TrimTest, AWorkTrimmedThroughTheWindowKeepsItsFramesEightToThirtyNine) {
     const std::string original = ReadFile(gif.string());
     start();
 
-    // 剪辑 is the second item of the tile's menu.
     const std::string tile = std::to_string(kTopTileX) + " " + std::to_string(kTopTileY);
-    ASSERT_TRUE(x.xdotool("mousemove " + tile + " click 3"));
-    ASSERT_TRUE(WaitFor([&] {
-        return shown([](const WindowState& w) {
-                   return w.rect != kPanel && w.rect.left >= kTopTileX - 2 &&
-                          w.rect.left <= kTopTileX && w.rect.top >= kTopTileY - 2 &&
-                          w.rect.top <= kTopTileY;
-               })
-            .has_value();
-    })) << "no menu";
-    ASSERT_TRUE(x.xdotool("key Down Down Return"));
     std::optional<WindowState> window;
-    ASSERT_TRUE(WaitFor([&] {
-        window = shown([](const WindowState& w) {
-            return w.title == "剪辑 - " + std::string(kWork) &&
-                   w.rect.width() == CTrimDlg::kClientWidth;
-        });
-        return window.has_value();
-    })) << "no trim window";
-
-    // The preview shows a frame of the work once the frames are read; the keys then act on them.
-    const Rect preview = Rect::fromSize(
-        window->rect.left + CTrimDlg::kPreviewLeft + CTrimDlg::kPreviewWidth / 2,
-        window->rect.top + CTrimDlg::kPreviewTop + CTrimDlg::kPreviewHeight / 2, 1, 1);
-    ASSERT_TRUE(WaitFor([&] {
-        const std::vector<uint32_t> pixel = x.screenPixels(preview);
-        if (pixel.empty())
-            return false;
-        for (int f = 0; f < kFrames; ++f)
-            if (near(pixel[0], frameColour(f)) && frameColour(f) != 0)
-                return true;
-        return false;
-    })) << "the preview shows no frame of the work";
-
-    // A click on the line under the preview gives the window the keyboard and changes nothing.
+    ASSERT_NO_FATAL_FAILURE(keepFramesEightToThirtyNine(window));
     const int left = window->rect.left, top = window->rect.top;
-    ASSERT_TRUE(x.xdotool(
-        "mousemove " + std::to_string(left + 700) + " " +
-        std::to_string(top + CTrimDlg::kPreviewTop + CTrimDlg::kPreviewHeight + 18) + " click 1"));
-    std::string keys = "key Home";
-    for (int i = 0; i < 8; ++i)
-        keys += " Right";
-    keys += " i";
-    for (int i = 8; i < 39; ++i)
-        keys += " Right";
-    keys += " o";
-    ASSERT_TRUE(x.xdotool(keys));
     ASSERT_TRUE(x.xdotool(
         "mousemove " + std::to_string(left + CTrimDlg::kSaveLeft + CTrimDlg::kSaveWidth / 2) + " " +
         std::to_string(top + CTrimDlg::kSaveTop + CTrimDlg::kSaveHeight / 2) + " click 1"));
@@ -186,6 +195,57 @@ TEST_F(TrimTest, AWorkTrimmedThroughTheWindowKeepsItsFramesEightToThirtyNine) {
     EXPECT_TRUE(FilesIn(data() / "movies", ".clip").empty());
     EXPECT_EQ(ReadFile(gif.string()), trimmed);
     quit();
+}
+
+// The program ends (as a crash or a kill ends it) at each step of a trim's 保存 into the work; the
+// next start lists the work every time, from the old GIF or from the trimmed clip converted again,
+// and leaves nothing of the save behind.
+TEST_F(TrimTest, ATrimSaveEndedAtAnyStepLeavesTheWorkListedAtTheNextStart) {
+    const fs::path gif = data() / "gif" / (std::string(kWork) + ".gif");
+    const struct {
+        std::string endsAt; // see RenameExitShim.c
+        bool trimmed;       // the next start lists the trimmed work, else the old one
+    } cases[] = {
+        {"after:.clip.trim.tmp", false}, // the trimmed clip whole beside the old GIF
+        {"after:gif/" + std::string(kWork) + ".gif", true}, // the old GIF in the trash
+        {"before:.clip.trim", true}, // just before the trimmed clip takes its place
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endsAt);
+        fs::remove_all(data());
+        writeSettings("[main]\nfps=8\ntime=6\nfileMega=1\nwidthMax=480\nheightMax=320\n"
+                      "dither=0\nsign=e2e\n[hotkey]\nctrl=0\nshift=0\nalt=0\nchar=F9");
+        fs::create_directories(data() / "gif");
+        ASSERT_TRUE(writeWork(gif));
+        const std::string original = ReadFile(gif.string());
+        x.xdotool("mousemove 10 10");
+        ASSERT_NO_FATAL_FAILURE(
+            start({{"LD_PRELOAD", VP_RENAME_EXIT_SHIM}, {"VP_RENAME_EXIT", c.endsAt}}));
+        std::optional<WindowState> window;
+        ASSERT_NO_FATAL_FAILURE(keepFramesEightToThirtyNine(window));
+        ASSERT_TRUE(x.xdotool("key ctrl+s"));
+        ASSERT_TRUE(WaitFor([&] { return !process.running(); })) << "the save did not end it";
+        EXPECT_EQ(process.wait(), std::optional<int>(0));
+
+        x.xdotool("mousemove 10 10");
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(WaitFor([&] {
+            if (!FilesIn(data() / "movies", ".clip").empty() || !fs::exists(gif))
+                return false;
+            return c.trimmed ? gifLengthMs(gif) == 3200 : ReadFile(gif.string()) == original;
+        })) << "the work is not listed as it should be";
+        std::vector<std::string> movies;
+        for (const auto& entry : fs::directory_iterator(data() / "movies"))
+            movies.push_back(entry.path().filename().string());
+        EXPECT_EQ(movies, std::vector<std::string>{}) << "a file of the save was left";
+        // Its tile is there: it shows the duration under the pointer.
+        const std::vector<uint32_t> before = x.screenPixels(kTopTileStatus);
+        ASSERT_TRUE(
+            x.xdotool("mousemove " + std::to_string(kTopTileX) + " " + std::to_string(kTopTileY)));
+        EXPECT_TRUE(WaitFor([&] { return x.screenPixels(kTopTileStatus) != before; }))
+            << "no tile of the work";
+        quit();
+    }
 }
 
 } // namespace

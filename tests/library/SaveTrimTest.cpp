@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vp {
 namespace {
@@ -289,6 +293,105 @@ TEST_F(SaveTrimTest, AFailedSaveChangesNothing) {
         if (c.withClip) {
             EXPECT_EQ(ReadFile("movies/w.clip"), clipBytes);
         }
+        EXPECT_TRUE(trashed().empty());
+    }
+}
+
+// The process ends at each step of a save into the same work (in a child, which leaves at once
+// without tidying anything); the next start then lists the work from the files it finds, and
+// nothing of the save is left beside them.
+TEST_F(SaveTrimTest, ASaveEndedAtAnyStepLeavesTheWorkListedAtTheNextStart) {
+    struct Case {
+        TrimSaveStep endsAt;
+        bool withClip;
+        const char* listed;
+        size_t clipFrames; // of movies/w.clip afterwards; 0 for none
+    };
+    const Case cases[] = {
+        {TrimSaveStep::StagedClipWritten, false, "gif/w.gif", 0},
+        {TrimSaveStep::OldGifInTrash, false, "movies/w.clip", kKept.size()},
+        {TrimSaveStep::OldClipInTrash, false, "movies/w.clip", kKept.size()},
+        {TrimSaveStep::StagedClipWritten, true, "gif/w.gif", kDelays.size()},
+        {TrimSaveStep::OldGifInTrash, true, "movies/w.clip", kDelays.size()},
+        {TrimSaveStep::OldClipInTrash, true, "movies/w.clip", kKept.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "step " << int(c.endsAt) << ", clip " << c.withClip);
+        std::filesystem::remove_all("movies");
+        std::filesystem::remove_all("gif");
+        std::filesystem::remove_all(dir.file("data"));
+        CreateWorkingFolders();
+        ASSERT_TRUE(writeSourceGif("w"));
+        if (c.withClip) {
+            ASSERT_TRUE(writeSourceClip("movies/w.clip"));
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TrimSaveJob job;
+            job.workName = "w";
+            job.request = kRequest;
+            job.reached = [&c](TrimSaveStep step) {
+                if (step == c.endsAt)
+                    ::_exit(0);
+            };
+            SaveTrimmedWork(job);
+            ::_exit(1); // the step was never reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+        RecoverInterruptedTrimSaves();
+        EXPECT_EQ(ListWorkPaths(), std::vector<std::string>{c.listed});
+        EXPECT_EQ(filesIn("movies"),
+                  c.clipFrames > 0 ? std::set<std::string>{"w.clip"} : std::set<std::string>{});
+        if (c.clipFrames > 0) {
+            ClipFile clip;
+            ASSERT_TRUE(LoadClip("movies/w.clip", clip));
+            EXPECT_EQ(clip.frames.size(), c.clipFrames);
+        }
+    }
+}
+
+TEST_F(SaveTrimTest, TheNextStartRemovesClipsCutShortWhileTheyWereWritten) {
+    ASSERT_TRUE(writeSourceGif("w"));
+    ASSERT_TRUE(writeSourceClip("movies/w.clip"));
+    const std::string clipBytes = ReadFile("movies/w.clip");
+    testing::WriteFile("movies/w.clip.trim.tmp", "half a clip");
+    testing::WriteFile("movies/w.clip.tmp", "half a clip");
+    testing::WriteFile("movies/notes.txt", "not ours to remove");
+
+    RecoverInterruptedTrimSaves();
+    EXPECT_EQ(filesIn("movies"), (std::set<std::string>{"notes.txt", "w.clip"}));
+    EXPECT_EQ(ReadFile("movies/w.clip"), clipBytes);
+    EXPECT_EQ(ListWorkPaths(), std::vector<std::string>{"gif/w.gif"});
+}
+
+// A save given up before its kept frames are gathered, or once they are on the disk but before the
+// old files move: either way the work stays as it was and nothing of the save is left.
+TEST_F(SaveTrimTest, ACancelledSaveLeavesTheWorkAsItWas) {
+    for (const bool afterStaging : {false, true}) {
+        SCOPED_TRACE(afterStaging ? "after the staged clip" : "before anything");
+        std::filesystem::remove_all("movies");
+        std::filesystem::remove_all("gif");
+        CreateWorkingFolders();
+        ASSERT_TRUE(writeSourceGif("w"));
+        const std::string gifBytes = ReadFile("gif/w.gif");
+        std::atomic<uint8_t> cancel{afterStaging ? uint8_t(0) : uint8_t(1)};
+        TrimSaveJob job;
+        job.workName = "w";
+        job.request = kRequest;
+        job.cancel = &cancel;
+        job.reached = [&cancel](TrimSaveStep step) {
+            if (step == TrimSaveStep::StagedClipWritten)
+                cancel = 1;
+        };
+        const TrimSaveOutcome outcome = SaveTrimmedWork(job);
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_EQ(ReadFile("gif/w.gif"), gifBytes);
+        EXPECT_TRUE(filesIn("movies").empty());
         EXPECT_TRUE(trashed().empty());
     }
 }

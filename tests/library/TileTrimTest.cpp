@@ -1,3 +1,4 @@
+#include "tests/library/HostileGif.h"
 #include "tests/library/LibraryFixture.h"
 
 #include "gifmaking/GifAnimation.h"
@@ -171,17 +172,51 @@ TEST_F(TileTrimTest, AFailedSaveIsReportedAndTheTileTakesUpItsOwnConversionAgain
     EXPECT_FALSE(std::filesystem::exists(kClip));
 }
 
-TEST_F(TileTrimTest, APageClosedWhileATrimIsSavedLeavesTheNewClipForTheNextStart) {
+// Closing the page (the program's quit) gives up a save still gathering its frames and waits for
+// the frame at hand only: the work is whole either way, the trimmed clip or the old GIF.
+TEST_F(TileTrimTest, APageClosedWhileATrimIsSavedLeavesTheWorkWholeForTheNextStart) {
     ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(30, 60, 40), 60, 40, 100));
+    const std::string gifBytes = testing::ReadFile(kGif);
     open();
     library->SaveTrim(kWork, kRequest, TrimTarget::SameWork);
     library->StopConversionsAndDestroyTiles(); // waits for the save's thread
     library.reset();
     testing::WindowHarness::processEvents(); // the thread's word to the page finds nobody
-    EXPECT_FALSE(std::filesystem::exists(kGif));
-    ClipFile clip;
-    ASSERT_TRUE(LoadClip(kClip, clip));
-    EXPECT_EQ(clip.frames.size(), kKeptFrames);
+    if (std::filesystem::exists(kGif)) {
+        EXPECT_EQ(testing::ReadFile(kGif), gifBytes); // given up: the work as it was
+        EXPECT_EQ(filesIn("movies"), std::vector<std::string>{});
+    } else {
+        ClipFile clip;
+        ASSERT_TRUE(LoadClip(kClip, clip));
+        EXPECT_EQ(clip.frames.size(), kKeptFrames);
+    }
+    EXPECT_TRUE(desktop.errors.empty());
+}
+
+// A hostile GIF: twenty thousand frames of one pixel on a full-HD screen, each costing a whole
+// screen to compose. Its save into the work can be given up, and closing the page gives it up
+// rather than waiting the minutes it would take.
+TEST_F(TileTrimTest, TheSaveOfAHostileGifCanBeCancelledAndClosingThePageGivesItUp) {
+    testing::WriteFile(kGif, testing::HostileGif(20000, 1920, 1080));
+    const std::string gifBytes = testing::ReadFile(kGif);
+    const TrimRequest everything{0, kWorkEndMs, {}};
+    open();
+    ASSERT_NE(tile(0), nullptr);
+
+    EXPECT_FALSE(library->CancelTrimSave(kWork)); // none runs yet
+    library->SaveTrim(kWork, everything, TrimTarget::SameWork);
+    EXPECT_TRUE(library->CancelTrimSave(kWork));
+    ASSERT_TRUE(stepUntil([&] { return library->trimsBeingSaved() == 0; }));
+    EXPECT_TRUE(desktop.errors.empty()); // the user asked for it
+    EXPECT_FALSE(tile(0)->isTrimming());
+    EXPECT_EQ(testing::ReadFile(kGif), gifBytes);
+
+    library->SaveTrim(kWork, everything, TrimTarget::SameWork);
+    library->StopConversionsAndDestroyTiles();
+    library.reset();
+    testing::WindowHarness::processEvents();
+    EXPECT_EQ(testing::ReadFile(kGif), gifBytes);
+    EXPECT_EQ(filesIn("movies"), std::vector<std::string>{});
     EXPECT_TRUE(desktop.errors.empty());
 }
 

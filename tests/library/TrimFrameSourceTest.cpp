@@ -2,6 +2,7 @@
 
 #include "gifmaking/ConvertClip.h"
 #include "tests/gifmaking/TestFrames.h"
+#include "tests/library/HostileGif.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,30 @@ TEST(TrimFrameSource, PreviewPicturesShrinkToStayWithinTheMemoryBudget) {
     EXPECT_EQ(source.previewSize(), QSize(20, 15));
     EXPECT_EQ(source.previewPicture(7).size(), QSize(20, 15));
     EXPECT_EQ(source.previewPicture(7).pixel(5, 13) & 0xFFFFFF, kColours[7] & 0xFFFFFF);
+}
+
+// A GIF of thousands of one-pixel frames: the strip pictures shrink with the previews, so that
+// the window's pictures together stay within its budgets however many frames come.
+TEST(TrimFrameSource, TheStripPicturesOfAGifOfThousandsOfFramesStayWithinTheirBudget) {
+    constexpr int kFrames = 3000;
+    TempDir dir;
+    testing::WriteFile(dir.file("w.gif"), testing::HostileGif(kFrames, 240, 160));
+    // The trim window's boxes.
+    TrimFrameSource source(dir.file("w.gif"), "", {QSize(290, 193), QSize(96, 64)}, {});
+    ASSERT_TRUE(waitUntilFinished(source));
+    ASSERT_TRUE(source.failure().empty()) << source.failure();
+    ASSERT_EQ(source.decodedCount(), kFrames);
+    size_t strips = 0, previews = 0;
+    for (int32_t i = 0; i < kFrames; ++i) {
+        strips += size_t(source.stripPicture(i).sizeInBytes());
+        previews += size_t(source.previewPicture(i).sizeInBytes());
+    }
+    EXPECT_LE(strips, TrimFrameSource::kStripBudgetBytes);
+    EXPECT_LE(previews, TrimFrameSource::kPreviewBudgetBytes);
+    // Smaller, and still of the work's shape.
+    const QImage last = source.stripPicture(kFrames - 1);
+    EXPECT_LT(last.width(), 96);
+    EXPECT_NEAR(double(last.width()) / last.height(), 1.5, 0.1);
 }
 
 TEST(TrimFrameSource, StopsAfterTheFrameAtHandWhenAskedMidDecode) {
