@@ -1,5 +1,6 @@
 #include "library/UserTrash.h"
 
+#include "platform/PercentEncoding.h"
 #include "platform/ReplaceFile.h"
 
 #include <fcntl.h>
@@ -137,32 +138,14 @@ std::string topTrash(const std::string& top, bool& noTrash) {
     return trash;
 }
 
-// The path as a trash record holds it: bytes outside the unreserved ones and '/' as %XX.
-std::string escapedPath(const std::string& path) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (const unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~' ||
-                           c == '/';
-        if (plain) {
-            escaped += static_cast<char>(c);
-        } else {
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 15];
-        }
-    }
-    return escaped;
-}
-
 std::string recordOf(const std::string& absolutePath) {
     const std::time_t now = std::time(nullptr);
     std::tm local = {};
     char date[32] = {};
     ::localtime_r(&now, &local);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    return "[Trash Info]\nPath=" + escapedPath(absolutePath) + "\nDeletionDate=" + date + "\n";
+    return "[Trash Info]\nPath=" + PercentEncodePath(absolutePath) + "\nDeletionDate=" + date +
+           "\n";
 }
 
 // The name the file takes in the trash, the n-th try: "w.gif", "w.2.gif", "w.3.gif", ...

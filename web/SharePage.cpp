@@ -1,5 +1,6 @@
 #include "web/SharePage.h"
 
+#include "platform/PercentEncoding.h"
 #include "platform/ReplaceFile.h"
 #include "settings/AppPaths.h"
 #include "settings/WebAddress.h"
@@ -37,25 +38,6 @@ constexpr const char* kViewerTemplate =
 
 constexpr const char* kPlaceholder = "[LOCAL_IMG]";
 
-bool isUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~' || c == '/';
-}
-
-std::string escapedUrl(std::string url, const std::string& absolutePath) {
-    static const char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : absolutePath) {
-        if (isUnreserved(c)) {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    return url;
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -73,11 +55,11 @@ std::string_view withoutFragment(std::string_view url) {
 } // namespace
 
 std::string FileUrl(const std::string& absolutePath) {
-    return escapedUrl("file://", absolutePath);
+    return "file://" + PercentEncodePath(absolutePath);
 }
 
 std::string ShareSchemeUrl(const std::string& absolutePath) {
-    return escapedUrl(std::string(kShareScheme) + ":", absolutePath);
+    return std::string(kShareScheme) + ":" + PercentEncodePath(absolutePath);
 }
 
 std::string SharedPictureUrl(const std::string& gifFullPath) {
