@@ -197,8 +197,16 @@ void CCatchScreenDlg::onInitDialog() {
 
     m_textBox = new CCapScreenEdit(this);
     bindControl(kIdTextBox, m_textBox);
-    m_textBox->setScreenWidth(width());
-    m_textBox->move(10, 10);
+    // On the primary monitor, where the user's eyes start.
+    QRect monitor = rect();
+    if (!m_fitted) {
+        const QRect window = LogicalOf(m_screen);
+        const QRect primary = LogicalOf(PrimaryScreenPixels()).intersected(window);
+        monitor = primary.isEmpty() ? QRect(QPoint(0, 0), window.size())
+                                    : primary.translated(-window.topLeft());
+    }
+    m_textBox->setMonitor(monitor);
+    m_textBox->move(monitor.topLeft() + QPoint(10, 10));
     if (!m_fitted) {
         const Point pointer = DevicePixelsOfPointer(QCursor::pos());
         m_pointer = {pointer.x - m_screen.left, pointer.y - m_screen.top};
