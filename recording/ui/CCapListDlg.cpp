@@ -3,13 +3,16 @@
 #include "platform/Desktop.h"
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
+#include "recording/MonitorGeometry.h"
 #include "recording/ui/CapListHost.h"
 #include "settings/SettingsTexts.h"
 #include "toolkit/ui/CStaticBar.h"
 #include "toolkit/ui/CTabDlg.h"
 #include "toolkit/ui/TextRenderer.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -100,8 +103,17 @@ void CCapListDlg::onInitDialog() {
     m_start.bar.textStyle.size = 12;
     m_start.bar.tooltip = "开始录像，录制全屏游戏画面可通过快捷键";
 
-    const Rect desktop = desktopRect();
-    setGeometry(desktop.right - kRightOffset, kTop, kWidth, kHeight);
+    placeOnPrimary();
+    // A monitor unplugged under the panel would leave it out of reach, or overhanging another's
+    // edge where a window manager pushed it: it comes back to the primary's edge. Qt may still
+    // list the screen while it announces its removal.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            const QPoint middle = geometry().center();
+            if (!OnAnyMonitor(everyScreenRect(), {middle.x(), middle.y()}))
+                placeOnPrimary();
+        });
+    });
 
     const int pageHeight = kHeight - kFooterHeight - kHeaderHeight;
     m_tabs = new CTabDlg(this);
@@ -117,6 +129,18 @@ void CCapListDlg::onInitDialog() {
     m_tabs->show();
 
     onCommand(kCmdStart); // arms the panel: the frame covers the screen and blinks
+}
+
+void CCapListDlg::placeOnPrimary() {
+    const Point at = PanelPositionOn(desktopRect(), kRightOffset, kTop);
+    setGeometry(at.x, at.y, kWidth, kHeight);
+}
+
+Rect CCapListDlg::panelScreenPixels() const {
+    // The monitor the panel stands on (its middle), where the user means "the whole screen".
+    const std::vector<Rect> monitors = EveryScreenPixels();
+    const std::optional<size_t> monitor = MonitorAt(monitors, DevicePixelsOf(geometry().center()));
+    return monitor ? monitors[*monitor] : PrimaryScreenPixels();
 }
 
 void CCapListDlg::onPaint(QPainter& painter) {
@@ -181,7 +205,7 @@ void CCapListDlg::onStart() {
 
 void CCapListDlg::onWholeScreen() {
     startBlinking();
-    m_host.MoveFrame(PrimaryScreenPixels());
+    m_host.MoveFrame(panelScreenPixels());
     m_host.ShowFrame();
     m_host.PlaceToolbar();
 }

@@ -35,7 +35,7 @@ public:
     static constexpr int kFooterHeight = 80;
     static constexpr int kWidth = 230;
     static constexpr int kHeight = 600;
-    static constexpr int kRightOffset = 250; // from the desktop's right edge
+    static constexpr int kRightOffset = 250; // from the primary monitor's right edge
     static constexpr int kTop = 100;
     static constexpr int kRegionSettleMs = 100; // the panel and frame leave the screen first
 
@@ -73,6 +73,10 @@ private:
     void onButtonPointerLeave();
     void startBlinking();
     void blink();
+    // At the primary monitor's right edge, where the panel first appears.
+    void placeOnPrimary();
+    // The monitor the panel stands on, in X pixels: what the whole-screen button records.
+    Rect panelScreenPixels() const;
     void onStart();
     void onWholeScreen();
     void onRegion();

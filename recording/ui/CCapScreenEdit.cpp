@@ -49,8 +49,8 @@ CCapScreenEdit::CCapScreenEdit(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void CCapScreenEdit::jump() {
-    const int x = this->x() == 10 ? m_screenWidth - 180 : 10;
-    move(x, 10);
+    const int left = m_monitor.x() + 10;
+    move(x() == left ? m_monitor.x() + m_monitor.width() - 180 : left, m_monitor.y() + 10);
 }
 
 void CCapScreenEdit::setText(const std::string& textUtf8) {

@@ -14,8 +14,10 @@ class CCapScreenEdit : public QPlainTextEdit {
 public:
     explicit CCapScreenEdit(QWidget* parent = nullptr);
 
-    // The two places it alternates between: x = 10 and x = screenWidth - 180 (logical pixels).
-    void setScreenWidth(int screenWidth) { m_screenWidth = screenWidth; }
+    // The monitor it stays on, in the picker's coordinates (logical pixels): it alternates
+    // between 10 pixels in from the monitor's top-left and 180 in from its right edge, so that on
+    // a picker over several monitors it is where one is, not in a gap between them.
+    void setMonitor(const QRect& monitor) { m_monitor = monitor; }
     void jump();
 
     // The whole text, its lines separated by "\n"; shown from its start.
@@ -29,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int m_screenWidth = 0;
+    QRect m_monitor;
 };
 
 } // namespace vp

@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
+#include "recording/MonitorGeometry.h"
 #include "recording/PickerInfoBox.h"
 #include "recording/ScreenShareMessages.h"
 #include "recording/StreamView.h"
@@ -11,6 +12,7 @@
 #include "toolkit/ui/TextRenderer.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,7 +82,7 @@ QImage ImageOfBottomUpRows(std::vector<uint8_t>& pixels, int width, int height) 
     return QImage(pixels.data(), width, height, qsizetype(rowBytes), QImage::Format_RGB32);
 }
 
-// The part of the primary screen that lies on the recorded screen, top row first, as a picture
+// The part of the picker's screen that lies on the recorded screen, top row first, as a picture
 // over `pixels`. Its rows are turned over in place: fresh memory is what a grab of the whole screen
 // costs most, so no second copy is made. A grab that fails (no X display, a refused screen-cast)
 // leaves a null picture, shown as black. The source is closed again at once, so a screen-cast
@@ -137,12 +139,21 @@ QImage grabScreen(const DesktopSession& desktop, const Rect& screen, std::vector
     return ImageOfBottomUpRows(pixels, r.width(), r.height());
 }
 
+// What the picker covers, in X pixels. The X server's root window is one picture of every
+// monitor, so the picker spans them all and a region may lie on any or across them; the
+// desktop's screen cast shares one monitor, the primary.
+Rect PickerScreen(const DesktopSession& desktop) {
+    if (desktop.capture == CaptureBackend::Portal)
+        return PrimaryScreenPixels();
+    return MonitorsBounds(EveryScreenPixels());
+}
+
 } // namespace
 
 CCatchScreenDlg::CCatchScreenDlg(const DesktopSession& desktop, QWidget* parent)
     : Dialog(pickerTemplate(), parent,
              PickerInAWindow(desktop) ? kNormalWindowFlags : kWindowFlags),
-      m_screen(PrimaryScreenPixels()), m_ratio(PrimaryScreenPixelRatio()),
+      m_screen(PickerScreen(desktop)), m_ratio(PrimaryScreenPixelRatio()),
       m_selectionCursor(loadCursorResource(kSelectionCursor)) {
     m_frozen = grabScreen(desktop, m_screen, m_frozenPixels, m_grabProblem);
     if (PickerInAWindow(desktop)) {
@@ -155,7 +166,7 @@ CCatchScreenDlg::CCatchScreenDlg(const DesktopSession& desktop, QWidget* parent)
 }
 
 CCatchScreenDlg::CCatchScreenDlg(QImage frozenScreen, QWidget* parent)
-    : Dialog(pickerTemplate(), parent, kWindowFlags), m_screen(PrimaryScreenPixels()),
+    : Dialog(pickerTemplate(), parent, kWindowFlags), m_screen(MonitorsBounds(EveryScreenPixels())),
       m_ratio(PrimaryScreenPixelRatio()), m_frozen(std::move(frozenScreen)),
       m_selectionCursor(loadCursorResource(kSelectionCursor)) {
     if (m_frozen.format() != QImage::Format_RGB32 && !m_frozen.isNull()) {
@@ -175,7 +186,10 @@ void CCatchScreenDlg::onInitDialog() {
         setWindowState(Qt::WindowMaximized);
     } else {
         setGeometry(LogicalOf(m_screen));
-        setWindowState(Qt::WindowFullScreen);
+        // A window manager makes a full-screen window cover one monitor; over several the
+        // frameless topmost window keeps the geometry that spans them.
+        if (QGuiApplication::screens().size() < 2)
+            setWindowState(Qt::WindowFullScreen);
     }
 
     // The selection is recorded: it never reaches past the screen's pixels.
@@ -183,8 +197,16 @@ void CCatchScreenDlg::onInitDialog() {
 
     m_textBox = new CCapScreenEdit(this);
     bindControl(kIdTextBox, m_textBox);
-    m_textBox->setScreenWidth(width());
-    m_textBox->move(10, 10);
+    // On the primary monitor, where the user's eyes start.
+    QRect monitor = rect();
+    if (!m_fitted) {
+        const QRect window = LogicalOf(m_screen);
+        const QRect primary = LogicalOf(PrimaryScreenPixels()).intersected(window);
+        monitor = primary.isEmpty() ? QRect(QPoint(0, 0), window.size())
+                                    : primary.translated(-window.topLeft());
+    }
+    m_textBox->setMonitor(monitor);
+    m_textBox->move(monitor.topLeft() + QPoint(10, 10));
     if (!m_fitted) {
         const Point pointer = DevicePixelsOfPointer(QCursor::pos());
         m_pointer = {pointer.x - m_screen.left, pointer.y - m_screen.top};

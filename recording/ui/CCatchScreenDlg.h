@@ -1,11 +1,12 @@
-// The region picker: a full-screen, topmost, modal dialog over a frozen picture of the primary
-// screen, on which the user draws a rectangle, adjusts it with the tracker's handles and accepts it
-// with a double click inside. The recorder panel makes one for every run after hiding its own
-// windows; user-interface thread.
+// The region picker: a full-screen, topmost, modal dialog over a frozen picture of the X screen
+// (every monitor, each one's part where it lies), on which the user draws a rectangle, adjusts it
+// with the tracker's handles and accepts it with a double click inside. The recorder panel makes
+// one for every run after hiding its own windows; user-interface thread.
 //
-// Rectangles and points are X server pixels of the primary screen: on a scaled desktop the frozen
+// Rectangles and points are X server pixels of the X screen: on a scaled desktop the frozen
 // picture is shown one to one on the device pixels and the result is what the grabber records.
-// On a Wayland desktop without XWayland the picker is a normal window showing the screen-cast
+// Through the desktop's screen cast it covers the shared monitor, the primary. On a Wayland
+// desktop without XWayland the picker is a normal window showing the screen-cast
 // stream's first picture fitted into it; its rectangles are then the stream's pixels.
 #pragma once
 
@@ -30,10 +31,10 @@ public:
     static constexpr int kTemplateId = 102;
     static constexpr int kIdTextBox = 1000;
 
-    // Grabs the primary screen now, from the source the desktop has; it stays frozen for the
+    // Grabs the screen now, from the source the desktop has; it stays frozen for the
     // dialog's life.
     explicit CCatchScreenDlg(const DesktopSession& desktop, QWidget* parent = nullptr);
-    // Picks on `frozenScreen` (the primary screen's X pixels, top row first) instead of a grab.
+    // Picks on `frozenScreen` (the X screen's pixels, top row first) instead of a grab.
     explicit CCatchScreenDlg(QImage frozenScreen, QWidget* parent = nullptr);
     ~CCatchScreenDlg() override;
 
@@ -79,7 +80,7 @@ private:
     QFont infoBoxFont() const;
     void drawInfoBox(QPainter& painter) const;
 
-    Rect m_screen;                       // the primary screen in X pixels
+    Rect m_screen;                       // what the picker covers, in X pixels
     double m_ratio = 1;                  // X pixels per logical pixel
     std::vector<uint8_t> m_frozenPixels; // the grab that m_frozen shows
     QImage m_frozen;                     // the screen as it was at construction

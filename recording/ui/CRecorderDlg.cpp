@@ -8,6 +8,7 @@
 #include "platform/ScreenPixels.h"
 #include "platform/WindowHotkeys.h"
 #include "recording/FrameGeometry.h"
+#include "recording/MonitorGeometry.h"
 #include "recording/NewWorkSink.h"
 #include "recording/RecorderLabels.h"
 #include "recording/RecordingFault.h"
@@ -158,9 +159,13 @@ float CRecorderDlg::Progress() const {
 
 void CRecorderDlg::PlaceToolbar() {
     const QRect f = m_frame.geometry();
+    const Rect frame = Rect::fromSize(f.x(), f.y(), f.width(), f.height());
+    // The toolbar stays on the monitor that holds most of the region, where the user looks.
+    const std::vector<Rect> monitors = everyScreenRect();
+    const std::optional<size_t> monitor = MonitorOf(monitors, frame);
     const Point p =
-        ToolbarPosition(Rect::fromSize(f.x(), f.y(), f.width(), f.height()), width(), height(),
-                        ForegroundCoversDesktop(desktop.windows), desktopRect());
+        ToolbarPosition(frame, width(), height(), ForegroundCoversDesktop(desktop.windows),
+                        monitor ? monitors[*monitor] : desktopRect());
     move(p.x, p.y);
 }
 

@@ -72,21 +72,7 @@ protected:
                     picker = w.id; // the picker's frozen screen
             return picker != 0 && x.activeWindow() == picker;
         }));
-        const auto at = [](int xp, int yp) {
-            return std::to_string(xp) + " " + std::to_string(yp);
-        };
-        const int midX = (wanted.left + wanted.right) / 2, midY = (wanted.top + wanted.bottom) / 2;
-        // The picker may still be settling when it is first shown: draw again until it accepts.
-        bool accepted = false;
-        for (int attempt = 0; attempt < 3 && !accepted; ++attempt) {
-            ASSERT_TRUE(x.xdotool("mousemove " + at(wanted.left - 4, wanted.top - 4) +
-                                  " mousedown 1 mousemove " + at(midX, midY) + " mousemove " +
-                                  at(wanted.right, wanted.bottom) + " mouseup 1"));
-            ASSERT_TRUE(
-                x.xdotool("mousemove " + at(midX, midY) + " click --repeat 2 --delay 80 1"));
-            accepted = WaitFor([&] { return !viewable(picker); }, std::chrono::seconds(5));
-        }
-        ASSERT_TRUE(accepted);
+        ASSERT_TRUE(x.pickRectangle(wanted, [&] { return !viewable(picker); }));
         ASSERT_TRUE(WaitFor([&] { return viewable(frameId) && panelShown(); }));
     }
     // Waits for one finished work: its GIF in gif/ and its clip gone.

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -144,13 +145,21 @@ std::optional<uint32_t> propertyCardinal(xcb_connection_t* c, xcb_window_t w, xc
 
 } // namespace
 
-XSession::XSession() {
+XSession::XSession() : XSession(std::vector<Rect>{Rect::fromSize(0, 0, 1920, 1080)}) {}
+
+XSession::XSession(const std::vector<Rect>& monitors) {
+    int width = 0, height = 0;
+    for (const Rect& m : monitors) {
+        width = std::max(width, m.right);
+        height = std::max(height, m.bottom);
+    }
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         throw std::runtime_error("pipe");
     const std::string fd = std::to_string(pipeFds[1]);
-    m_xvfb = Process({"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24",
-                      "-nolisten", "tcp", "-noreset"},
+    m_xvfb = Process({"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0",
+                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                      "tcp", "-noreset"},
                      {}, "/");
     ::close(pipeFds[1]);
     char buffer[32] = {};
@@ -168,6 +177,19 @@ XSession::XSession() {
     m_connection = xcb_connect(m_display.c_str(), nullptr);
     if (xcb_connection_has_error(m_connection))
         throw std::runtime_error("cannot connect to " + m_display);
+    if (monitors.size() > 1) {
+        // Xvfb has one output; RandR monitors split its screen as a desk's outputs would.
+        for (size_t i = 0; i < monitors.size(); ++i) {
+            const Rect& m = monitors[i];
+            const std::string geometry =
+                std::to_string(m.width()) + "/" + std::to_string(m.width() / 4) + "x" +
+                std::to_string(m.height()) + "/" + std::to_string(m.height() / 4) + "+" +
+                std::to_string(m.left) + "+" + std::to_string(m.top);
+            if (!xrandr({"--setmonitor", "M" + std::to_string(i + 1), geometry,
+                         i == 0 ? "screen" : "none"}))
+                throw std::runtime_error("xrandr could not make monitor " + std::to_string(i + 1));
+        }
+    }
     m_openbox = Process({"/usr/bin/openbox", "--sm-disable"}, {{"DISPLAY", m_display}}, "/");
     // The window manager is up once it announces itself on the root window.
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
@@ -195,6 +217,29 @@ XSession::~XSession() {
     m_openbox.wait(std::chrono::milliseconds(5000));
     m_xvfb.signal(SIGTERM);
     m_xvfb.wait(std::chrono::milliseconds(5000));
+}
+
+bool XSession::pickRectangle(const Rect& wanted, const std::function<bool()>& accepted) {
+    const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    const int midX = (wanted.left + wanted.right) / 2, midY = (wanted.top + wanted.bottom) / 2;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!xdotool("mousemove " + at(wanted.left - 4, wanted.top - 4) +
+                     " mousedown 1 mousemove " + at(midX, midY) + " mousemove " +
+                     at(wanted.right, wanted.bottom) + " mouseup 1") ||
+            !xdotool("mousemove " + at(midX, midY) + " click --repeat 2 --delay 80 1"))
+            return false;
+        if (WaitFor(accepted, std::chrono::seconds(5)))
+            return true;
+    }
+    return false;
+}
+
+bool XSession::xrandr(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"/usr/bin/xrandr"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Process run(argv, {{"DISPLAY", m_display}}, "/");
+    const std::optional<int> status = run.wait(std::chrono::seconds(30));
+    return status && *status == 0;
 }
 
 void XSession::killServer() {

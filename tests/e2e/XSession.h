@@ -62,6 +62,9 @@ class XSession {
 public:
     // Starts Xvfb at 1920x1080 and openbox, and points DISPLAY at it for this process.
     XSession();
+    // The same on a screen around `monitors`, each a RandR monitor of its own (the first named
+    // after the screen's one output), as a desk of several monitors shows them to the programs.
+    explicit XSession(const std::vector<vp::Rect>& monitors);
     // Watches and drives an X display that is already there (XWayland under a Wayland desktop,
     // whose compositor is the window manager); nothing is started or ended.
     explicit XSession(const std::string& display);
@@ -90,6 +93,12 @@ public:
     // Ends the X server at once, as at the end of a desktop session; every client loses its
     // connection. Nothing above may be called afterwards.
     void killServer();
+    // Draws `wanted` on the region picker with real input (a press 4 pixels up and left of it,
+    // where the picker starts its rectangle 4 pixels in, a drag, and a double click inside) until
+    // `accepted` holds; the picker may still be settling when first shown, so it tries three times.
+    bool pickRectangle(const vp::Rect& wanted, const std::function<bool()>& accepted);
+    // Runs xrandr with the arguments on this display; true when it succeeded.
+    bool xrandr(const std::vector<std::string>& arguments);
 
 private:
     Process m_xvfb;
