@@ -265,30 +265,37 @@ protected:
 
 QCoreApplication* WaylandNativeTest::s_application = nullptr;
 
-// The panel: the one block of the screen 230 pixels wide whose columns are not the pattern for
-// 600 rows on end (a box over it only lengthens a column's run).
+// The panel's own background, which its left and right edge columns show from top to bottom.
+constexpr uint32_t kPanelBackground = 0x202020;
+
+// The panel: the one block of the screen 230 pixels wide whose columns are not the pattern for at
+// least 600 rows on end. A window touching it above or below lengthens those runs: the desktop
+// puts a panel shown again wherever it likes, over the notice too, so the run says nothing of
+// where the panel starts. Its top is the first row where both edge columns are its background,
+// and are so again 600 rows further down.
 std::optional<Rect> findPanel(const Screen& shot, int phase) {
-    int left = -1, right = -1, top = -1;
+    int left = -1, right = -1;
     for (int x = 0; x < shot.width; ++x) {
-        int run = 0, longest = 0, longestTop = 0;
+        int run = 0, longest = 0;
         for (int y = 0; y < shot.height; ++y) {
             run = shot.at(x, y) != patternAt(x, y, phase) ? run + 1 : 0;
-            if (run > longest) {
-                longest = run;
-                longestTop = y - run + 1;
-            }
+            longest = std::max(longest, run);
         }
-        if (longest >= kPanelHeight - 10 && longest <= kPanelHeight + 10) {
-            if (left < 0) {
+        if (longest >= kPanelHeight - 10) {
+            if (left < 0)
                 left = x;
-                top = longestTop;
-            }
             right = x + 1;
         }
     }
     if (left < 0 || std::abs(right - left - kPanelWidth) > 2)
         return std::nullopt;
-    return Rect::fromSize(left, top, kPanelWidth, kPanelHeight);
+    const auto edgesArePanel = [&](int y) {
+        return shot.at(left, y) == kPanelBackground && shot.at(right - 1, y) == kPanelBackground;
+    };
+    for (int top = 0; top + kPanelHeight <= shot.height; ++top)
+        if (edgesArePanel(top) && edgesArePanel(top + kPanelHeight - 1))
+            return Rect::fromSize(left, top, kPanelWidth, kPanelHeight);
+    return std::nullopt;
 }
 
 // The picker's picture of the screen: between the dark bands on either side of its middle row
@@ -316,6 +323,57 @@ std::optional<Rect> findPickerPicture(const Screen& shot) {
             return Rect{left, top, right, top + (right - left) * kHeight / kWidth};
     }
     return std::nullopt;
+}
+
+// The pattern with the notice and then the panel drawn over it, as the desktop stacks them.
+Screen patternWith(std::optional<Rect> notice, std::optional<Rect> panel, int phase) {
+    Screen shot;
+    shot.width = kWidth;
+    shot.height = kHeight;
+    shot.pixels.resize(size_t(kWidth) * size_t(kHeight));
+    const auto inside = [](const std::optional<Rect>& r, int x, int y) {
+        return r && x >= r->left && x < r->right && y >= r->top && y < r->bottom;
+    };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t c = patternAt(x, y, phase);
+            if (inside(notice, x, y))
+                c = 0xE8E8E8;
+            if (inside(panel, x, y))
+                // Its background, and a lighter button away from its edges.
+                c = y >= panel->bottom - 40 && y < panel->bottom - 10 && x >= panel->left + 10 &&
+                            x < panel->right - 10
+                        ? 0x484848
+                        : kPanelBackground;
+            shot.pixels[size_t(y) * size_t(kWidth) + size_t(x)] = c;
+        }
+    return shot;
+}
+
+// The desktop places the panel shown again after the picker anew, beside the notice or over it.
+TEST(FindPanelTest, FindsThePanelWhereverTheNoticeTouchesIt) {
+    const struct {
+        const char* what;
+        std::optional<Rect> notice, panel;
+    } cases[] = {
+        {"alone", std::nullopt, Rect::fromSize(400, 60, kPanelWidth, kPanelHeight)},
+        {"notice under its middle", Rect::fromSize(100, 100, 506, 217),
+         Rect::fromSize(50, 50, kPanelWidth, kPanelHeight)},
+        {"notice reaching above it", Rect::fromSize(50, 50, 506, 217),
+         Rect::fromSize(100, 100, kPanelWidth, kPanelHeight)},
+        {"notice reaching below it", Rect::fromSize(20, 500, 506, 217),
+         Rect::fromSize(60, 10, kPanelWidth, kPanelHeight)},
+        {"only the notice", Rect::fromSize(50, 50, 506, 217), std::nullopt},
+    };
+    constexpr int kPhase = 3;
+    for (const auto& c : cases) {
+        const std::optional<Rect> found = findPanel(patternWith(c.notice, c.panel, kPhase), kPhase);
+        ASSERT_EQ(found.has_value(), c.panel.has_value()) << c.what;
+        if (found) {
+            EXPECT_EQ(found->left, c.panel->left) << c.what;
+            EXPECT_EQ(found->top, c.panel->top) << c.what;
+        }
+    }
 }
 
 TEST_F(WaylandNativeTest, ThePickerIsAWindowAndThePickedStreamPixelsAreRecorded) {
