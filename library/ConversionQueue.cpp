@@ -26,6 +26,8 @@ struct ConversionQueue::Pass {
     std::atomic<ConversionStage> stage{ConversionStage::None};
     ConversionThread thread;
     std::thread reporter;
+    // Set by the conversion thread as its last act, before its end is posted.
+    std::atomic<bool> ended{false};
     // Interface thread: the latest stage the work heard of. Stages only go forward within a pass,
     // and a report the reporter read just before a change of stage may arrive after it.
     ConversionStage toldStage = ConversionStage::None;
@@ -116,6 +118,7 @@ bool ConversionQueue::startPass(ConversionClient& work, ConversionJob job) {
         post([this, id, stage] { passProgressed(id, stage, 0.0f); });
     };
     const bool started = pass->thread.Start(std::move(job), [this, pass, id] {
+        pass->ended.store(true, std::memory_order_release);
         wakeReporterForEnd(*pass);
         post([this, id] { passEnded(id); });
     });
@@ -146,6 +149,11 @@ bool ConversionQueue::startPass(ConversionClient& work, ConversionJob job) {
         // No reporter: the work hears of the stages and the end only.
     }
     return true;
+}
+
+bool ConversionQueue::passEndedWithGif(const ConversionClient& work) const {
+    return m_holder == &work && m_pass != nullptr &&
+           m_pass->ended.load(std::memory_order_acquire) && m_pass->written.load() != 0;
 }
 
 void ConversionQueue::wakeReporterForEnd(Pass& pass) {

@@ -62,6 +62,9 @@ public:
     bool isQueued(const ConversionClient& work) const;
     bool holdsTurn(const ConversionClient& work) const { return m_holder == &work; }
     bool isRunning() const { return m_pass != nullptr; }
+    // The work's running pass has ended and put its GIF in place, but the work has not heard of it
+    // yet (its end is still on its way): a work that stops now may still take that GIF.
+    bool passEndedWithGif(const ConversionClient& work) const;
     // No work holds the turn and none waits.
     bool isIdle() const { return m_holder == nullptr && m_waiting.empty(); }
 

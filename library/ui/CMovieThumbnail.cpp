@@ -279,6 +279,15 @@ void CMovieThumbnail::StopConversion() {
 void CMovieThumbnail::Shutdown() {
     if (m_shutDown)
         return; // the queue may be gone by the time a tile shut down earlier is destroyed
+    // A pass that finished the work just before the program ends (its end not yet delivered)
+    // still finishes it: its GIF is below the target, so the clip goes, as it would have a moment
+    // later. Any other verdict leaves the clip to convert again at the next start.
+    if (m_sizeLoop && m_library.conversions().passEndedWithGif(*this) &&
+        m_sizeLoop->next(true, 0).verdict == SizeVerdict::Finished) {
+        m_sizeLoop.reset();
+        ::unlink(MakeAppPath(clipPath()).c_str());
+        m_clip.reset();
+    }
     StopConversion();
     stopWaiting();
     m_shutDown = true;

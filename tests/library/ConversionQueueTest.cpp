@@ -201,6 +201,24 @@ TEST_F(ConversionQueueTest, AWorkWithdrawnWhileConvertingStopsAtOnceAndTheNextGo
     EXPECT_EQ(log, (std::vector<std::string>{"running turn", "next turn", "next written"}));
 }
 
+// A pass that has put its GIF in place while its end is still on its way to the work says so, so
+// a work stopped at that moment (the program ending) can still take the GIF.
+TEST_F(ConversionQueueTest, APassEndedWithItsGifIsToldBeforeItsEndArrives) {
+    Work work(queue, log, "work", "small.clip");
+    queue.enqueue(work);
+    EXPECT_FALSE(queue.passEndedWithGif(work));
+    ASSERT_TRUE(poster.runUntil([&] { return queue.isRunning(); }));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!queue.passEndedWithGif(work) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield(); // the posted calls wait: the end is not delivered
+    ASSERT_TRUE(queue.passEndedWithGif(work));
+    EXPECT_TRUE(std::filesystem::exists("out.gif"));
+    queue.withdraw(work);
+    EXPECT_FALSE(queue.passEndedWithGif(work));
+    ASSERT_TRUE(poster.runUntil([&] { return queue.isIdle(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"work turn"}); // the end never reached the work
+}
+
 TEST_F(ConversionQueueTest, APassThatWritesNothingEndsAsFailedAndTheTurnGoesOn) {
     Work failing(queue, log, "failing", "small.clip"), next(queue, log, "next", "small.clip");
     failing.output = "no such folder/out.gif";
