@@ -27,6 +27,7 @@ const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 constexpr uint32_t kPersistUntilRevoked = 2;
 constexpr int kCallTimeoutMs = 30000;
+constexpr int kBackendRestartMs = 500;
 // The dialog waits for the user; a portal that never answers must still not hang us for ever.
 constexpr int kDialogTimeoutMs = 10 * 60 * 1000;
 
@@ -249,11 +250,24 @@ bool PortalSession::start(const std::string& restoreToken, const std::atomic<uin
     }
 
     QVariantMap results;
-    if (!s.request(QStringLiteral("CreateSession"), {},
-                   {{QStringLiteral("session_handle_token"),
-                     QStringLiteral("vorplexsession%1").arg(++g_lastToken)}},
-                   "opening a session", kCallTimeoutMs, cancel, results, &why))
-        return false;
+    const auto createSession = [&] {
+        return s.request(QStringLiteral("CreateSession"), {},
+                         {{QStringLiteral("session_handle_token"),
+                           QStringLiteral("vorplexsession%1").arg(++g_lastToken)}},
+                         "opening a session", kCallTimeoutMs, cancel, results, &why);
+    };
+    if (!createSession()) {
+        // xdg-desktop-portal-gnome 43 ends when a dialog is closed under it; the bus starts it
+        // again, and the first request after that fails. Opening a session shows nothing, so
+        // it is asked once more after a moment.
+        if (s.problem == CaptureProblem::GivenUp)
+            return false;
+        QEventLoop pause;
+        QTimer::singleShot(kBackendRestartMs, &pause, &QEventLoop::quit);
+        pause.exec();
+        if (!createSession())
+            return false;
+    }
     s.session = results.value(QStringLiteral("session_handle")).toString();
     if (s.session.isEmpty()) {
         s.problem = CaptureProblem::PortalFailed;

@@ -68,6 +68,8 @@ public:
     std::atomic<uint> startAnswer{0};        // 1: cancelled in the dialog, 2: failed
     std::atomic<bool> leaveStartOpen{false}; // the dialog stays up until the request is closed
     std::atomic<std::atomic<uint8_t>*> giveUpWhenAsked{nullptr}; // set to 1 once Start has come
+    std::atomic<bool> failNextSession{false}; // a backend that is being started again
+    std::atomic<int> sessionsAsked{0};
 
     // What the test reads afterwards (under the lock).
     struct Seen {
@@ -117,11 +119,19 @@ public:
         const QString request =
             QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
                 .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        if (member == QLatin1String("CreateSession") && failNextSession.exchange(false)) {
+            ++sessionsAsked;
+            m_bus.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                         QStringLiteral("No such interface")));
+            return true;
+        }
         m_bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
 
         uint code = 0;
         QVariantMap results;
         if (member == QLatin1String("CreateSession")) {
+            ++sessionsAsked;
             results.insert(
                 QStringLiteral("session_handle"),
                 QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
@@ -240,6 +250,17 @@ TEST_F(PortalSessionTest, GivingUpWhileTheDialogIsOpenClosesTheRequestAndTheSess
         EXPECT_EQ(seen.closedRequests, QStringList{seen.startRequest});
     }
     EXPECT_EQ(portal->seen().closedSessions.size(), 1); // and nothing stays shared
+}
+
+TEST_F(PortalSessionTest, ABackendStartedAgainAfterAClosedDialogIsAskedOnceMore) {
+    portal->failNextSession = true;
+    PortalSession session(*client);
+    PortalStartResult result;
+    int fd = -1;
+    std::string error;
+    ASSERT_TRUE(session.start({}, nullptr, false, {}, result, fd, &error)) << error;
+    ::close(fd);
+    EXPECT_EQ(portal->sessionsAsked, 2);
 }
 
 TEST_F(PortalSessionTest, TheDesktopsAnswersAreToldApart) {
