@@ -28,8 +28,13 @@ struct CaptureRequest {
 enum class CaptureProblem {
     None,
     Cancelled,    // the user cancelled the desktop's sharing dialog
+    GivenUp,      // the recording was stopped while the desktop's dialog was open: nothing to say
     NoPortal,     // no screen-cast portal on the session bus
     OtherMonitor, // the region lies on a monitor other than the shared one
+    NoAnswer,     // the desktop's dialog went unanswered for as long as it is waited for
+    PortalFailed, // the desktop's portal refused, failed or stopped
+    NoStream,     // the portal went through but shared no stream
+    StreamFailed, // the stream could not be connected, or sent no picture
     Failed,       // anything else (the reason says what)
 };
 

@@ -14,7 +14,8 @@ MakeCaptureSource(CaptureBackend backend, const CaptureSourceOptions& options, s
         return std::make_unique<X11CaptureSource>(options.display);
     case CaptureBackend::Portal:
 #ifdef VP_HAVE_PORTAL
-        return std::make_unique<PortalCaptureSource>(options.tokenPath, options.cancel);
+        return std::make_unique<PortalCaptureSource>(options.tokenPath, options.cancel,
+                                                     options.parentWindow, options.tokenNotKept);
 #else
         break;
 #endif

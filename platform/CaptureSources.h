@@ -5,6 +5,7 @@
 #include "platform/CaptureSource.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vp {
@@ -15,6 +16,12 @@ struct CaptureSourceOptions {
     // Portal: set to 1 to stop waiting for the desktop's sharing dialog (the recording was
     // stopped meanwhile); open() then fails.
     const std::atomic<uint8_t>* cancel = nullptr;
+    // Portal: the window the sharing dialog belongs to (PortalParentWindow's form); empty for
+    // none.
+    std::string parentWindow;
+    // Portal: told why a new restore token could not be written (the dialog shows again next
+    // time); nothing is told when unset.
+    std::function<void(const std::string& why)> tokenNotKept;
 };
 
 // The restore token's file name in the data folder.

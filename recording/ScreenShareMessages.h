@@ -11,9 +11,10 @@ namespace vp {
 
 inline constexpr char kScreenShareTitle[] = "屏幕共享";
 
-// Why a recording (or the region picker's picture) could not start. `reason` is the desktop's
-// own account, shown for failures that have no words of ours.
-std::string ScreenShareProblemText(CaptureProblem problem, const std::string& reason);
+// Why a recording (or the region picker's picture) could not start, in the user's language
+// throughout, with the advice that fits the kind of failure. The portal's own English account
+// is not shown: it stays for the command-line tool, which speaks English.
+std::string ScreenShareProblemText(CaptureProblem problem);
 // The recording went ahead on the whole shared monitor, its frame's place being unclear there.
 std::string WholeMonitorRecordedText();
 // A Wayland desktop without XWayland (or the user chose native Wayland windows): what the user

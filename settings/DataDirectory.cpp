@@ -21,7 +21,7 @@ std::string DataDirectoryPath() {
     return {};
 }
 
-bool EnterDataDirectory(std::string& error) {
+bool CreateDataDirectory(std::string& error) {
     const std::string path = DataDirectoryPath();
     if (path.empty()) {
         error = "neither XDG_DATA_HOME nor HOME names a folder for the data";
@@ -37,6 +37,13 @@ bool EnterDataDirectory(std::string& error) {
         // The works and settings belong to this user alone.
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, code);
     }
+    return true;
+}
+
+bool EnterDataDirectory(std::string& error) {
+    if (!CreateDataDirectory(error))
+        return false;
+    const std::string path = DataDirectoryPath();
     if (::chdir(path.c_str()) != 0) {
         error = path + ": " + std::strerror(errno);
         return false;

@@ -11,6 +11,11 @@ namespace vp {
 // HOME/.local/share, followed by "/Vorplex"; empty when neither gives a place.
 std::string DataDirectoryPath();
 
+// Creates the data folder with its parents when it is missing, private to the user (the
+// command-line tool keeps the restore token there before the program ever ran). False, with the
+// reason in `error`, when there is no place for it or it cannot be created.
+bool CreateDataDirectory(std::string& error);
+
 // Creates the data folder with its parents (private to the user) and makes it the current
 // directory. False, with the reason in `error`, when it cannot be created or entered.
 bool EnterDataDirectory(std::string& error);

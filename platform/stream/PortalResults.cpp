@@ -1,5 +1,7 @@
 #include "platform/stream/PortalResults.h"
 
+#include <cstdio>
+
 namespace vp {
 
 std::optional<PortalStream> ChooseStream(const std::vector<PortalStream>& streams) {
@@ -39,16 +41,6 @@ std::string PortalResponseMessage(uint32_t response, const std::string& step) {
     }
 }
 
-CaptureProblem PortalProblemOf(const std::string& reason) {
-    const std::string cancelled = PortalResponseMessage(1, "");
-    const std::string cancelledStart = cancelled.substr(0, cancelled.find('('));
-    if (reason.rfind(cancelledStart, 0) == 0)
-        return CaptureProblem::Cancelled;
-    if (reason == PortalMissingMessage())
-        return CaptureProblem::NoPortal;
-    return CaptureProblem::Failed;
-}
-
 std::string PortalMissingMessage() {
     return "no screen-cast portal on the session bus: install xdg-desktop-portal and your "
            "desktop's portal (xdg-desktop-portal-gnome, xdg-desktop-portal-kde or "
@@ -66,6 +58,23 @@ std::string ParseStoredToken(const std::string& fileText) {
             return {};
     }
     return token;
+}
+
+std::string PortalParentWindow(const PortalParent& parent) {
+    switch (parent.kind) {
+    case PortalParent::Kind::X11: {
+        if (parent.x11Window == 0)
+            return {};
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(parent.x11Window));
+        return std::string("x11:") + hex;
+    }
+    case PortalParent::Kind::Wayland:
+        return parent.waylandHandle.empty() ? std::string() : "wayland:" + parent.waylandHandle;
+    case PortalParent::Kind::None:
+        break;
+    }
+    return {};
 }
 
 std::optional<uint32_t> ChooseCursorMode(uint32_t availableModes, bool pointer) {

@@ -57,9 +57,18 @@ std::optional<uint32_t> ChooseCursorMode(uint32_t availableModes, bool pointer);
 std::string PortalResponseMessage(uint32_t response, const std::string& step);
 // The portal (or its ScreenCast interface) is not on the session bus.
 std::string PortalMissingMessage();
-// The kind of a portal session's failure from its sentence (one of the two above, or any
-// other), so the user's message can say what to do.
-CaptureProblem PortalProblemOf(const std::string& reason);
+
+// The window a portal dialog is tied to, so the desktop shows the dialog above it (and above a
+// full-screen program that has the focus), as the portal names it in `parent_window`.
+struct PortalParent {
+    enum class Kind { None, X11, Wayland };
+    Kind kind = Kind::None;
+    uint64_t x11Window = 0;    // the X window (an XWayland one on a Wayland desktop)
+    std::string waylandHandle; // a handle exported through xdg-foreign
+};
+// "x11:<XID in hex>" or "wayland:<handle>"; empty when there is no window to name (the portal
+// then shows its dialog on its own).
+std::string PortalParentWindow(const PortalParent& parent);
 
 // A restore token as stored in its file: one line of printable text; empty when unusable.
 std::string ParseStoredToken(const std::string& fileText);

@@ -44,7 +44,7 @@ std::string ReadRestoreToken(const std::string& path) {
     return ParseStoredToken(text);
 }
 
-bool WriteRestoreToken(const std::string& path, const std::string& token) {
+bool WriteRestoreToken(const std::string& path, const std::string& token, std::string* error) {
     if (path.empty())
         return true;
     if (token.empty()) {
@@ -54,7 +54,10 @@ bool WriteRestoreToken(const std::string& path, const std::string& token) {
     }
     // The token lets the desktop skip asking the user, so it is the user's alone from its first
     // byte, and a link planted at its name is replaced rather than written through.
-    return ReplaceFileContents(path, token + '\n', ReplaceMode::Private).empty();
+    const std::string why = ReplaceFileContents(path, token + '\n', ReplaceMode::Private);
+    if (!why.empty() && error != nullptr)
+        *error = why;
+    return why.empty();
 }
 
 } // namespace vp

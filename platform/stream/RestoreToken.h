@@ -15,8 +15,9 @@ inline constexpr size_t kRestoreTokenFileMaxBytes = 4096;
 // larger than kRestoreTokenFileMaxBytes.
 std::string ReadRestoreToken(const std::string& path);
 // Replaces the kept token, private to the user from the start and never written through a link
-// at the path (an empty one removes the file). False when it cannot be written; an empty path
-// keeps nothing.
-bool WriteRestoreToken(const std::string& path, const std::string& token);
+// at the path (an empty one removes the file). False, with the reason in `error` when given, when
+// it cannot be written; an empty path keeps nothing.
+bool WriteRestoreToken(const std::string& path, const std::string& token,
+                       std::string* error = nullptr);
 
 } // namespace vp

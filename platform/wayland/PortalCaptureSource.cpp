@@ -18,8 +18,11 @@ constexpr auto kFirstPictureLimit = std::chrono::seconds(10);
 
 } // namespace
 
-PortalCaptureSource::PortalCaptureSource(std::string tokenPath, const std::atomic<uint8_t>* cancel)
-    : m_tokenPath(std::move(tokenPath)), m_cancel(cancel) {}
+PortalCaptureSource::PortalCaptureSource(std::string tokenPath, const std::atomic<uint8_t>* cancel,
+                                         std::string parentWindow,
+                                         std::function<void(const std::string&)> tokenNotKept)
+    : m_tokenPath(std::move(tokenPath)), m_cancel(cancel), m_parentWindow(std::move(parentWindow)),
+      m_tokenNotKept(std::move(tokenNotKept)) {}
 
 PortalCaptureSource::~PortalCaptureSource() {
     m_stream.reset();
@@ -46,7 +49,7 @@ bool PortalCaptureSource::open(const CaptureRequest& request, std::string* error
     m_stream.reset();
     m_session.reset();
     if (m_problem == CaptureProblem::None)
-        m_problem = PortalProblemOf(why);
+        m_problem = CaptureProblem::Failed;
     if (error != nullptr)
         *error = why;
     return false;
@@ -54,16 +57,23 @@ bool PortalCaptureSource::open(const CaptureRequest& request, std::string* error
 
 bool PortalCaptureSource::openOnce(const std::string& token, const CaptureRequest& request,
                                    std::string* error) {
+    m_problem = CaptureProblem::None;
     m_session = std::make_unique<PortalSession>();
     PortalStartResult answer;
     int fd = -1;
-    if (!m_session->start(token, m_cancel, request.pointer, answer, fd, error))
+    if (!m_session->start(token, m_cancel, request.pointer, m_parentWindow, answer, fd, error)) {
+        m_problem = m_session->problem();
         return false;
+    }
     // Tokens are single-use: the new one replaces the old whatever happens next.
-    WriteRestoreToken(m_tokenPath, TokenToKeep(answer));
+    const std::string kept = TokenToKeep(answer);
+    std::string notKept;
+    if (!WriteRestoreToken(m_tokenPath, kept, &notKept) && !kept.empty() && m_tokenNotKept)
+        m_tokenNotKept(notKept);
     const std::optional<PortalStream> stream = ChooseStream(answer.streams);
     if (!stream) {
         ::close(fd);
+        m_problem = CaptureProblem::NoStream;
         *error = "the desktop's screen-cast portal shared no stream";
         return false;
     }
@@ -80,9 +90,12 @@ bool PortalCaptureSource::openOnce(const std::string& token, const CaptureReques
     const int maxFps = std::clamp(request.fps * 2, 1, 60);
     const bool started = m_stream->start(fd, stream->nodeId, request.region, maxFps, error);
     ::close(fd);
-    if (!started)
+    if (!started) {
+        m_problem = CaptureProblem::StreamFailed;
         return false;
+    }
     if (!m_slot.waitForFirst(kFirstPictureLimit)) {
+        m_problem = CaptureProblem::StreamFailed;
         const std::string reason = m_slot.endReason();
         *error = reason.empty() ? "the screen-cast stream sent no picture" : reason;
         return false;

@@ -10,6 +10,7 @@
 #include "platform/stream/X11ToStream.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vp {
@@ -20,8 +21,12 @@ class PortalSession;
 class PortalCaptureSource final : public CaptureSource {
 public:
     // `tokenPath`: the file that keeps the restore token (none kept when empty). `cancel`, when
-    // given, stops a wait for the dialog once it reads 1.
-    PortalCaptureSource(std::string tokenPath, const std::atomic<uint8_t>* cancel);
+    // given, stops a wait for the dialog once it reads 1. `parentWindow`: the window the dialog
+    // belongs to (PortalParentWindow's form), empty for none. `tokenNotKept`, when given, hears
+    // why a new token could not be written.
+    PortalCaptureSource(std::string tokenPath, const std::atomic<uint8_t>* cancel,
+                        std::string parentWindow = {},
+                        std::function<void(const std::string&)> tokenNotKept = {});
     ~PortalCaptureSource() override;
 
     bool open(const CaptureRequest& request, std::string* error) override;
@@ -37,6 +42,8 @@ private:
 
     std::string m_tokenPath;
     const std::atomic<uint8_t>* m_cancel;
+    std::string m_parentWindow;
+    std::function<void(const std::string&)> m_tokenNotKept;
     LatestFrame m_slot;
     std::unique_ptr<PortalSession> m_session;
     std::unique_ptr<PipeWireStream> m_stream;

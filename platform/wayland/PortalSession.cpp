@@ -27,6 +27,7 @@ const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 constexpr uint32_t kPersistUntilRevoked = 2;
 constexpr int kCallTimeoutMs = 30000;
+constexpr int kBackendRestartMs = 500;
 // The dialog waits for the user; a portal that never answers must still not hang us for ever.
 constexpr int kDialogTimeoutMs = 10 * 60 * 1000;
 
@@ -58,8 +59,11 @@ signals:
 };
 
 struct PortalSession::State {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    explicit State(QDBusConnection connection) : bus(std::move(connection)) {}
+
+    QDBusConnection bus;
     QString session; // the session's object path once created
+    CaptureProblem problem = CaptureProblem::None;
 
     QString requestPath(const QString& token) const {
         QString sender = bus.baseService().mid(1); // ":1.42" -> "1_42"
@@ -78,8 +82,9 @@ struct PortalSession::State {
         return reply.arguments().first().value<QDBusVariant>().variant();
     }
 
-    static std::string replyError(const QDBusMessage& reply, const std::string& step) {
+    std::string replyError(const QDBusMessage& reply, const std::string& step) {
         const QString name = reply.errorName();
+        problem = CaptureProblem::NoPortal;
         if (name.endsWith(QLatin1String("ServiceUnknown")) ||
             name.endsWith(QLatin1String("UnknownInterface")) ||
             name.endsWith(QLatin1String("UnknownMethod")) ||
@@ -87,6 +92,7 @@ struct PortalSession::State {
             name.endsWith(QLatin1String("NoReply")) ||
             name.endsWith(QLatin1String("Spawn.ChildExited")))
             return PortalMissingMessage();
+        problem = CaptureProblem::PortalFailed;
         return "the desktop's screen-cast portal refused " + step + ": " +
                reply.errorMessage().toStdString();
     }
@@ -127,6 +133,7 @@ struct PortalSession::State {
 
         QEventLoop loop;
         std::string failure;
+        CaptureProblem kind = CaptureProblem::PortalFailed;
         QObject::connect(&response, &PortalResponse::done, &loop, &QEventLoop::quit);
         QDBusServiceWatcher watcher(kService, bus, QDBusServiceWatcher::WatchForUnregistration);
         QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, [&] {
@@ -137,16 +144,23 @@ struct PortalSession::State {
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             if (cancel != nullptr && cancel->load(std::memory_order_acquire) != 0) {
                 failure = "the recording was stopped before the desktop's dialog was answered";
+                kind = CaptureProblem::GivenUp;
                 loop.quit();
             }
         });
         poll.start(50);
         QTimer::singleShot(timeoutMs, &loop, [&] {
             failure = "the desktop's screen-cast portal did not answer (" + step + ")";
+            kind = CaptureProblem::NoAnswer;
             loop.quit();
         });
-        if (!response.answered)
+        // Already given up (a stop that came during an earlier step): the dialog is not waited for.
+        if (!response.answered && !(cancel != nullptr && cancel->load() != 0))
             loop.exec();
+        else if (!response.answered) {
+            failure = "the recording was stopped before the desktop's dialog was answered";
+            kind = CaptureProblem::GivenUp;
+        }
         unsubscribe();
         if (!response.answered) {
             // Takes the dialog away; the portal answers nothing more for this request.
@@ -154,9 +168,11 @@ struct PortalSession::State {
                 QDBusMessage::createMethodCall(kService, path, kRequest, QStringLiteral("Close")),
                 QDBus::Block, kCallTimeoutMs);
             *error = failure;
+            problem = kind;
             return false;
         }
         if (response.code != 0) {
+            problem = response.code == 1 ? CaptureProblem::Cancelled : CaptureProblem::PortalFailed;
             *error = PortalResponseMessage(response.code, step);
             return false;
         }
@@ -202,36 +218,59 @@ std::vector<PortalStream> streamsOf(const QVariant& value) {
 
 } // namespace
 
-PortalSession::PortalSession() : m_state(std::make_unique<State>()) {}
+PortalSession::PortalSession() : m_state(std::make_unique<State>(QDBusConnection::sessionBus())) {}
+
+PortalSession::PortalSession(const QDBusConnection& bus) : m_state(std::make_unique<State>(bus)) {}
+
+CaptureProblem PortalSession::problem() const {
+    return m_state->problem;
+}
 
 PortalSession::~PortalSession() {
     close();
 }
 
 bool PortalSession::start(const std::string& restoreToken, const std::atomic<uint8_t>* cancel,
-                          bool pointer, PortalStartResult& result, int& pipewireFd,
-                          std::string* error) {
+                          bool pointer, const std::string& parentWindow, PortalStartResult& result,
+                          int& pipewireFd, std::string* error) {
     State& s = *m_state;
     std::string ignored;
     std::string& why = error != nullptr ? *error : ignored;
+    s.problem = CaptureProblem::PortalFailed;
     if (!s.bus.isConnected()) {
+        s.problem = CaptureProblem::NoPortal;
         why = "no D-Bus session bus, which the screen-cast portal needs";
         return false;
     }
     const uint32_t version = s.property(QStringLiteral("version")).toUInt();
     if (version == 0) {
+        s.problem = CaptureProblem::NoPortal;
         why = PortalMissingMessage();
         return false;
     }
 
     QVariantMap results;
-    if (!s.request(QStringLiteral("CreateSession"), {},
-                   {{QStringLiteral("session_handle_token"),
-                     QStringLiteral("vorplexsession%1").arg(++g_lastToken)}},
-                   "opening a session", kCallTimeoutMs, cancel, results, &why))
-        return false;
+    const auto createSession = [&] {
+        return s.request(QStringLiteral("CreateSession"), {},
+                         {{QStringLiteral("session_handle_token"),
+                           QStringLiteral("vorplexsession%1").arg(++g_lastToken)}},
+                         "opening a session", kCallTimeoutMs, cancel, results, &why);
+    };
+    if (!createSession()) {
+        // xdg-desktop-portal-gnome 43 ends when a dialog is closed under it; the bus starts it
+        // again, and the first request after that fails. Opening a session shows nothing, so
+        // it is asked once more after a moment.
+        if (s.problem == CaptureProblem::GivenUp)
+            return false;
+        QEventLoop pause;
+        QTimer::singleShot(kBackendRestartMs, &pause, &QEventLoop::quit);
+        pause.exec();
+        if (!createSession())
+            return false;
+    }
     s.session = results.value(QStringLiteral("session_handle")).toString();
     if (s.session.isEmpty()) {
+        s.problem = CaptureProblem::PortalFailed;
         why = "the desktop's screen-cast portal opened no session";
         return false;
     }
@@ -251,8 +290,9 @@ bool PortalSession::start(const std::string& restoreToken, const std::atomic<uin
     if (!s.request(QStringLiteral("SelectSources"), {session}, select, kSelectStep,
                    kDialogTimeoutMs, cancel, results, &why))
         return false;
-    if (!s.request(QStringLiteral("Start"), {session, QString()}, {}, kStartStep, kDialogTimeoutMs,
-                   cancel, results, &why))
+    // Tied to the window that asked, the dialog opens above it, not behind a full-screen program.
+    if (!s.request(QStringLiteral("Start"), {session, QString::fromStdString(parentWindow)}, {},
+                   kStartStep, kDialogTimeoutMs, cancel, results, &why))
         return false;
     result.streams = streamsOf(results.value(QStringLiteral("streams")));
     result.restoreToken.reset();
@@ -265,13 +305,14 @@ bool PortalSession::start(const std::string& restoreToken, const std::atomic<uin
     open.setArguments({session, QVariantMap()});
     const QDBusMessage reply = s.bus.call(open, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        why = State::replyError(reply, "opening the stream");
+        why = s.replyError(reply, "opening the stream");
         return false;
     }
     const auto fd = reply.arguments().first().value<QDBusUnixFileDescriptor>();
     // The descriptor object closes its copy: keep one of our own.
     pipewireFd = fd.isValid() ? fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 3) : -1;
     if (pipewireFd < 0) {
+        s.problem = CaptureProblem::StreamFailed;
         why = "the desktop's screen-cast portal gave no PipeWire connection";
         return false;
     }

@@ -6,12 +6,15 @@
 // destructor.
 #pragma once
 
+#include "platform/CaptureSource.h"
 #include "platform/stream/PortalResults.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class QDBusConnection;
 
 namespace vp {
 
@@ -22,6 +25,8 @@ inline constexpr const char* kStartStep = "starting the screen cast";
 class PortalSession {
 public:
     PortalSession();
+    // On another bus than the session's (a test's stand-in desktop).
+    explicit PortalSession(const QDBusConnection& bus);
     ~PortalSession();
     PortalSession(const PortalSession&) = delete;
     PortalSession& operator=(const PortalSession&) = delete;
@@ -29,9 +34,13 @@ public:
     // Runs the dialog (skipped by the desktop when `restoreToken` still holds) and opens the
     // stream's PipeWire connection: `pipewireFd` belongs to the caller afterwards. Gives up,
     // closing the dialog, when `cancel` becomes 1. `pointer`: the pointer drawn into the stream,
-    // where the portal offers that. False with a sentence for the user.
+    // where the portal offers that. `parentWindow`: the window the dialog belongs to (see
+    // PortalParentWindow), empty for none. False with a sentence for the user and problem() set.
     bool start(const std::string& restoreToken, const std::atomic<uint8_t>* cancel, bool pointer,
-               PortalStartResult& result, int& pipewireFd, std::string* error);
+               const std::string& parentWindow, PortalStartResult& result, int& pipewireFd,
+               std::string* error);
+    // After a failed start: what kind of failure it was.
+    CaptureProblem problem() const;
     // Ends the session, which takes the desktop's "screen is shared" indicator away.
     void close();
 

@@ -9,8 +9,10 @@
 #include "recording/ScreenShareMessages.h"
 #include "recording/StreamView.h"
 #include "recording/ui/CCapScreenEdit.h"
+#include "recording/ui/PortalParentOf.h"
 #include "toolkit/ui/TextRenderer.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -91,6 +93,8 @@ QImage grabScreen(const DesktopSession& desktop, const Rect& screen, std::vector
                   std::string& problem) {
     CaptureSourceOptions options;
     options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
+    // The sharing dialog is tied to the window the user asked from (the panel, normally).
+    options.parentWindow = PortalParentOf(QApplication::activeWindow(), desktop);
     const CaptureBackend backend = desktop.capture;
     std::unique_ptr<CaptureSource> source = MakeCaptureSource(backend, options, nullptr);
     CaptureRequest request{screen, 1, {}};
@@ -106,8 +110,8 @@ QImage grabScreen(const DesktopSession& desktop, const Rect& screen, std::vector
     if ((screen.isEmpty() && !wholeStream) || source == nullptr ||
         !source->open(request, &reason) || !source->grab(pixels)) {
         if (backend == CaptureBackend::Portal) // the user is told why there is no picture
-            problem = ScreenShareProblemText(
-                source != nullptr ? source->problem() : CaptureProblem::NoPortal, reason);
+            problem = ScreenShareProblemText(source != nullptr ? source->problem()
+                                                               : CaptureProblem::NoPortal);
         pixels.clear();
         return {};
     }

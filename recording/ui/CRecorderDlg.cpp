@@ -16,6 +16,7 @@
 #include "recording/Watermark.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CCountdownWnd.h"
+#include "recording/ui/PortalParentOf.h"
 #include "recording/ui/RecorderPanelLink.h"
 #include "recording/ui/RegisterHotkey.h"
 #include "settings/AppPaths.h"
@@ -54,9 +55,7 @@ DialogTemplate toolbarTemplate() {
 CRecorderDlg::CRecorderDlg(CCapWnd& frame)
     : Dialog(toolbarTemplate(), nullptr, Qt::Tool), m_frame(frame),
       m_recordTimer([this] { m_session.tick(tickCountMs()); }) {
-    makeSource = [this](const CaptureRequest& request) {
-        CaptureSourceOptions options;
-        options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
+    makeSource = [this](const CaptureRequest& request, const CaptureSourceOptions& options) {
         return MakeRecordingSource(desktop.capture, options, request);
     };
     makeTopmostToolWindow();
@@ -171,7 +170,7 @@ void CRecorderDlg::PlaceToolbar() {
 
 void CRecorderDlg::OnOK() {
     using State = RecordingSession::State;
-    if (m_opening) {
+    if (GiveUpWaiting()) {
         return; // the sharing dialog's wait lets events through; one recording at a time
     }
     switch (m_session.state()) {
@@ -219,14 +218,37 @@ void CRecorderDlg::start() {
     CaptureRequest request{.region = region, .fps = settings.fps, .pointer = settings.more.cursor};
     if (desktop.x11Windows())
         request.x11Screens = EveryScreenPixels(); // the frame is placed in XWayland's pixels
+    const bool dialogMayShow = desktop.capture == CaptureBackend::Portal;
+    if (dialogMayShow) {
+        // The desktop's dialog may take a while to be answered: the toolbar says what it waits
+        // for, and its x gives the wait up.
+        SetLabel(kWaitingForShareLabel);
+        m_cancelButton.moveOverlay(kWidth - kSideButtonWidth, 0, kSideButtonWidth, kHeight);
+        m_button.moveOverlay(0, 0, kWidth - kSideButtonWidth, kHeight);
+        m_cancelButton.show();
+        m_cancelButton.shown = true;
+    }
+    CaptureSourceOptions options;
+    options.tokenPath = kScreenCastTokenFile; // in the data folder, the current directory
+    options.cancel = &m_giveUp;
+    // The dialog belongs to the toolbar that asked (or the panel, when the toolbar is not up):
+    // tied to it, the desktop shows it above a full-screen program.
+    const QWidget* asking = isVisible() ? this : dynamic_cast<const QWidget*>(m_panel);
+    options.parentWindow = PortalParentOf(asking, desktop);
+    m_giveUp.store(0, std::memory_order_release);
     m_opening = true;
-    RecordingSource made = makeSource(request);
+    RecordingSource made = makeSource(request, options);
     m_opening = false;
+    if (dialogMayShow)
+        showSideButtons(false);
     if (made.source == nullptr) {
         // Nothing is recorded: the frame and the toolbar go, the panel stays for another try.
         m_frame.hide();
         hide();
-        tellUser(kScreenShareTitle, ScreenShareProblemText(made.problem, made.error));
+        SetLabel(IdleLabel(settings.time));
+        // Given up by the user: the dialog went away as asked, and nothing needs saying.
+        if (made.problem != CaptureProblem::GivenUp)
+            tellUser(kScreenShareTitle, ScreenShareProblemText(made.problem));
         return;
     }
     m_wholeMonitorInstead = made.opened && made.source->recordsWholeMonitorInstead();
@@ -400,7 +422,16 @@ void CRecorderDlg::TogglePause() {
     m_session.togglePause(tickCountMs());
 }
 
+bool CRecorderDlg::GiveUpWaiting() {
+    if (!m_opening)
+        return false;
+    m_giveUp.store(1, std::memory_order_release);
+    return true;
+}
+
 void CRecorderDlg::Cancel() {
+    if (GiveUpWaiting())
+        return;
     m_session.cancel();
 }
 

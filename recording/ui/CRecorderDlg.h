@@ -72,6 +72,12 @@ public:
     // Pauses a running recording or resumes a paused one (the pause hotkey, `vorplex --pause`,
     // the pause button); nothing during the countdown, after the length ran out or while idle.
     void TogglePause();
+    // While the desktop's sharing dialog is open: gives the request up, so the dialog goes away
+    // and no recording starts (the hotkey, `vorplex --toggle`, the toolbar's x). False when no
+    // dialog is waited for.
+    bool GiveUpWaiting();
+    // The desktop's sharing dialog is being waited for.
+    bool WaitingForShare() const { return m_opening; }
     // Throws the running recording away (the cancel button, `vorplex --cancel`, the tray's
     // "取消录像", the hotkey during the countdown): the capture stops, the clip is deleted, no
     // thumbnail or work is added and the panel comes back. Nothing while idle.
@@ -104,8 +110,11 @@ public:
     CStaticBar& button() { return m_button.bar; }
 
     // Makes the source of a recording from the backend of this session (the capture-source
-    // factory); tests put a scripted one in its place.
-    std::function<RecordingSource(const CaptureRequest& request)> makeSource;
+    // factory) with the toolbar's options (the token file, the sharing dialog's parent window and
+    // the flag that gives the dialog up); tests put a scripted one in its place.
+    std::function<RecordingSource(const CaptureRequest& request,
+                                  const CaptureSourceOptions& options)>
+        makeSource;
 
     void onCommand(int id) override;
 
@@ -159,6 +168,7 @@ private:
     uint64_t m_clearDeadline = 0;
     uint64_t m_clearNotBefore = 0; // the gate stays shut until then, even with the screen clear
     bool m_opening = false;        // the sharing dialog's wait lets events through: no second start
+    std::atomic<uint8_t> m_giveUp{0};         // read by the portal's wait: 1 gives the request up
     bool m_wholeMonitorInstead = false;       // said to the user when the recording is done
     std::atomic<bool> m_settingsSaved{false}; // a lost display may save from another thread
     ClockTimer m_recordTimer;

@@ -198,7 +198,7 @@ protected:
 
     // Recordings copy `screen` instead of the display.
     void recordColourScreen() {
-        toolbar.makeSource = [this](const CaptureRequest& request) {
+        toolbar.makeSource = [this](const CaptureRequest& request, const CaptureSourceOptions&) {
             RecordingSource made;
             made.source = std::make_unique<ColourSource>(screen, request.region);
             made.opened = true;
@@ -423,9 +423,9 @@ TEST_F(RecorderFixture, EachRecordingDrawsThePointerAsTheSettingSaysAtItsStart) 
     recordColourScreen();
     auto maker = toolbar.makeSource;
     std::vector<bool> asked;
-    toolbar.makeSource = [&](const CaptureRequest& request) {
+    toolbar.makeSource = [&](const CaptureRequest& request, const CaptureSourceOptions& options) {
         asked.push_back(request.pointer);
-        return maker(request);
+        return maker(request, options);
     };
     for (bool changedTo : {false, true}) {
         startFromPanel();
@@ -779,6 +779,71 @@ TEST_F(RecorderFixture, ACancelInEveryStateLeavesNoClipThumbnailOrWork) {
     // The next recording keeps its work as always.
     toolbar.settings.more.countdown = 0;
     startFromPanel();
+    stopAndWait();
+    EXPECT_EQ(library.works.size(), 1u);
+}
+
+TEST_F(RecorderFixture, WhileTheDesktopsDialogIsOpenTheToolbarSaysSoAndGivesItUpOnRequest) {
+    writeSettings(6);
+    toolbar.desktop.capture = CaptureBackend::Portal;
+    toolbar.create();
+    // The hotkey (and `vorplex --toggle`, which is the hotkey), the toolbar's x and its button.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"hotkey", [&] { toolbar.OnHotKey(kHotkeyId); }},
+        {"x", [&] { harness.click(&toolbar.cancelButton().bar, QPoint(4, 4)); }},
+        {"button", [&] { toolbar.OnOK(); }},
+    };
+    for (const auto& [name, giveUp] : ways) {
+        SCOPED_TRACE(name);
+        std::string label;
+        bool xShown = false;
+        uint8_t before = 9, after = 0;
+        toolbar.makeSource = [&](const CaptureRequest&, const CaptureSourceOptions& options) {
+            // The portal's wait lets events through: the give-up comes in during it.
+            label = toolbar.Label();
+            xShown = !toolbar.cancelButton().isHidden();
+            before = options.cancel->load();
+            giveUp();
+            after = options.cancel->load();
+            RecordingSource made;
+            made.problem = after == 1 ? CaptureProblem::GivenUp : CaptureProblem::Failed;
+            made.error = "the recording was stopped before the desktop's dialog was answered";
+            return made;
+        };
+        startFromPanel();
+        EXPECT_EQ(label, "等待桌面的屏幕共享对话框…");
+        EXPECT_TRUE(xShown);
+        EXPECT_EQ(before, 0);
+        EXPECT_EQ(after, 1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(desktop.messages.empty()); // given up on purpose: nothing to tell
+        EXPECT_TRUE(toolbar.Idle());
+        EXPECT_TRUE(toolbar.isHidden());
+        EXPECT_TRUE(frame.isHidden());
+        EXPECT_TRUE(toolbar.cancelButton().isHidden());
+        EXPECT_EQ(toolbar.Label(), "录制动图(6)秒");
+        EXPECT_TRUE(moviesFolderEmpty());
+    }
+
+    // A desktop that shares nothing is told in the user's words alone, its reason left out.
+    toolbar.makeSource = [](const CaptureRequest&, const CaptureSourceOptions&) {
+        RecordingSource made;
+        made.problem = CaptureProblem::NoStream;
+        made.error = "the desktop's screen-cast portal shared no stream";
+        return made;
+    };
+    startFromPanel();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].find("shared no stream"), std::string::npos)
+        << desktop.messages[0];
+    EXPECT_NE(desktop.messages[0].find("没有共享任何显示器"), std::string::npos)
+        << desktop.messages[0];
+
+    // The next start with an answered dialog records as always.
+    recordColourScreen();
+    startFromPanel();
+    ASSERT_FALSE(toolbar.Idle());
     stopAndWait();
     EXPECT_EQ(library.works.size(), 1u);
 }

@@ -1,8 +1,11 @@
 // The arithmetic of the region frame and the texts of the recording toolbar, without windows.
 #include "recording/FrameGeometry.h"
 #include "recording/RecorderLabels.h"
+#include "recording/ScreenShareMessages.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace vp {
 namespace {
@@ -112,6 +115,24 @@ TEST(RecorderLabelsTest, RemainingSecondsRoundToTheNearestSecond) {
         EXPECT_EQ(RemainingSeconds(RecordingRatio(c.elapsedMs, 6), 6), c.remaining) << c.elapsedMs;
     }
     EXPECT_DOUBLE_EQ(RecordingRatio(9000, 6), 1.0);
+}
+
+TEST(ScreenShareMessagesTest, EachKindOfFailureHasItsOwnWordsAndFittingAdvice) {
+    const CaptureProblem kinds[] = {
+        CaptureProblem::Cancelled,    CaptureProblem::GivenUp,      CaptureProblem::NoPortal,
+        CaptureProblem::OtherMonitor, CaptureProblem::NoAnswer,     CaptureProblem::PortalFailed,
+        CaptureProblem::NoStream,     CaptureProblem::StreamFailed, CaptureProblem::Failed,
+    };
+    std::set<std::string> seen;
+    for (CaptureProblem kind : kinds) {
+        const std::string text = ScreenShareProblemText(kind);
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(seen.insert(text).second); // no two kinds share a message
+        // Logging out again helps with none of these but a newly installed portal.
+        if (kind != CaptureProblem::NoPortal) {
+            EXPECT_EQ(text.find("登录"), std::string::npos);
+        }
+    }
 }
 
 } // namespace

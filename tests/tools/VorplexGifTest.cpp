@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 namespace vp {
@@ -60,6 +62,60 @@ void writePng(const std::string& path, int width, int height, uint32_t seed,
     image.height = uint32_t(height);
     image.format = PNG_FORMAT_RGBA;
     ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+}
+
+// An environment variable set for the tool's run, and put back as it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* was = std::getenv(name))
+            m_was = was;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_was)
+            ::setenv(m_name, m_was->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_was;
+};
+
+// On a machine where the program never ran, the tool makes the data folder that keeps the
+// desktop's restore token, private as the program makes it, and says so when it cannot. No portal
+// answers on the bus given here, so the recording itself fails after that.
+TEST(VorplexGif, RecordThroughThePortalMakesTheTokensFolderOrSaysItCannotKeepTheToken) {
+    TempDir dir;
+    testing::WriteFile(dir.file("a-file"), "not a folder");
+    struct Case {
+        std::string dataHome;
+        bool folderMade;
+    };
+    for (const Case& c : {Case{dir.file("fresh/share"), true}, Case{dir.file("a-file"), false}}) {
+        SCOPED_TRACE(c.dataHome);
+        const std::string bus = "unix:path=" + dir.file("no-bus");
+        const Result run = [&] {
+            const ScopedEnv data("XDG_DATA_HOME", c.dataHome);
+            const ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus);
+            return tool("record --backend portal --seconds 1 --fps 2 out.clip");
+        }();
+        EXPECT_EQ(run.status, 1);
+        const std::string err = testing::ReadFile("err.txt");
+        const std::filesystem::path folder = std::filesystem::path(c.dataHome) / "Vorplex";
+        if (c.folderMade) {
+            ASSERT_TRUE(std::filesystem::is_directory(folder)) << err;
+            EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_all);
+            EXPECT_EQ(err.find("token cannot be kept"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find("restore token cannot be kept"), std::string::npos) << err;
+        }
+    }
 }
 
 TEST(VorplexGif, PackWritesOneFifteenBitRecordPerPicture) {

@@ -110,7 +110,20 @@ int RecordCommand(const std::vector<std::string>& args, int (*usage)(const char*
 
     // The restore token is the program's own: a grant given to one is good for the other.
     vp::CaptureSourceOptions options;
-    options.tokenPath = vp::DataDirectoryPath() + "/" + vp::kScreenCastTokenFile;
+    if (backend == vp::CaptureBackend::Portal) {
+        options.tokenNotKept = [](const std::string& why) {
+            std::fprintf(stderr,
+                         "vorplex-gif: the screen-cast restore token cannot be kept (%s); the "
+                         "desktop will ask again next time\n",
+                         why.c_str());
+        };
+        // The program makes its data folder at its first start; the tool may well come first.
+        std::string folderProblem;
+        if (vp::CreateDataDirectory(folderProblem))
+            options.tokenPath = vp::DataDirectoryPath() + "/" + vp::kScreenCastTokenFile;
+        else
+            options.tokenNotKept(folderProblem);
+    }
     const vp::Rect wanted =
         wholeScreen ? vp::Rect{} : vp::Rect::fromSize(region[0], region[1], region[2], region[3]);
     // Opened here, whatever the backend: the recorded region is the one the source settles on

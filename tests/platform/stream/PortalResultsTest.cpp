@@ -96,22 +96,22 @@ TEST(PortalResults, ResponseCodesAndAMissingPortalSaySoInWords) {
     EXPECT_NE(missing.find("install xdg-desktop-portal"), std::string::npos) << missing;
 }
 
-TEST(PortalResults, FailuresAreToldApartForTheUsersMessage) {
+TEST(PortalResults, NamesTheParentWindowAsThePortalReadsIt) {
+    using Kind = PortalParent::Kind;
     struct Case {
-        std::string reason;
-        CaptureProblem want;
+        PortalParent parent;
+        std::string want;
     };
     const Case cases[] = {
-        {PortalResponseMessage(1, "choosing the screen"), CaptureProblem::Cancelled},
-        {PortalResponseMessage(1, "starting the screen cast"), CaptureProblem::Cancelled},
-        {PortalResponseMessage(2, "starting the screen cast"), CaptureProblem::Failed},
-        {PortalResponseMessage(7, "choosing the screen"), CaptureProblem::Failed},
-        {PortalMissingMessage(), CaptureProblem::NoPortal},
-        {"the screen-cast stream sent no picture", CaptureProblem::Failed},
-        {"", CaptureProblem::Failed},
+        {{Kind::X11, 0x2a00007, {}}, "x11:2a00007"},
+        {{Kind::X11, 0xffffffff, {}}, "x11:ffffffff"},
+        {{Kind::X11, 0, {}}, ""}, // no window yet: naming none beats naming the root
+        {{Kind::Wayland, 0, "a1b2-c3"}, "wayland:a1b2-c3"},
+        {{Kind::Wayland, 0, ""}, ""}, // nothing exported
+        {{Kind::None, 0x2a00007, "a1b2"}, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PortalProblemOf(c.reason), c.want) << c.reason;
+        EXPECT_EQ(PortalParentWindow(c.parent), c.want) << c.want;
 }
 
 TEST(RestoreToken, IsReplacedRemovedAndKeptPrivate) {
