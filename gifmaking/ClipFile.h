@@ -95,17 +95,17 @@ inline constexpr uint64_t MaxUnpackedBytes(uint32_t packedLength) {
 // unpacked by repeating its top bits in the low ones, so that 31 comes back as 255 and black and
 // white stay what they were. Rounding as (c x 31 + 127) / 255 picks the level whose unpacked value
 // is nearest to c.
-inline uint32_t RoundTo5Bits(uint32_t channel) {
+constexpr uint32_t RoundTo5Bits(uint32_t channel) {
     return (channel * 31 + 127) / 255;
 }
-inline uint32_t Expand5Bits(uint32_t level) {
+constexpr uint32_t Expand5Bits(uint32_t level) {
     return (level << 3) | (level >> 2);
 }
-inline uint16_t PackRgb15(uint32_t bgra) {
+constexpr uint16_t PackRgb15(uint32_t bgra) {
     return static_cast<uint16_t>(RoundTo5Bits((bgra >> 16) & 0xFF) << 10 |
                                  RoundTo5Bits((bgra >> 8) & 0xFF) << 5 | RoundTo5Bits(bgra & 0xFF));
 }
-inline uint32_t UnpackRgb15(uint16_t word) {
+constexpr uint32_t UnpackRgb15(uint16_t word) {
     uint32_t red = (word >> 10) & 31, green = (word >> 5) & 31, blue = word & 31;
     return 0xFF000000u | Expand5Bits(red) << 16 | Expand5Bits(green) << 8 | Expand5Bits(blue);
 }

@@ -265,8 +265,15 @@ protected:
 
 QCoreApplication* WaylandNativeTest::s_application = nullptr;
 
-// The panel's own background, which its left and right edge columns show from top to bottom.
-constexpr uint32_t kPanelBackground = 0x202020;
+// A colour as the screen's pictures show it: they are read from a recorded clip, whose 15-bit
+// pixels give back each channel rounded to 5 bits.
+constexpr uint32_t throughClip(uint32_t rgb) {
+    return UnpackRgb15(PackRgb15(rgb)) & 0xFFFFFF;
+}
+
+// The panel's own background (the dark windows' 0x272727), which its left and right edge columns
+// show from top to bottom.
+constexpr uint32_t kPanelBackground = throughClip(0x272727);
 
 // The panel: the one block of the screen 230 pixels wide whose columns are not the pattern for at
 // least 600 rows on end. A window touching it above or below lengthens those runs: the desktop
@@ -302,7 +309,7 @@ std::optional<Rect> findPanel(const Screen& shot, int phase) {
 // (the window is wider than the picture), from the first row of the pattern's colours below the
 // window's title in its middle column. Empty when the picker is not there.
 std::optional<Rect> findPickerPicture(const Screen& shot) {
-    constexpr uint32_t kAround = 0x303030;
+    constexpr uint32_t kAround = throughClip(0x303030);
     const int y = shot.height / 2;
     int left = -1, right = -1;
     for (int x = 0; x < shot.width / 2; ++x)
