@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -65,6 +66,74 @@ std::string readNumber(int fd) {
     return number;
 }
 
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+bool hasProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+        nullptr);
+    const bool present = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return present;
+}
+
+// Runs `ask` (if any) and looks for the property until it is there or the deadline has passed.
+bool propertyAppears(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                     std::chrono::steady_clock::time_point deadline,
+                     const std::function<void()>& ask = {}) {
+    while (property != XCB_ATOM_NONE) {
+        if (ask) {
+            ask();
+        }
+        if (hasProperty(connection, window, property)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The window manager has announced itself on the root window.
+bool announced(xcb_connection_t* connection, xcb_window_t root,
+               std::chrono::steady_clock::time_point deadline) {
+    return propertyAppears(connection, root, internAtom(connection, "_NET_SUPPORTING_WM_CHECK"),
+                           deadline);
+}
+
+// The window manager handles requests in its event loop, which it enters after managing the
+// windows it found: asked for a new window's frame extents, it sets them on that window. openbox
+// loses a request sent while it is still starting, so the request is sent again until answered.
+bool answering(xcb_connection_t* connection, xcb_window_t root,
+               std::chrono::steady_clock::time_point deadline) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const bool answered = propertyAppears(
+        connection, probe, internAtom(connection, "_NET_FRAME_EXTENTS"), deadline, [&] {
+            xcb_send_event(connection, 0, root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char*>(&request));
+        });
+    xcb_destroy_window(connection, probe);
+    return answered;
+}
 } // namespace
 
 PrivateDisplay::PrivateDisplay(const Options& options) {
@@ -101,23 +170,11 @@ PrivateDisplay::PrivateDisplay(const Options& options) {
     if (options.windowManager) {
         m_windowManager = spawn({"openbox", "--sm-disable"});
         // Ready once it announces itself on the root window.
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        // Ready once it answers a request in its event loop. Its announcement on the root window
+        // comes early in its start: a window mapped between the two may be left unmanaged and
+        // never shown (openbox aborts managing it), which a test meets as a window never exposed.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        bool ready = false;
-        while (atom && !ready && std::chrono::steady_clock::now() < deadline) {
-            xcb_get_property_reply_t* reply = xcb_get_property_reply(
-                connection,
-                xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            ready = reply && xcb_get_property_value_length(reply) == 4;
-            std::free(reply);
-            if (!ready) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        std::free(atom);
-        if (!ready) {
+        if (!announced(connection, root, deadline) || !answering(connection, root, deadline)) {
             m_error = "openbox did not start";
         }
     }
