@@ -172,7 +172,7 @@ TEST(CropFrames, CroppedFramesComposeToExactlyTheClassicFrames) {
         EXPECT_LT(best.images[i].width * best.images[i].height, width * height);
     EXPECT_EQ((std::array<int, 3>{best.images[4].width, best.images[4].height,
                                   best.images[4].transparent}),
-              (std::array<int, 3>{1, 1, 255}));
+              (std::array<int, 3>{1, 1, 0}));
     EXPECT_EQ((std::array<int, 4>{best.images[6].left, best.images[6].top, best.images[6].width,
                                   best.images[6].height}),
               (std::array<int, 4>{width - 1, 0, 1, 1}));
@@ -217,8 +217,13 @@ TEST(CropFrames, EachFrameTakesTheShorterOfTransparentAndOpaque) {
     EXPECT_FALSE(coded.frames[0].transparent);
     EXPECT_TRUE(coded.frames[1].transparent);
     EXPECT_FALSE(coded.frames[2].transparent);
-    for (const CodedFrame& frame : coded.frames)
-        EXPECT_EQ(frame.data[0], 8);
+    // The four greys every frame shows come first in the file's palette, grey 100 (frame 1's
+    // diagonal) next, then the frame's transparent index: the codes start as short as they can.
+    EXPECT_EQ((std::array<int, 3>{coded.frames[0].data[0], coded.frames[1].data[0],
+                                  coded.frames[2].data[0]}),
+              (std::array<int, 3>{2, 3, 2}));
+    EXPECT_EQ(coded.frames[1].transparentIndex, 5);
+    EXPECT_EQ(coded.palette[4][0], 100);
 }
 
 // The coder against a tiny independent decoder of its own stream: exact codes give back every
@@ -228,27 +233,28 @@ std::vector<uint8_t> decodeLzw(const std::vector<uint8_t>& data) {
     for (size_t at = 1; at < data.size() && data[at] != 0; at += data[at] + 1)
         codes.insert(codes.end(), data.begin() + long(at) + 1,
                      data.begin() + long(at) + 1 + data[at]);
+    const uint32_t size = data.empty() ? 8 : data[0], clearCode = 1u << size;
     std::vector<std::vector<uint8_t>> table;
     auto clear = [&] {
-        table.assign(258, {});
-        for (int i = 0; i < 256; ++i)
-            table[size_t(i)] = {uint8_t(i)};
+        table.assign(clearCode + 2, {});
+        for (uint32_t i = 0; i < clearCode; ++i)
+            table[i] = {uint8_t(i)};
     };
     clear();
     std::vector<uint8_t> out, previous;
-    uint32_t bits = 9;
+    uint32_t bits = size + 1;
     size_t bit = 0;
     while (bit + bits <= codes.size() * 8) {
         uint32_t code = 0;
         for (uint32_t b = 0; b < bits; ++b, ++bit)
             code |= uint32_t((codes[bit / 8] >> (bit % 8)) & 1) << b;
-        if (code == 256) {
+        if (code == clearCode) {
             clear();
-            bits = 9;
+            bits = size + 1;
             previous.clear();
             continue;
         }
-        if (code == 257)
+        if (code == clearCode + 1)
             break;
         std::vector<uint8_t> entry;
         if (code < table.size())
@@ -288,12 +294,24 @@ TEST(LzwCoder, ExactStreamsGiveBackEveryIndex) {
     cases.push_back(few);
     LzwCoder coder;
     for (const Case& c : cases) {
-        std::vector<uint8_t> data;
-        coder.code(c.indexes.data(), c.indexes.size(), data);
-        ASSERT_GE(data.size(), 3u) << c.what;
-        EXPECT_EQ(data.back(), 0) << c.what;
-        EXPECT_EQ(decodeLzw(data), c.indexes) << c.what;
+        // The least code size the indexes allow, and the widest, on the same coder in turn.
+        uint32_t largest = 0;
+        for (uint8_t index : c.indexes)
+            largest = std::max<uint32_t>(largest, index);
+        for (uint32_t size : {LzwMinCodeSize(largest), 8u}) {
+            std::vector<uint8_t> data;
+            coder.code(c.indexes.data(), c.indexes.size(), data, nullptr, size);
+            ASSERT_GE(data.size(), 3u) << c.what;
+            EXPECT_EQ(data[0], size) << c.what;
+            EXPECT_EQ(data.back(), 0) << c.what;
+            EXPECT_EQ(decodeLzw(data), c.indexes) << c.what << " " << size;
+        }
     }
+    EXPECT_EQ(LzwMinCodeSize(0), 2u);
+    EXPECT_EQ(LzwMinCodeSize(4), 3u);
+    EXPECT_EQ(LzwMinCodeSize(15), 4u);
+    EXPECT_EQ(LzwMinCodeSize(16), 5u);
+    EXPECT_EQ(LzwMinCodeSize(255), 8u);
 }
 
 TEST(LzwCoder, LossyRunsOnlyTakeNearColours) {
