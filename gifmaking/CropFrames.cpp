@@ -60,29 +60,77 @@ void maskedTolerances(const GifImages& images, const uint8_t* image, const Chang
     }
 }
 
-// Where a frame changed, and which indexes its rectangle shows: found before any frame is coded,
-// so that the palette can be ordered for all of them.
-struct FrameChange {
-    bool any = true;
+// A share of a frame's changes: the rectangle that holds them and which indexes it shows.
+struct FramePart {
     ChangedRect rect;
     std::array<uint8_t, 256> uses{};
 };
 
+// Where a frame changed, found before any frame is coded, so that the palette can be ordered for
+// all of them. Changes far apart (typed text and the position bar) make two parts, shown one
+// after the other, where the band of unchanged lines between them would cost more than an image.
+struct FrameChange {
+    bool any = true;
+    std::vector<FramePart> parts;
+};
+
+// The least unchanged pixels between two changed parts of a frame for them to become two images,
+// and how early the first of the two is shown, alone, at the end of the frame before: the least
+// delay viewers keep as it is. At the frame's own time the whole frame is on the screen.
+constexpr uint64_t kSplitGapPixels = 16384;
+constexpr uint32_t kFirstPartCs = 2;
+
+// The rectangle of the changes among the lines [top, end) (from the top), false when none.
+bool changedRectIn(const GifImages& images, size_t i, int32_t top, int32_t end, ChangedRect& rect) {
+    const int32_t width = images.width, height = images.height;
+    const size_t below = size_t(height - end) * size_t(width); // the image is bottom-up
+    if (!FindChangedRect(images.images[i - 1].indexes.data() + below,
+                         images.images[i].indexes.data() + below, width, end - top, rect))
+        return false;
+    rect.top += top;
+    return true;
+}
+
 void findChange(const GifImages& images, size_t i, FrameChange& change) {
     const int32_t width = images.width, height = images.height;
     const uint8_t* image = images.images[i].indexes.data();
-    change.rect = ChangedRect{0, 0, width, height};
-    if (i > 0 &&
-        !FindChangedRect(images.images[i - 1].indexes.data(), image, width, height, change.rect)) {
+    ChangedRect whole{0, 0, width, height};
+    if (i > 0 && !changedRectIn(images, i, 0, height, whole)) {
         change.any = false;
         return;
     }
-    const ChangedRect& rect = change.rect;
-    for (int32_t y = 0; y < rect.height; ++y) {
-        const uint8_t* row =
-            image + size_t(height - 1 - (rect.top + y)) * size_t(width) + size_t(rect.left);
-        for (int32_t x = 0; x < rect.width; ++x)
-            change.uses[row[x]] = 1;
+    change.parts.push_back(FramePart{whole, {}});
+    if (i > 0 && images.images[i - 1].delayCs >= 2 * kFirstPartCs) {
+        // The longest band of unchanged lines inside the rectangle.
+        const uint8_t* shown = images.images[i - 1].indexes.data();
+        int32_t gapTop = 0, gapLines = 0, run = 0;
+        for (int32_t y = whole.top; y < whole.top + whole.height; ++y) {
+            const size_t row = size_t(height - 1 - y) * size_t(width) + size_t(whole.left);
+            if (std::memcmp(shown + row, image + row, size_t(whole.width)) == 0) {
+                if (++run > gapLines) {
+                    gapLines = run;
+                    gapTop = y - run + 1;
+                }
+            } else {
+                run = 0;
+            }
+        }
+        ChangedRect upper, lower;
+        if (uint64_t(gapLines) * uint64_t(whole.width) >= kSplitGapPixels &&
+            changedRectIn(images, i, whole.top, gapTop, upper) &&
+            changedRectIn(images, i, gapTop + gapLines, whole.top + whole.height, lower)) {
+            change.parts[0].rect = upper;
+            change.parts.push_back(FramePart{lower, {}});
+        }
+    }
+    for (FramePart& part : change.parts) {
+        const ChangedRect& rect = part.rect;
+        for (int32_t y = 0; y < rect.height; ++y) {
+            const uint8_t* row =
+                image + size_t(height - 1 - (rect.top + y)) * size_t(width) + size_t(rect.left);
+            for (int32_t x = 0; x < rect.width; ++x)
+                part.uses[row[x]] = 1;
+        }
     }
 }
 
@@ -92,8 +140,9 @@ void findChange(const GifImages& images, size_t i, FrameChange& change) {
 void orderPalette(const std::vector<FrameChange>& changes, std::array<uint8_t, 256>& newIndex) {
     std::array<uint32_t, 256> frames{};
     for (size_t i = 1; i < changes.size(); ++i)
-        for (uint32_t index = 0; index < 256; ++index)
-            frames[index] += changes[i].uses[index];
+        for (const FramePart& part : changes[i].parts)
+            for (uint32_t index = 0; index < 256; ++index)
+                frames[index] += part.uses[index];
     std::array<uint8_t, 256> order;
     for (uint32_t index = 0; index < 256; ++index)
         order[index] = static_cast<uint8_t>(index);
@@ -103,33 +152,22 @@ void orderPalette(const std::vector<FrameChange>& changes, std::array<uint8_t, 2
         newIndex[order[at]] = static_cast<uint8_t>(at);
 }
 
-void codeFrame(const GifImages& images, size_t i, const FrameChange& change,
-               const std::array<uint8_t, 256>& newIndex, const uint8_t (*palette)[4],
-               uint32_t tolerance, CropScratch& scratch, CodedFrame& frame) {
+void codePart(const GifImages& images, size_t i, const FramePart& part,
+              const std::array<uint8_t, 256>& newIndex, const uint8_t (*palette)[4],
+              uint32_t tolerance, CropScratch& scratch, CodedFrame& frame) {
     const int32_t width = images.width, height = images.height;
     const uint8_t* image = images.images[i].indexes.data();
     const uint8_t* shown = i > 0 ? images.images[i - 1].indexes.data() : nullptr;
-    frame.delayCs = images.images[i].delayCs;
-    if (!change.any) {
-        // Nothing changed: one transparent pixel keeps the frame and its delay.
-        frame.left = frame.top = 0;
-        frame.width = frame.height = 1;
-        frame.transparent = true;
-        frame.transparentIndex = 0;
-        const uint8_t pixel = 0;
-        scratch.coder.code(&pixel, 1, frame.data, nullptr, LzwMinCodeSize(0));
-        return;
-    }
-    const ChangedRect& rect = change.rect;
+    const ChangedRect& rect = part.rect;
     // The frame's transparent index is the first one its rectangle does not show.
     uint32_t largest = 0, hole = 256;
     for (uint32_t index = 0; index < 256; ++index) {
-        if (change.uses[index] != 0)
+        if (part.uses[index] != 0)
             largest = std::max<uint32_t>(largest, newIndex[index]);
     }
     std::array<uint8_t, 256> shownNew{};
     for (uint32_t index = 0; index < 256; ++index)
-        shownNew[newIndex[index]] = change.uses[index];
+        shownNew[newIndex[index]] = part.uses[index];
     for (uint32_t index = 0; index < 256 && hole == 256; ++index)
         if (shownNew[index] == 0)
             hole = index;
@@ -176,6 +214,30 @@ void codeFrame(const GifImages& images, size_t i, const FrameChange& change,
         frame.data.swap(scratch.other);
         frame.transparent = true;
         frame.transparentIndex = transparent;
+    }
+}
+
+void codeFrame(const GifImages& images, size_t i, const FrameChange& change,
+               const std::array<uint8_t, 256>& newIndex, const uint8_t (*palette)[4],
+               uint32_t tolerance, CropScratch& scratch, std::vector<CodedFrame>& frames) {
+    const uint32_t delayCs = images.images[i].delayCs;
+    if (!change.any) {
+        // Nothing changed: one transparent pixel keeps the frame and its delay.
+        frames.resize(1);
+        CodedFrame& frame = frames[0];
+        frame.delayCs = delayCs;
+        frame.left = frame.top = 0;
+        frame.width = frame.height = 1;
+        frame.transparent = true;
+        frame.transparentIndex = 0;
+        const uint8_t pixel = 0;
+        scratch.coder.code(&pixel, 1, frame.data, nullptr, LzwMinCodeSize(0));
+        return;
+    }
+    frames.resize(change.parts.size());
+    for (size_t p = 0; p < frames.size(); ++p) {
+        codePart(images, i, change.parts[p], newIndex, palette, tolerance, scratch, frames[p]);
+        frames[p].delayCs = p + 1 < frames.size() ? kFirstPartCs : delayCs;
     }
 }
 
@@ -233,7 +295,7 @@ bool cropOnThreads(const GifImages& images, const CropOptions& options, CodedGif
             return false;
     out.width = images.width;
     out.height = images.height;
-    out.frames.assign(count, CodedFrame{});
+    out.frames.clear();
     const uint32_t threads =
         options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
 
@@ -246,13 +308,22 @@ bool cropOnThreads(const GifImages& images, const CropOptions& options, CodedGif
     orderPalette(changes, newIndex);
     for (uint32_t index = 0; index < 256; ++index)
         std::memcpy(out.palette[newIndex[index]], images.palette[index], 4);
-    return forEachFrame(
-        count, threads,
-        [&](size_t i, CropScratch& scratch) {
-            codeFrame(images, i, changes[i], newIndex, out.palette, options.lossyTolerance, scratch,
-                      out.frames[i]);
-        },
-        progress, cancel);
+    std::vector<std::vector<CodedFrame>> frames(count);
+    if (!forEachFrame(
+            count, threads,
+            [&](size_t i, CropScratch& scratch) {
+                codeFrame(images, i, changes[i], newIndex, out.palette, options.lossyTolerance,
+                          scratch, frames[i]);
+            },
+            progress, cancel))
+        return false;
+    for (std::vector<CodedFrame>& parts : frames) {
+        if (parts.size() > 1) // its first part is shown early, in the time of the frame before
+            out.frames.back().delayCs -= kFirstPartCs;
+        for (CodedFrame& part : parts)
+            out.frames.push_back(std::move(part));
+    }
+    return true;
 }
 
 } // namespace
