@@ -42,7 +42,7 @@ void frameHead(const CodedFrame& frame, uint8_t (&head)[18]) {
                                packed,
                                static_cast<uint8_t>(frame.delayCs),
                                static_cast<uint8_t>(frame.delayCs >> 8),
-                               static_cast<uint8_t>(frame.transparent ? 255 : 0),
+                               static_cast<uint8_t>(frame.transparent ? frame.transparentIndex : 0),
                                0,
                                0x2C,
                                static_cast<uint8_t>(frame.left),

@@ -15,7 +15,8 @@ struct CodedFrame {
     uint16_t top = 0;
     uint16_t width = 0;
     uint16_t height = 0;
-    bool transparent = false; // index 255 is transparent
+    bool transparent = false;
+    uint8_t transparentIndex = 255; // with `transparent`: the index not drawn
     uint32_t delayCs = 0;
     std::vector<uint8_t> data; // minimum code size, sub-blocks and terminator
 };

@@ -3,6 +3,7 @@
 #include "gifmaking/LzwCoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <thread>
 
@@ -10,7 +11,6 @@ namespace vp {
 
 namespace {
 
-constexpr uint8_t kTransparent = 255;
 // The share of a pixel's largest step to a neighbour that a lossy run may stray from its colour.
 constexpr uint32_t kMaskShareHundredths = 25;
 
@@ -60,22 +60,117 @@ void maskedTolerances(const GifImages& images, const uint8_t* image, const Chang
     }
 }
 
-void codeFrame(const GifImages& images, size_t i, uint32_t tolerance, CropScratch& scratch,
-               CodedFrame& frame) {
+// A share of a frame's changes: the rectangle that holds them and which indexes it shows.
+struct FramePart {
+    ChangedRect rect;
+    std::array<uint8_t, 256> uses{};
+};
+
+// Where a frame changed, found before any frame is coded, so that the palette can be ordered for
+// all of them. Changes far apart (typed text and the position bar) make two parts, shown one
+// after the other, where the band of unchanged lines between them would cost more than an image.
+struct FrameChange {
+    bool any = true;
+    std::vector<FramePart> parts;
+};
+
+// The least unchanged pixels between two changed parts of a frame for them to become two images,
+// and how early the first of the two is shown, alone, at the end of the frame before: the least
+// delay viewers keep as it is. At the frame's own time the whole frame is on the screen.
+constexpr uint64_t kSplitGapPixels = 16384;
+constexpr uint32_t kFirstPartCs = 2;
+
+// The rectangle of the changes among the lines [top, end) (from the top), false when none.
+bool changedRectIn(const GifImages& images, size_t i, int32_t top, int32_t end, ChangedRect& rect) {
+    const int32_t width = images.width, height = images.height;
+    const size_t below = size_t(height - end) * size_t(width); // the image is bottom-up
+    if (!FindChangedRect(images.images[i - 1].indexes.data() + below,
+                         images.images[i].indexes.data() + below, width, end - top, rect))
+        return false;
+    rect.top += top;
+    return true;
+}
+
+void findChange(const GifImages& images, size_t i, FrameChange& change) {
+    const int32_t width = images.width, height = images.height;
+    const uint8_t* image = images.images[i].indexes.data();
+    ChangedRect whole{0, 0, width, height};
+    if (i > 0 && !changedRectIn(images, i, 0, height, whole)) {
+        change.any = false;
+        return;
+    }
+    change.parts.push_back(FramePart{whole, {}});
+    if (i > 0 && images.images[i - 1].delayCs >= 2 * kFirstPartCs) {
+        // The longest band of unchanged lines inside the rectangle.
+        const uint8_t* shown = images.images[i - 1].indexes.data();
+        int32_t gapTop = 0, gapLines = 0, run = 0;
+        for (int32_t y = whole.top; y < whole.top + whole.height; ++y) {
+            const size_t row = size_t(height - 1 - y) * size_t(width) + size_t(whole.left);
+            if (std::memcmp(shown + row, image + row, size_t(whole.width)) == 0) {
+                if (++run > gapLines) {
+                    gapLines = run;
+                    gapTop = y - run + 1;
+                }
+            } else {
+                run = 0;
+            }
+        }
+        ChangedRect upper, lower;
+        if (uint64_t(gapLines) * uint64_t(whole.width) >= kSplitGapPixels &&
+            changedRectIn(images, i, whole.top, gapTop, upper) &&
+            changedRectIn(images, i, gapTop + gapLines, whole.top + whole.height, lower)) {
+            change.parts[0].rect = upper;
+            change.parts.push_back(FramePart{lower, {}});
+        }
+    }
+    for (FramePart& part : change.parts) {
+        const ChangedRect& rect = part.rect;
+        for (int32_t y = 0; y < rect.height; ++y) {
+            const uint8_t* row =
+                image + size_t(height - 1 - (rect.top + y)) * size_t(width) + size_t(rect.left);
+            for (int32_t x = 0; x < rect.width; ++x)
+                part.uses[row[x]] = 1;
+        }
+    }
+}
+
+// The palette's order in the file: the indexes shown by the most changed rectangles first, so that
+// a frame of few colours needs only low indexes and starts its codes short. `newIndex` maps the
+// images' indexes to the file's.
+void orderPalette(const std::vector<FrameChange>& changes, std::array<uint8_t, 256>& newIndex) {
+    std::array<uint32_t, 256> frames{};
+    for (size_t i = 1; i < changes.size(); ++i)
+        for (const FramePart& part : changes[i].parts)
+            for (uint32_t index = 0; index < 256; ++index)
+                frames[index] += part.uses[index];
+    std::array<uint8_t, 256> order;
+    for (uint32_t index = 0; index < 256; ++index)
+        order[index] = static_cast<uint8_t>(index);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint8_t a, uint8_t b) { return frames[a] > frames[b]; });
+    for (uint32_t at = 0; at < 256; ++at)
+        newIndex[order[at]] = static_cast<uint8_t>(at);
+}
+
+void codePart(const GifImages& images, size_t i, const FramePart& part,
+              const std::array<uint8_t, 256>& newIndex, const uint8_t (*palette)[4],
+              uint32_t tolerance, CropScratch& scratch, CodedFrame& frame) {
     const int32_t width = images.width, height = images.height;
     const uint8_t* image = images.images[i].indexes.data();
     const uint8_t* shown = i > 0 ? images.images[i - 1].indexes.data() : nullptr;
-    frame.delayCs = images.images[i].delayCs;
-    ChangedRect rect{0, 0, width, height};
-    if (shown != nullptr && !FindChangedRect(shown, image, width, height, rect)) {
-        // Nothing changed: one transparent pixel keeps the frame and its delay.
-        frame.left = frame.top = 0;
-        frame.width = frame.height = 1;
-        frame.transparent = true;
-        const uint8_t pixel = kTransparent;
-        scratch.coder.code(&pixel, 1, frame.data);
-        return;
+    const ChangedRect& rect = part.rect;
+    // The frame's transparent index is the first one its rectangle does not show.
+    uint32_t largest = 0, hole = 256;
+    for (uint32_t index = 0; index < 256; ++index) {
+        if (part.uses[index] != 0)
+            largest = std::max<uint32_t>(largest, newIndex[index]);
     }
+    std::array<uint8_t, 256> shownNew{};
+    for (uint32_t index = 0; index < 256; ++index)
+        shownNew[newIndex[index]] = part.uses[index];
+    for (uint32_t index = 0; index < 256 && hole == 256; ++index)
+        if (shownNew[index] == 0)
+            hole = index;
     frame.left = static_cast<uint16_t>(rect.left);
     frame.top = static_cast<uint16_t>(rect.top);
     frame.width = static_cast<uint16_t>(rect.width);
@@ -84,20 +179,22 @@ void codeFrame(const GifImages& images, size_t i, uint32_t tolerance, CropScratc
     scratch.exact.resize(count);
     scratch.withHoles.resize(count);
     scratch.unchanged.resize(count);
+    const uint8_t transparent = static_cast<uint8_t>(hole & 255);
     size_t holes = 0;
     for (int32_t y = 0; y < rect.height; ++y) {
         const size_t row = size_t(height - 1 - (rect.top + y)) * size_t(width) + size_t(rect.left);
         const size_t at = size_t(y) * size_t(rect.width);
-        std::memcpy(&scratch.exact[at], image + row, size_t(rect.width));
         for (int32_t x = 0; x < rect.width; ++x) {
+            const uint8_t index = newIndex[image[row + size_t(x)]];
             const bool same = shown != nullptr && shown[row + size_t(x)] == image[row + size_t(x)];
+            scratch.exact[at + size_t(x)] = index;
             scratch.unchanged[at + size_t(x)] = same ? 1 : 0;
-            scratch.withHoles[at + size_t(x)] = same ? kTransparent : image[row + size_t(x)];
+            scratch.withHoles[at + size_t(x)] = same ? transparent : index;
             holes += same ? 1 : 0;
         }
     }
     LzwLossyPixels lossy;
-    lossy.palette = images.palette;
+    lossy.palette = palette;
     lossy.trueIndexes = scratch.exact.data();
     lossy.unchanged = scratch.unchanged.data();
     if (tolerance > 0) {
@@ -106,16 +203,84 @@ void codeFrame(const GifImages& images, size_t i, uint32_t tolerance, CropScratc
     }
     frame.transparent = false;
     frame.data.clear();
-    scratch.coder.code(scratch.exact.data(), count, frame.data, &lossy);
-    if (holes == 0)
+    scratch.coder.code(scratch.exact.data(), count, frame.data, &lossy, LzwMinCodeSize(largest));
+    if (holes == 0 || hole == 256)
         return;
     scratch.other.clear();
-    lossy.transparentIndex = kTransparent;
-    scratch.coder.code(scratch.withHoles.data(), count, scratch.other, &lossy);
+    lossy.transparentIndex = transparent;
+    scratch.coder.code(scratch.withHoles.data(), count, scratch.other, &lossy,
+                       LzwMinCodeSize(std::max<uint32_t>(largest, hole)));
     if (scratch.other.size() < frame.data.size()) {
         frame.data.swap(scratch.other);
         frame.transparent = true;
+        frame.transparentIndex = transparent;
     }
+}
+
+void codeFrame(const GifImages& images, size_t i, const FrameChange& change,
+               const std::array<uint8_t, 256>& newIndex, const uint8_t (*palette)[4],
+               uint32_t tolerance, CropScratch& scratch, std::vector<CodedFrame>& frames) {
+    const uint32_t delayCs = images.images[i].delayCs;
+    if (!change.any) {
+        // Nothing changed: one transparent pixel keeps the frame and its delay.
+        frames.resize(1);
+        CodedFrame& frame = frames[0];
+        frame.delayCs = delayCs;
+        frame.left = frame.top = 0;
+        frame.width = frame.height = 1;
+        frame.transparent = true;
+        frame.transparentIndex = 0;
+        const uint8_t pixel = 0;
+        scratch.coder.code(&pixel, 1, frame.data, nullptr, LzwMinCodeSize(0));
+        return;
+    }
+    frames.resize(change.parts.size());
+    for (size_t p = 0; p < frames.size(); ++p) {
+        codePart(images, i, change.parts[p], newIndex, palette, tolerance, scratch, frames[p]);
+        frames[p].delayCs = p + 1 < frames.size() ? kFirstPartCs : delayCs;
+    }
+}
+
+// Runs `work(i)` for every frame on up to eight threads, this one among them (which reports the
+// progress, when asked to). False when memory ran out or cancel was raised.
+template <typename Work>
+bool forEachFrame(size_t count, uint32_t threads, Work&& work, std::atomic<float>* progress,
+                  const std::atomic<uint8_t>* cancel) {
+    std::atomic<size_t> next{0}, done{0};
+    std::atomic<bool> failed{false};
+    // Runs on helper threads: what it cannot allocate fails the coding, not the process.
+    auto loop = [&](bool reportsProgress) {
+        try {
+            auto scratch = std::make_unique<CropScratch>();
+            while (!failed.load(std::memory_order_relaxed) && !cancelled(cancel)) {
+                const size_t i = next.fetch_add(1, std::memory_order_relaxed);
+                if (i >= count)
+                    break;
+                work(i, *scratch);
+                const size_t finished = done.fetch_add(1, std::memory_order_relaxed) + 1;
+                if (reportsProgress && progress != nullptr) {
+                    progress->store(float(finished) / float(count), std::memory_order_relaxed);
+                    progress->notify_all(); // its watcher waits on it
+                }
+            }
+        } catch (...) {
+            failed.store(true, std::memory_order_relaxed);
+        }
+    };
+    threads = std::clamp<uint32_t>(threads, 1, 8);
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(threads - 1);
+        for (uint32_t t = 1; t < threads; ++t)
+            helpers.emplace_back(loop, false);
+    } catch (...) {
+        // The helpers that did start share the frames with this thread.
+    }
+    loop(true);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return !failed.load(std::memory_order_relaxed) && !cancelled(cancel) &&
+           done.load(std::memory_order_relaxed) == count;
 }
 
 bool cropOnThreads(const GifImages& images, const CropOptions& options, CodedGif& out,
@@ -130,45 +295,35 @@ bool cropOnThreads(const GifImages& images, const CropOptions& options, CodedGif
             return false;
     out.width = images.width;
     out.height = images.height;
-    std::memcpy(out.palette, images.palette, sizeof out.palette);
-    out.frames.assign(count, CodedFrame{});
+    out.frames.clear();
+    const uint32_t threads =
+        options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
 
-    std::atomic<size_t> next{0}, coded{0};
-    std::atomic<bool> failed{false};
-    // Runs on helper threads: what it cannot allocate fails the coding, not the process.
-    auto work = [&](bool reportsProgress) {
-        try {
-            auto scratch = std::make_unique<CropScratch>();
-            while (!failed.load(std::memory_order_relaxed) && !cancelled(cancel)) {
-                const size_t i = next.fetch_add(1, std::memory_order_relaxed);
-                if (i >= count)
-                    break;
-                codeFrame(images, i, options.lossyTolerance, *scratch, out.frames[i]);
-                const size_t done = coded.fetch_add(1, std::memory_order_relaxed) + 1;
-                if (reportsProgress && progress != nullptr) {
-                    progress->store(float(done) / float(count), std::memory_order_relaxed);
-                    progress->notify_all(); // its watcher waits on it
-                }
-            }
-        } catch (...) {
-            failed.store(true, std::memory_order_relaxed);
-        }
-    };
-    uint32_t threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
-    threads = std::clamp<uint32_t>(threads, 1, 8);
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(threads - 1);
-        for (uint32_t t = 1; t < threads; ++t)
-            helpers.emplace_back(work, false);
-    } catch (...) {
-        // The helpers that did start share the frames with this thread.
+    std::vector<FrameChange> changes(count);
+    if (!forEachFrame(
+            count, threads, [&](size_t i, CropScratch&) { findChange(images, i, changes[i]); },
+            nullptr, cancel))
+        return false;
+    std::array<uint8_t, 256> newIndex;
+    orderPalette(changes, newIndex);
+    for (uint32_t index = 0; index < 256; ++index)
+        std::memcpy(out.palette[newIndex[index]], images.palette[index], 4);
+    std::vector<std::vector<CodedFrame>> frames(count);
+    if (!forEachFrame(
+            count, threads,
+            [&](size_t i, CropScratch& scratch) {
+                codeFrame(images, i, changes[i], newIndex, out.palette, options.lossyTolerance,
+                          scratch, frames[i]);
+            },
+            progress, cancel))
+        return false;
+    for (std::vector<CodedFrame>& parts : frames) {
+        if (parts.size() > 1) // its first part is shown early, in the time of the frame before
+            out.frames.back().delayCs -= kFirstPartCs;
+        for (CodedFrame& part : parts)
+            out.frames.push_back(std::move(part));
     }
-    work(true);
-    for (std::thread& helper : helpers)
-        helper.join();
-    return !failed.load(std::memory_order_relaxed) && !cancelled(cancel) &&
-           coded.load(std::memory_order_relaxed) == count;
+    return true;
 }
 
 } // namespace

@@ -6,17 +6,13 @@ namespace vp {
 
 namespace {
 
-constexpr uint32_t kMinCodeSize = 8;
-constexpr uint32_t kClearCode = 1u << kMinCodeSize;
-constexpr uint32_t kEndCode = kClearCode + 1;
-constexpr uint32_t kFirstFree = kClearCode + 2;
 constexpr uint32_t kMaxCodes = 4096;
 
 // Codes least significant bit first into bytes, the bytes into sub-blocks of up to 255.
 class BitSink {
 public:
-    explicit BitSink(std::vector<uint8_t>& out) : m_out(out) {
-        m_out.push_back(kMinCodeSize);
+    BitSink(std::vector<uint8_t>& out, uint32_t minCodeSize) : m_out(out) {
+        m_out.push_back(static_cast<uint8_t>(minCodeSize));
         m_blockStart = m_out.size();
         m_out.push_back(0);
     }
@@ -61,6 +57,13 @@ LzwCoder::LzwCoder()
     reset();
 }
 
+uint32_t LzwMinCodeSize(uint32_t largestIndex) {
+    uint32_t bits = 2; // the least a GIF allows, even for two colours
+    while (bits < 8 && largestIndex >= (1u << bits))
+        ++bits;
+    return bits;
+}
+
 void LzwCoder::reset() {
     for (uint32_t slot : m_setSlots)
         m_child[slot] = 0;
@@ -68,8 +71,8 @@ void LzwCoder::reset() {
     std::fill(m_firstChild.begin(), m_firstChild.begin() + std::min(m_nextCode + 1, kMaxCodes), 0);
     for (uint32_t value = 0; value < 256; ++value)
         m_value[value] = static_cast<uint8_t>(value);
-    m_nextCode = kFirstFree;
-    m_codeBits = kMinCodeSize + 1;
+    m_nextCode = (1u << m_minCodeSize) + 2;
+    m_codeBits = m_minCodeSize + 1;
 }
 
 void LzwCoder::addCode(uint32_t prefix, uint8_t value) {
@@ -84,14 +87,17 @@ void LzwCoder::addCode(uint32_t prefix, uint8_t value) {
 }
 
 void LzwCoder::code(const uint8_t* indexes, size_t count, std::vector<uint8_t>& out,
-                    const LzwLossyPixels* lossy) {
+                    const LzwLossyPixels* lossy, uint32_t minCodeSize) {
     if (lossy != nullptr && lossy->tolerances == nullptr)
         lossy = nullptr;
+    m_minCodeSize = std::clamp<uint32_t>(minCodeSize, 2, 8);
     reset();
-    BitSink sink(out);
-    sink.put(kClearCode, m_codeBits);
+    const uint32_t clearCode = 1u << m_minCodeSize;
+    const uint32_t endCode = clearCode + 1;
+    BitSink sink(out, m_minCodeSize);
+    sink.put(clearCode, m_codeBits);
     if (count == 0) {
-        sink.put(kEndCode, m_codeBits);
+        sink.put(endCode, m_codeBits);
         sink.finish();
         return;
     }
@@ -129,13 +135,13 @@ void LzwCoder::code(const uint8_t* indexes, size_t count, std::vector<uint8_t>& 
                 ++m_codeBits;
         }
         if (m_nextCode >= kMaxCodes) {
-            sink.put(kClearCode, m_codeBits);
+            sink.put(clearCode, m_codeBits);
             reset();
         }
         current = value;
     }
     sink.put(current, m_codeBits);
-    sink.put(kEndCode, m_codeBits);
+    sink.put(endCode, m_codeBits);
     sink.finish();
 }
 

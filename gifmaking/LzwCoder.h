@@ -27,15 +27,20 @@ inline uint32_t LzwColourDistance(const uint8_t* a, const uint8_t* b) {
     return uint32_t(2 * blue * blue + 4 * green * green + 3 * red * red);
 }
 
+// The least minimum code size that holds indexes up to `largestIndex`: fewer colours in an image
+// start its codes shorter.
+uint32_t LzwMinCodeSize(uint32_t largestIndex);
+
 class LzwCoder {
 public:
     LzwCoder();
     // Codes `count` indexes (the image's lines from the top, one after the other) as the image
-    // data of a GIF: the minimum code size 8, the sub-blocks and the block terminator, appended
-    // to `out`. With `lossy` (and its tolerances) the codes may stand for accepted near colours.
+    // data of a GIF: the minimum code size, the sub-blocks and the block terminator, appended
+    // to `out`. Every index must be below 2 to the power `minCodeSize` (2 to 8). With `lossy`
+    // (and its tolerances) the codes may stand for accepted near colours.
     // Throws std::bad_alloc when `out` cannot grow.
     void code(const uint8_t* indexes, size_t count, std::vector<uint8_t>& out,
-              const LzwLossyPixels* lossy = nullptr);
+              const LzwLossyPixels* lossy = nullptr, uint32_t minCodeSize = 8);
 
 private:
     static constexpr uint32_t kNone = 0;
@@ -49,6 +54,7 @@ private:
     std::vector<uint16_t> m_firstChild, m_nextSibling;
     std::vector<uint8_t> m_value;
     std::vector<uint32_t> m_setSlots;
+    uint32_t m_minCodeSize = 8;
     uint32_t m_nextCode = 0;
     uint32_t m_codeBits = 0;
 };

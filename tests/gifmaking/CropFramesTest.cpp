@@ -172,7 +172,7 @@ TEST(CropFrames, CroppedFramesComposeToExactlyTheClassicFrames) {
         EXPECT_LT(best.images[i].width * best.images[i].height, width * height);
     EXPECT_EQ((std::array<int, 3>{best.images[4].width, best.images[4].height,
                                   best.images[4].transparent}),
-              (std::array<int, 3>{1, 1, 255}));
+              (std::array<int, 3>{1, 1, 0}));
     EXPECT_EQ((std::array<int, 4>{best.images[6].left, best.images[6].top, best.images[6].width,
                                   best.images[6].height}),
               (std::array<int, 4>{width - 1, 0, 1, 1}));
@@ -217,8 +217,94 @@ TEST(CropFrames, EachFrameTakesTheShorterOfTransparentAndOpaque) {
     EXPECT_FALSE(coded.frames[0].transparent);
     EXPECT_TRUE(coded.frames[1].transparent);
     EXPECT_FALSE(coded.frames[2].transparent);
+    // The four greys every frame shows come first in the file's palette, grey 100 (frame 1's
+    // diagonal) next, then the frame's transparent index: the codes start as short as they can.
+    EXPECT_EQ((std::array<int, 3>{coded.frames[0].data[0], coded.frames[1].data[0],
+                                  coded.frames[2].data[0]}),
+              (std::array<int, 3>{2, 3, 2}));
+    EXPECT_EQ(coded.frames[1].transparentIndex, 5);
+    EXPECT_EQ(coded.palette[4][0], 100);
+}
+
+// What is on the screen at each of `times` (centiseconds from the start), from the frames composed
+// after each image and the images' delays.
+std::vector<std::vector<uint32_t>> onScreenAt(const std::vector<std::vector<uint32_t>>& composed,
+                                              const std::vector<int>& delaysCs,
+                                              const std::vector<int>& times) {
+    std::vector<std::vector<uint32_t>> shown;
+    for (int time : times) {
+        int start = 0;
+        size_t last = 0;
+        for (size_t i = 0; i < composed.size() && start <= time; start += delaysCs[i], ++i)
+            last = i;
+        shown.push_back(composed[last]);
+    }
+    return shown;
+}
+
+TEST(CropFrames, ChangesFarApartBecomeTwoImagesWholeAtTheFrameTime) {
+    // Frame 1 changes a block at the top and a few pixels at the bottom, 100 unchanged lines
+    // apart; frame 2 repeats it; frame 3 changes the top only; frame 4 the top and the bottom
+    // again, but after a frame too short to give it time; frame 5 both, after a long frame.
+    const int32_t width = 240, height = 120;
+    GifImages images = greyImages(width, height);
+    auto paint = [&](std::vector<uint8_t> image, int32_t top, int32_t left, int32_t lines,
+                     int32_t columns, uint8_t index) {
+        for (int32_t y = top; y < top + lines; ++y)
+            for (int32_t x = left; x < left + columns; ++x)
+                image[size_t(height - 1 - y) * width + size_t(x)] = index;
+        return image;
+    };
+    std::vector<std::vector<uint8_t>> frames{std::vector<uint8_t>(size_t(width) * height, 7)};
+    frames.push_back(paint(paint(frames[0], 2, 3, 5, 5, 1), 117, 200, 2, 10, 2));
+    frames.push_back(frames[1]);
+    frames.push_back(paint(frames[2], 2, 3, 5, 5, 3));
+    frames.push_back(paint(paint(frames[3], 2, 3, 5, 5, 4), 117, 200, 2, 12, 5));
+    frames.push_back(paint(paint(frames[4], 2, 3, 5, 5, 6), 117, 200, 2, 14, 1));
+    const std::vector<int> delaysCs{10, 10, 10, 3, 10, 10};
+    images.images.resize(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        images.images[i].indexes = frames[i];
+        images.images[i].delayCs = uint32_t(delaysCs[i]);
+    }
+    CodedGif coded;
+    ASSERT_TRUE(CropFrames(images, CropOptions{}, coded));
+    ASSERT_EQ(coded.frames.size(), frames.size() + 2);
+    // Frame 1's top part is shown 2 cs early, at the end of frame 0, its bottom part at its time.
+    EXPECT_EQ((std::array<int, 5>{coded.frames[1].left, coded.frames[1].top, coded.frames[1].width,
+                                  coded.frames[1].height, int(coded.frames[1].delayCs)}),
+              (std::array<int, 5>{3, 2, 5, 5, 2}));
+    EXPECT_EQ((std::array<int, 3>{coded.frames[2].top, coded.frames[2].height,
+                                  int(coded.frames[2].delayCs)}),
+              (std::array<int, 3>{117, 2, 10}));
+    EXPECT_EQ(coded.frames[0].delayCs, 8u);
+    EXPECT_EQ(coded.frames[5].height, 117); // frame 4, after 3 cs: one image
+    int totalCs = 0;
     for (const CodedFrame& frame : coded.frames)
-        EXPECT_EQ(frame.data[0], 8);
+        totalCs += int(frame.delayCs);
+    EXPECT_EQ(totalCs, 53);
+
+    TempDir dir;
+    std::FILE* file = std::fopen("split.gif", "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(WriteCodedGif(coded, file));
+    std::fclose(file);
+    std::vector<std::vector<uint32_t>> expected;
+    std::vector<int> times;
+    for (size_t i = 0, start = 0; i < frames.size(); start += size_t(delaysCs[i]), ++i) {
+        times.push_back(int(start));
+        std::vector<uint32_t> frame(size_t(width) * height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                frame[size_t(y) * width + size_t(x)] =
+                    0x010101u * frames[i][size_t(height - 1 - y) * width + size_t(x)];
+        expected.push_back(frame);
+    }
+    std::vector<int> fileDelaysCs;
+    for (const testing::GifDump::Image& image : testing::readGif("split.gif").images)
+        fileDelaysCs.push_back(image.delayCs);
+    EXPECT_EQ(onScreenAt(composeWithGiflib("split.gif"), fileDelaysCs, times), expected);
+    EXPECT_EQ(onScreenAt(composeWithPlayer("split.gif"), fileDelaysCs, times), expected);
 }
 
 // The coder against a tiny independent decoder of its own stream: exact codes give back every
@@ -228,27 +314,28 @@ std::vector<uint8_t> decodeLzw(const std::vector<uint8_t>& data) {
     for (size_t at = 1; at < data.size() && data[at] != 0; at += data[at] + 1)
         codes.insert(codes.end(), data.begin() + long(at) + 1,
                      data.begin() + long(at) + 1 + data[at]);
+    const uint32_t size = data.empty() ? 8 : data[0], clearCode = 1u << size;
     std::vector<std::vector<uint8_t>> table;
     auto clear = [&] {
-        table.assign(258, {});
-        for (int i = 0; i < 256; ++i)
-            table[size_t(i)] = {uint8_t(i)};
+        table.assign(clearCode + 2, {});
+        for (uint32_t i = 0; i < clearCode; ++i)
+            table[i] = {uint8_t(i)};
     };
     clear();
     std::vector<uint8_t> out, previous;
-    uint32_t bits = 9;
+    uint32_t bits = size + 1;
     size_t bit = 0;
     while (bit + bits <= codes.size() * 8) {
         uint32_t code = 0;
         for (uint32_t b = 0; b < bits; ++b, ++bit)
             code |= uint32_t((codes[bit / 8] >> (bit % 8)) & 1) << b;
-        if (code == 256) {
+        if (code == clearCode) {
             clear();
-            bits = 9;
+            bits = size + 1;
             previous.clear();
             continue;
         }
-        if (code == 257)
+        if (code == clearCode + 1)
             break;
         std::vector<uint8_t> entry;
         if (code < table.size())
@@ -288,12 +375,24 @@ TEST(LzwCoder, ExactStreamsGiveBackEveryIndex) {
     cases.push_back(few);
     LzwCoder coder;
     for (const Case& c : cases) {
-        std::vector<uint8_t> data;
-        coder.code(c.indexes.data(), c.indexes.size(), data);
-        ASSERT_GE(data.size(), 3u) << c.what;
-        EXPECT_EQ(data.back(), 0) << c.what;
-        EXPECT_EQ(decodeLzw(data), c.indexes) << c.what;
+        // The least code size the indexes allow, and the widest, on the same coder in turn.
+        uint32_t largest = 0;
+        for (uint8_t index : c.indexes)
+            largest = std::max<uint32_t>(largest, index);
+        for (uint32_t size : {LzwMinCodeSize(largest), 8u}) {
+            std::vector<uint8_t> data;
+            coder.code(c.indexes.data(), c.indexes.size(), data, nullptr, size);
+            ASSERT_GE(data.size(), 3u) << c.what;
+            EXPECT_EQ(data[0], size) << c.what;
+            EXPECT_EQ(data.back(), 0) << c.what;
+            EXPECT_EQ(decodeLzw(data), c.indexes) << c.what << " " << size;
+        }
     }
+    EXPECT_EQ(LzwMinCodeSize(0), 2u);
+    EXPECT_EQ(LzwMinCodeSize(4), 3u);
+    EXPECT_EQ(LzwMinCodeSize(15), 4u);
+    EXPECT_EQ(LzwMinCodeSize(16), 5u);
+    EXPECT_EQ(LzwMinCodeSize(255), 8u);
 }
 
 TEST(LzwCoder, LossyRunsOnlyTakeNearColours) {
