@@ -1,5 +1,6 @@
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/GifAnimation.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gif_lib.h>
@@ -64,28 +65,6 @@ void writePng(const std::string& path, int width, int height, uint32_t seed,
     ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
 }
 
-// An environment variable set for the tool's run, and put back as it was.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* was = std::getenv(name))
-            m_was = was;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_was)
-            ::setenv(m_name, m_was->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_was;
-};
-
 // On a machine where the program never ran, the tool makes the data folder that keeps the
 // desktop's restore token, private as the program makes it, and says so when it cannot. No portal
 // answers on the bus given here, so the recording itself fails after that.
@@ -100,8 +79,8 @@ TEST(VorplexGif, RecordThroughThePortalMakesTheTokensFolderOrSaysItCannotKeepThe
         SCOPED_TRACE(c.dataHome);
         const std::string bus = "unix:path=" + dir.file("no-bus");
         const Result run = [&] {
-            const ScopedEnv data("XDG_DATA_HOME", c.dataHome);
-            const ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus);
+            const testing::ScopedEnv data("XDG_DATA_HOME", c.dataHome);
+            const testing::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus);
             return tool("record --backend portal --seconds 1 --fps 2 out.clip");
         }();
         EXPECT_EQ(run.status, 1);
