@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
             if (!toolbar.Idle()) {
                 toolbar.OnOK();
             }
-            QApplication::quit();
+            // The toolbar is still showing while its recording drains, and a dialog refuses the
+            // close that quit() asks of every shown window; the demo ends regardless.
+            QApplication::exit(0);
         });
     }
     return application.exec();
