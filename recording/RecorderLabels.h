@@ -21,9 +21,9 @@ std::string PausedLabel(const std::string& pauseHotkeyText);
 std::string CountdownLabel(int32_t secondsLeft, const std::string& hotkeyText);
 inline constexpr char kStartingLabel[] = "启动录像机";
 inline constexpr char kFinishingLabel[] = "录像完成，请稍等";
-// When the system would not start the recording's thread; the toolbar stays ready.
 // While the desktop's sharing dialog is open and the recording waits for its answer.
 inline constexpr char kWaitingForShareLabel[] = "等待桌面的屏幕共享对话框…";
+// When the system would not start the recording's thread; the toolbar stays ready.
 inline constexpr char kCannotStartLabel[] = "无法启动录像，请再试一次";
 
 // The share of the length that has passed, at most 1.

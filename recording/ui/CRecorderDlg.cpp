@@ -270,7 +270,6 @@ void CRecorderDlg::start() {
     };
     order.moviesFolder = MakeAppPath("movies");
 
-    m_region = region;
     m_clearNotBefore = 0;
     SetLabel(kStartingLabel);
     switch (m_session.start(order, std::move(made.source), tickCountMs())) {
@@ -297,7 +296,7 @@ void CRecorderDlg::changed(RecordingSession::State state) {
     const State was = m_shown;
     m_shown = state;
     if (was == State::Idle && state != State::Idle) {
-        hideWindowsOver(m_region);
+        hideWindowsOver(m_session.order().region);
         m_frame.SetRecording(true);
         showSideButtons(true);
     }
@@ -306,7 +305,7 @@ void CRecorderDlg::changed(RecordingSession::State state) {
         // Shown after the windows over the region left, and gone before the first frame.
         if (!m_countdown)
             m_countdown = std::make_unique<CCountdownWnd>();
-        showCountdown(m_session.order().countdownSeconds, m_region);
+        showCountdown(m_session.order().countdownSeconds, m_session.order().region);
         return;
     case State::WaitingForScreen:
     case State::Recording:

@@ -159,7 +159,6 @@ private:
     CNanoWnd m_cancelButton;
     std::unique_ptr<CCountdownWnd> m_countdown;
     RecordingSession::State m_shown = RecordingSession::State::Idle; // what the view shows
-    Rect m_region; // the recording's region, while it runs
     RecorderPanelLink* m_panel = nullptr;
     NewWorkSink* m_library = nullptr;
     ThumbnailIndex* m_thumbnails = nullptr;
