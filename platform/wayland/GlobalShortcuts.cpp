@@ -1,5 +1,6 @@
 #include "platform/wayland/GlobalShortcuts.h"
 
+#include "platform/wayland/PortalNames.h"
 #include "platform/wayland/PortalShortcutList.h"
 
 #include <QDBusMessage>
@@ -12,10 +13,11 @@ namespace vp {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using portal::kPath;
+using portal::kRequest;
+using portal::kService;
+
 const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 const QString kRegistry = QStringLiteral("org.freedesktop.host.portal.Registry");
 
@@ -158,10 +160,7 @@ void GlobalShortcuts::request(const QString& method, QVariantList arguments, QVa
                               Answer answer, Refusal refusal) {
     const QString token = QStringLiteral("vorplex_request%1").arg(++m_nextToken);
     options.insert(QStringLiteral("handle_token"), token);
-    QString sender = m_bus.baseService().mid(1); // ":1.42" -> "1_42"
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString path =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    const QString path = portal::requestPath(m_bus, token);
 
     // Subscribed before the call: a quick portal answers before the call's own reply arrives.
     auto* catcher = new PortalAnswer;

@@ -1,5 +1,7 @@
 #include "platform/wayland/PortalSession.h"
 
+#include "platform/wayland/PortalNames.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -20,10 +22,11 @@ namespace vp {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using portal::kPath;
+using portal::kRequest;
+using portal::kService;
+
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 constexpr uint32_t kPersistUntilRevoked = 2;
 constexpr int kCallTimeoutMs = 30000;
@@ -65,11 +68,7 @@ struct PortalSession::State {
     QString session; // the session's object path once created
     CaptureProblem problem = CaptureProblem::None;
 
-    QString requestPath(const QString& token) const {
-        QString sender = bus.baseService().mid(1); // ":1.42" -> "1_42"
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    }
+    QString requestPath(const QString& token) const { return portal::requestPath(bus, token); }
 
     QVariant property(const QString& name) {
         QDBusMessage get = QDBusMessage::createMethodCall(

@@ -2,6 +2,7 @@
 // session bus (dbus-daemon) that answers CreateSession and BindShortcuts as a desktop does, with
 // a trigger description of its own making, and sends Activated and ShortcutsChanged on demand.
 #include "platform/wayland/GlobalShortcuts.h"
+#include "platform/wayland/PortalNames.h"
 #include "platform/wayland/PortalShortcutList.h"
 #include "tests/support/PortalPaths.h"
 #include "tests/support/PrivateSessionBus.h"
@@ -24,10 +25,10 @@
 namespace vp {
 namespace {
 
+using portal::kPath;
+using portal::kService;
 using testing::WaitForEvents;
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
 // How the stand-in desktop describes a trigger: its own words, not the form it was given.

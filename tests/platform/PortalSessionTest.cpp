@@ -4,6 +4,8 @@
 // keeps the Start request open the way a dialog nobody answered does, and notes the requests and
 // sessions closed.
 #include "platform/wayland/PortalSession.h"
+#include "platform/wayland/PortalNames.h"
+#include "tests/support/PortalPaths.h"
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QDBusArgument>
@@ -28,10 +30,11 @@
 namespace vp {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using portal::kPath;
+using portal::kRequest;
+using portal::kService;
+
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 struct CastStream {
     uint node;
@@ -114,11 +117,8 @@ public:
             return true;
         }
         const QVariantMap options = qdbus_cast<QVariantMap>(args.last());
-        QString sender = message.service().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString request =
-            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        const QString request = testing::PortalRequestPath(
+            message, options.value(QStringLiteral("handle_token")).toString());
         if (member == QLatin1String("CreateSession") && failNextSession.exchange(false)) {
             ++sessionsAsked;
             m_bus.send(
@@ -134,8 +134,8 @@ public:
             ++sessionsAsked;
             results.insert(
                 QStringLiteral("session_handle"),
-                QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
-                    .arg(sender, options.value(QStringLiteral("session_handle_token")).toString()));
+                testing::PortalSessionPath(
+                    message, options.value(QStringLiteral("session_handle_token")).toString()));
         } else if (member == QLatin1String("Start")) {
             note([&](Seen& s) {
                 s.parentWindow = args.value(1).toString();
