@@ -8,6 +8,7 @@
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
 #include "gifmaking/SizePlanner.h"
+#include "gifmaking/WorkerThreads.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -290,19 +291,7 @@ bool mapFramesOnThreads(MappingJob& job) {
         }
     };
 
-    uint32_t threads = job.threads != 0 ? job.threads : std::thread::hardware_concurrency();
-    threads = std::clamp<uint32_t>(threads, 1, 8);
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(threads - 1);
-        for (uint32_t t = 1; t < threads; ++t)
-            helpers.emplace_back(mapLoop, false);
-    } catch (...) {
-        // The helpers that did start share the work with this thread.
-    }
-    mapLoop(true);
-    for (std::thread& helper : helpers)
-        helper.join();
+    runOnThreads(workerThreads(job.threads), mapLoop);
     if (end > 0)
         setProgress(job.progress, static_cast<float>(mapped.load()) / static_cast<float>(end));
     return !failed.load(std::memory_order_relaxed);
@@ -509,8 +498,7 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
                  i = next.fetch_add(1, std::memory_order_relaxed))
                 publish(i, kFailed);
     };
-    uint32_t helperCount =
-        std::min(std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 8), n);
+    uint32_t helperCount = std::min(workerThreads(0), n);
     if (ringSlots > 0) // each helper holds whole recorded frames: their number bounds the memory
         helperCount = std::min({helperCount, ringSlots, kBestStreamingThreads});
     std::vector<std::thread> helpers;
