@@ -7,6 +7,7 @@
 #include "gifmaking/CropFrames.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
+#include "gifmaking/RunSignals.h"
 #include "gifmaking/SizePlanner.h"
 #include "gifmaking/WorkerThreads.h"
 
@@ -44,23 +45,11 @@ template <typename T> void store(std::atomic<T>* target, T value) {
         target->store(value, std::memory_order_release);
 }
 
-// Progress is stored and its watcher woken (a library's queue waits on it rather than polling).
-void setProgress(std::atomic<float>* progress, float value) {
-    if (progress != nullptr) {
-        progress->store(value, std::memory_order_relaxed);
-        progress->notify_all();
-    }
-}
-
 void setStage(const ConversionJob& job, ConversionStage stage) {
     if (job.runStage != nullptr)
         job.runStage->store(stage, std::memory_order_release);
     if (job.onStage)
         job.onStage(stage);
-}
-
-bool cancelled(const std::atomic<uint8_t>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
 }
 
 // One channel of colour c drawn over p with alpha a, in single precision, cut toward zero.

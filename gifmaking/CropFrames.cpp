@@ -1,6 +1,7 @@
 #include "gifmaking/CropFrames.h"
 
 #include "gifmaking/LzwCoder.h"
+#include "gifmaking/RunSignals.h"
 #include "gifmaking/WorkerThreads.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ namespace {
 
 // The share of a pixel's largest step to a neighbour that a lossy run may stray from its colour.
 constexpr uint32_t kMaskShareHundredths = 25;
-
-bool cancelled(const std::atomic<uint8_t>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
-}
 
 // The buffers one coder thread reuses from frame to frame.
 struct CropScratch {
@@ -258,10 +255,8 @@ bool forEachFrame(size_t count, uint32_t threads, Work&& work, std::atomic<float
                     break;
                 work(i, *scratch);
                 const size_t finished = done.fetch_add(1, std::memory_order_relaxed) + 1;
-                if (reportsProgress && progress != nullptr) {
-                    progress->store(float(finished) / float(count), std::memory_order_relaxed);
-                    progress->notify_all(); // its watcher waits on it
-                }
+                if (reportsProgress)
+                    setProgress(progress, float(finished) / float(count));
             }
         } catch (...) {
             failed.store(true, std::memory_order_relaxed);

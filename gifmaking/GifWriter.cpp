@@ -1,5 +1,6 @@
 #include "gifmaking/GifWriter.h"
 
+#include "gifmaking/RunSignals.h"
 #include "gifmaking/WorkerThreads.h"
 
 #include <gif_lib.h>
@@ -105,16 +106,8 @@ private:
     bool m_ok = false;
 };
 
-bool cancelled(const std::atomic<uint8_t>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
-}
-
 void reportProgress(std::atomic<float>* progress, size_t done, size_t count) {
-    if (progress != nullptr) {
-        progress->store(static_cast<float>(done) / static_cast<float>(count),
-                        std::memory_order_relaxed);
-        progress->notify_all(); // its watcher waits on it
-    }
+    setProgress(progress, static_cast<float>(done) / static_cast<float>(count));
 }
 
 bool writeGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress,
