@@ -500,15 +500,15 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
         for (uint32_t t = 0; t < helperCount; ++t)
             helpers.emplace_back(prepare, histogram != nullptr ? counts[t].get() : nullptr);
     } catch (...) {
-        // Fewer helpers, or none: then this thread prepares every frame first.
+        // Fewer helpers, or none: then this thread prepares each frame in turn.
     }
     auto reportDamage = [&] {
         for (uint32_t i = 0; i < n; ++i)
             if (damaged[i])
                 ReportClipDamage(ClipDamage::DecodedLength);
     };
-    if (helpers.empty() && ringSlots > 0) {
-        // No helper and no room for every frame: this thread prepares and adds each in turn.
+    if (helpers.empty()) {
+        // No helper: this thread prepares and adds each frame in turn.
         bool ok = true;
         try {
             FramePreparer preparer(clip, width, height, outWidth, outHeight, timeBar);
@@ -526,8 +526,6 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
         reportDamage();
         return ok;
     }
-    if (helpers.empty())
-        prepare(histogram);
     bool ok = true;
     try {
         for (uint32_t i = 0; ok && i < n; ++i) {
