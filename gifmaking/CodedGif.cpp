@@ -1,6 +1,7 @@
 #include "gifmaking/CodedGif.h"
 
 #include "gifmaking/GifImages.h"
+#include "gifmaking/RunSignals.h"
 
 #include <cstring>
 
@@ -66,17 +67,14 @@ bool writeCodedGif(const CodedGif& gif, std::FILE* file, std::atomic<float>* pro
     bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
     const size_t count = gif.frames.size();
     for (size_t i = 0; ok && i < count; ++i) {
-        if (cancel != nullptr && cancel->load(std::memory_order_acquire) != 0)
+        if (cancelled(cancel))
             return false;
         const CodedFrame& frame = gif.frames[i];
         uint8_t head[18];
         frameHead(frame, head);
         ok = !frame.data.empty() && std::fwrite(head, 1, sizeof head, file) == sizeof head &&
              std::fwrite(frame.data.data(), 1, frame.data.size(), file) == frame.data.size();
-        if (progress != nullptr) {
-            progress->store(float(i + 1) / float(count), std::memory_order_relaxed);
-            progress->notify_all(); // its watcher waits on it
-        }
+        setProgress(progress, float(i + 1) / float(count));
     }
     return ok && std::fputc(0x3B, file) != EOF && std::fflush(file) == 0;
 }

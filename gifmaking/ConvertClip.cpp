@@ -7,7 +7,9 @@
 #include "gifmaking/CropFrames.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
+#include "gifmaking/RunSignals.h"
 #include "gifmaking/SizePlanner.h"
+#include "gifmaking/WorkerThreads.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -43,23 +45,11 @@ template <typename T> void store(std::atomic<T>* target, T value) {
         target->store(value, std::memory_order_release);
 }
 
-// Progress is stored and its watcher woken (a library's queue waits on it rather than polling).
-void setProgress(std::atomic<float>* progress, float value) {
-    if (progress != nullptr) {
-        progress->store(value, std::memory_order_relaxed);
-        progress->notify_all();
-    }
-}
-
 void setStage(const ConversionJob& job, ConversionStage stage) {
     if (job.runStage != nullptr)
         job.runStage->store(stage, std::memory_order_release);
     if (job.onStage)
         job.onStage(stage);
-}
-
-bool cancelled(const std::atomic<uint8_t>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
 }
 
 // One channel of colour c drawn over p with alpha a, in single precision, cut toward zero.
@@ -290,19 +280,7 @@ bool mapFramesOnThreads(MappingJob& job) {
         }
     };
 
-    uint32_t threads = job.threads != 0 ? job.threads : std::thread::hardware_concurrency();
-    threads = std::clamp<uint32_t>(threads, 1, 8);
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(threads - 1);
-        for (uint32_t t = 1; t < threads; ++t)
-            helpers.emplace_back(mapLoop, false);
-    } catch (...) {
-        // The helpers that did start share the work with this thread.
-    }
-    mapLoop(true);
-    for (std::thread& helper : helpers)
-        helper.join();
+    runOnThreads(workerThreads(job.threads), mapLoop);
     if (end > 0)
         setProgress(job.progress, static_cast<float>(mapped.load()) / static_cast<float>(end));
     return !failed.load(std::memory_order_relaxed);
@@ -509,8 +487,7 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
                  i = next.fetch_add(1, std::memory_order_relaxed))
                 publish(i, kFailed);
     };
-    uint32_t helperCount =
-        std::min(std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 8), n);
+    uint32_t helperCount = std::min(workerThreads(0), n);
     if (ringSlots > 0) // each helper holds whole recorded frames: their number bounds the memory
         helperCount = std::min({helperCount, ringSlots, kBestStreamingThreads});
     std::vector<std::thread> helpers;
@@ -523,15 +500,15 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
         for (uint32_t t = 0; t < helperCount; ++t)
             helpers.emplace_back(prepare, histogram != nullptr ? counts[t].get() : nullptr);
     } catch (...) {
-        // Fewer helpers, or none: then this thread prepares every frame first.
+        // Fewer helpers, or none: then this thread prepares each frame in turn.
     }
     auto reportDamage = [&] {
         for (uint32_t i = 0; i < n; ++i)
             if (damaged[i])
                 ReportClipDamage(ClipDamage::DecodedLength);
     };
-    if (helpers.empty() && ringSlots > 0) {
-        // No helper and no room for every frame: this thread prepares and adds each in turn.
+    if (helpers.empty()) {
+        // No helper: this thread prepares and adds each frame in turn.
         bool ok = true;
         try {
             FramePreparer preparer(clip, width, height, outWidth, outHeight, timeBar);
@@ -549,8 +526,6 @@ bool prepareFrames(const ClipFile& clip, int32_t width, int32_t height, int32_t 
         reportDamage();
         return ok;
     }
-    if (helpers.empty())
-        prepare(histogram);
     bool ok = true;
     try {
         for (uint32_t i = 0; ok && i < n; ++i) {

@@ -1,11 +1,12 @@
 #include "gifmaking/CropFrames.h"
 
 #include "gifmaking/LzwCoder.h"
+#include "gifmaking/RunSignals.h"
+#include "gifmaking/WorkerThreads.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <thread>
 
 namespace vp {
 
@@ -13,10 +14,6 @@ namespace {
 
 // The share of a pixel's largest step to a neighbour that a lossy run may stray from its colour.
 constexpr uint32_t kMaskShareHundredths = 25;
-
-bool cancelled(const std::atomic<uint8_t>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
-}
 
 // The buffers one coder thread reuses from frame to frame.
 struct CropScratch {
@@ -241,7 +238,7 @@ void codeFrame(const GifImages& images, size_t i, const FrameChange& change,
     }
 }
 
-// Runs `work(i)` for every frame on up to eight threads, this one among them (which reports the
+// Runs `work(i)` for every frame on `threads` threads, this one among them (which reports the
 // progress, when asked to). False when memory ran out or cancel was raised.
 template <typename Work>
 bool forEachFrame(size_t count, uint32_t threads, Work&& work, std::atomic<float>* progress,
@@ -258,27 +255,14 @@ bool forEachFrame(size_t count, uint32_t threads, Work&& work, std::atomic<float
                     break;
                 work(i, *scratch);
                 const size_t finished = done.fetch_add(1, std::memory_order_relaxed) + 1;
-                if (reportsProgress && progress != nullptr) {
-                    progress->store(float(finished) / float(count), std::memory_order_relaxed);
-                    progress->notify_all(); // its watcher waits on it
-                }
+                if (reportsProgress)
+                    setProgress(progress, float(finished) / float(count));
             }
         } catch (...) {
             failed.store(true, std::memory_order_relaxed);
         }
     };
-    threads = std::clamp<uint32_t>(threads, 1, 8);
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(threads - 1);
-        for (uint32_t t = 1; t < threads; ++t)
-            helpers.emplace_back(loop, false);
-    } catch (...) {
-        // The helpers that did start share the frames with this thread.
-    }
-    loop(true);
-    for (std::thread& helper : helpers)
-        helper.join();
+    runOnThreads(threads, loop);
     return !failed.load(std::memory_order_relaxed) && !cancelled(cancel) &&
            done.load(std::memory_order_relaxed) == count;
 }
@@ -296,8 +280,7 @@ bool cropOnThreads(const GifImages& images, const CropOptions& options, CodedGif
     out.width = images.width;
     out.height = images.height;
     out.frames.clear();
-    const uint32_t threads =
-        options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+    const uint32_t threads = workerThreads(options.threads);
 
     std::vector<FrameChange> changes(count);
     if (!forEachFrame(

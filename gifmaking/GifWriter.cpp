@@ -1,11 +1,13 @@
 #include "gifmaking/GifWriter.h"
 
+#include "gifmaking/RunSignals.h"
+#include "gifmaking/WorkerThreads.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace vp {
@@ -104,16 +106,8 @@ private:
     bool m_ok = false;
 };
 
-bool cancelled(const std::atomic<uint8_t>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_acquire) != 0;
-}
-
 void reportProgress(std::atomic<float>* progress, size_t done, size_t count) {
-    if (progress != nullptr) {
-        progress->store(static_cast<float>(done) / static_cast<float>(count),
-                        std::memory_order_relaxed);
-        progress->notify_all(); // its watcher waits on it
-    }
+    setProgress(progress, static_cast<float>(done) / static_cast<float>(count));
 }
 
 bool writeGif(const GifImages& images, std::FILE* file, std::atomic<float>* progress,
@@ -136,9 +130,7 @@ bool writeGif(const GifImages& images, std::FILE* file, std::atomic<float>* prog
               EGifPutExtensionTrailer(gif) == GIF_OK;
 
     const size_t count = images.images.size();
-    if (threads == 0)
-        threads = std::thread::hardware_concurrency();
-    threads = std::clamp<uint32_t>(threads, 1, 8);
+    threads = workerThreads(threads);
     if (threads == 1) {
         for (size_t i = 0; ok && i < count; ++i) {
             if (cancelled(cancel))
@@ -183,17 +175,7 @@ bool writeGif(const GifImages& images, std::FILE* file, std::atomic<float>* prog
                     failed = true;
                 }
             };
-            std::vector<std::thread> coders;
-            try {
-                coders.reserve(threads - 1);
-                for (uint32_t t = 1; t < threads; ++t)
-                    coders.emplace_back(code);
-            } catch (...) {
-                // The coders that did start share the batch with this thread.
-            }
-            code();
-            for (std::thread& coder : coders)
-                coder.join();
+            runOnThreads(threads, [&](bool) { code(); });
             ok = !failed;
             for (size_t i = first; ok && i < end; ++i) {
                 const std::vector<uint8_t>& bytes = coded[i - first];

@@ -69,21 +69,16 @@ std::vector<std::vector<uint32_t>> composeWithPlayer(const std::string& path) {
 
 bool convertOnce(const ClipFile& clip, const std::string& output, bool best, uint32_t lossy,
                  uint32_t box = 0, bool timeBar = true, bool refinePalette = false) {
-    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
     ConversionJob job;
     job.clip = &clip;
     job.outputPath = output;
-    job.done = &done;
-    job.cancel = &cancel;
-    job.written = &written;
     job.best = best;
     job.lossyTolerance = lossy;
     job.refinePalette = refinePalette; // off: the classic palette, so that frames can be compared
     job.targetWidth = box;
     job.targetHeight = box;
     job.timeBar = timeBar;
-    ConvertClip(job);
-    return written == 1;
+    return testing::runConversion(job);
 }
 
 ClipFile clipOf(const std::vector<Frame>& frames, int32_t width, int32_t height) {

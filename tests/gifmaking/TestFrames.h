@@ -78,23 +78,30 @@ inline bool writeClip(const std::string& path, const std::vector<Frame>& frames,
     return std::fclose(file) == 0 && ok;
 }
 
+// Runs one conversion of `job` (its clip, output and settings filled in) with flags of its own.
+// True when the GIF was written.
+inline bool runConversion(ConversionJob job) {
+    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
+    job.done = &done;
+    job.cancel = &cancel;
+    job.written = &written;
+    ConvertClip(job);
+    return written.load() == 1;
+}
+
 // Converts the clip once at its frames' own size into `gifPath` (no size target), as a finished
 // work's GIF is made, and removes the clip. True when the GIF was written.
 inline bool convertClipToGif(const std::string& clipPath, const std::string& gifPath) {
     ClipFile clip;
     if (!LoadClip(clipPath, clip))
         return false;
-    std::atomic<uint8_t> done{0}, cancel{0}, written{0};
     ConversionJob job;
     job.clip = &clip;
     job.outputPath = gifPath;
-    job.done = &done;
-    job.cancel = &cancel;
-    job.written = &written;
-    ConvertClip(job);
+    const bool written = runConversion(job);
     std::error_code error;
     std::filesystem::remove(clipPath, error);
-    return written.load() == 1;
+    return written;
 }
 
 // The same for generated frames, written first as a clip at `clipPath`.
