@@ -24,11 +24,6 @@ constexpr char kStagedTail[] = ".trim";
 // What WriteClip writes before the file is whole.
 constexpr char kUnfinishedTail[] = ".tmp";
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool cancelled(const TrimSaveJob& job) {
     return job.cancel != nullptr && job.cancel->load() != 0;
 }
@@ -176,12 +171,12 @@ void RecoverInterruptedTrimSaves(const std::string& gifFolder, const std::string
         const std::string path = moviesFolder + "/" + name;
         // A clip cut short while it was written: the file it was to replace still stands, and
         // nothing else writes here before the library starts.
-        if (endsWith(name, ".clip" + std::string(kUnfinishedTail)) ||
-            endsWith(name, stagedTail + kUnfinishedTail)) {
+        if (name.ends_with(".clip" + std::string(kUnfinishedTail)) ||
+            name.ends_with(stagedTail + kUnfinishedTail)) {
             ::unlink(path.c_str());
             continue;
         }
-        if (!endsWith(name, stagedTail) || !ReadableFileExists(path))
+        if (!name.ends_with(stagedTail) || !ReadableFileExists(path))
             continue;
         const std::string work = name.substr(0, name.size() - stagedTail.size());
         const std::string gif = gifFolder + "/" + work + ".gif";
