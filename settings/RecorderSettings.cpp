@@ -55,6 +55,10 @@ void readSettings(IniFile& ini, RecorderSettings& settings) {
             settings.more.notify = ini.getInt("notify") != 0;
         if (ini.hasValue("best"))
             settings.more.best = ini.getInt("best") != 0;
+        if (ini.hasValue("mega"))
+            settings.more.mega = ini.getInt("mega");
+        if (ini.hasValue("language"))
+            settings.more.language = ini.getString("language");
     }
     ValidateSettings(settings);
 }
@@ -88,6 +92,22 @@ void ValidateSettings(RecorderSettings& settings) {
     }
     if (settings.more.countdown != 3 && settings.more.countdown != 5)
         settings.more.countdown = 0;
+    if (settings.more.mega < 1 || settings.more.mega > kMostMegabytes)
+        settings.more.mega = 0;
+    else
+        SetTargetMegabytes(settings, settings.more.mega);
+    if (settings.more.language != "zh" && settings.more.language != "en")
+        settings.more.language = "auto";
+}
+
+int32_t TargetMegabytes(const RecorderSettings& settings) {
+    return settings.more.mega != 0 ? settings.more.mega : settings.fileMega;
+}
+
+void SetTargetMegabytes(RecorderSettings& settings, int32_t megabytes) {
+    megabytes = std::clamp(megabytes, int32_t{1}, kMostMegabytes);
+    settings.fileMega = std::min(megabytes, int32_t{3});
+    settings.more.mega = megabytes > 3 ? megabytes : 0;
 }
 
 namespace {
@@ -117,10 +137,11 @@ std::string SettingsFileText(const RecorderSettings& settings) {
             out, size,
             "[main]\n"
             "//帧率，必须是1到12之间的整数\nfps=%ld\n"
-            "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30其中之一\ntime=%ld\n"
+            "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30、60其中之一\ntime=%ld\n"
             "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=%ld\n"
-            "//生成的动图最大宽度，最大800，越大保存速度越慢，动图文件越大\nwidthMax=%ld\n"
-            "//生成的动图最大高度\nheightMax=%ld\n"
+            "//生成的动图最大宽度，100到800之间，1920表示自动，越大保存速度越慢，动图文件越大\n"
+            "widthMax=%ld\n"
+            "//生成的动图最大高度，100到800之间，1080表示自动\nheightMax=%ld\n"
             "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有"
             "噪声感\ndither=%ld\n"
             "//标题水印\nsign=%s\n"
@@ -135,14 +156,16 @@ std::string SettingsFileText(const RecorderSettings& settings) {
             "//开始录像前倒数的秒数，必须是0、3、5其中之一\ncountdown=%ld\n"
             "//是否录下鼠标指针\ncursor=%ld\n"
             "//动图生成时是否通知\nnotify=%ld\n"
-            "//画质优先：同样的体积下画面更清晰\nbest=%ld",
+            "//画质优先：同样的体积下画面更清晰\nbest=%ld\n"
+            "//1、2、3以外的体积，单位兆，1到100之间，0表示使用fileMega\nmega=%ld\n"
+            "//界面语言：auto跟随桌面，zh中文，en英文\nlanguage=%s",
             long{settings.fps}, long{settings.time}, long{settings.fileMega},
             static_cast<long>(settings.widthMax), static_cast<long>(settings.heightMax),
             settings.dither ? 1L : 0L, sign.c_str(), hotkey.ctrl ? 1L : 0L, hotkey.shift ? 1L : 0L,
             hotkey.alt ? 1L : 0L, key.c_str(), pause.ctrl ? 1L : 0L, pause.shift ? 1L : 0L,
             pause.alt ? 1L : 0L, pauseKey.c_str(), long{settings.more.countdown},
             settings.more.cursor ? 1L : 0L, settings.more.notify ? 1L : 0L,
-            settings.more.best ? 1L : 0L);
+            settings.more.best ? 1L : 0L, long{settings.more.mega}, settings.more.language.c_str());
     };
     std::string text(static_cast<size_t>(std::max(print(nullptr, 0), 0)), '\0');
     print(text.data(), text.size() + 1);

@@ -20,6 +20,10 @@ struct MoreSettings {
     bool cursor = false;   // the mouse pointer drawn into each frame
     bool notify = true;    // a desktop notice when a GIF is ready while the panel is hidden
     bool best = false; // 画质优先: the careful GIF (cropped frames, lossy LZW, a filling size loop)
+    // A size target beyond the three of "fileMega" (其他…): 1 to 100 MB, 0 when none was chosen.
+    // "fileMega" then holds the nearest of its own three, so an older reader still finds one.
+    int32_t mega = 0;
+    std::string language = "auto"; // the windows' language: "auto" (the desktop's), "zh" or "en"
 };
 
 struct RecorderSettings {
@@ -39,6 +43,14 @@ struct RecorderSettings {
 // toolbar loads into, so that a file without a hotkey section means "no hotkey". The pause hotkey
 // and "[more]" keep their defaults: a file written before they existed gets those.
 RecorderSettings ZeroedSettings();
+
+inline constexpr int32_t kMostMegabytes = 100;
+// The size target in megabytes a GIF, a trim or an export must stay below: "mega" when chosen,
+// else "fileMega".
+int32_t TargetMegabytes(const RecorderSettings& settings);
+// Chooses a target of 1 to kMostMegabytes: one of the three in "fileMega" alone, any other in
+// "mega" with "fileMega" at the nearest of its own.
+void SetTargetMegabytes(RecorderSettings& settings, int32_t megabytes);
 
 // False when the file cannot be opened (settings untouched); otherwise reads, validates, true.
 bool LoadSettings(const std::string& path, RecorderSettings& settings);

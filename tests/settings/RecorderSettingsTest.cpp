@@ -40,6 +40,8 @@ void expectSameSettings(const RecorderSettings& a, const RecorderSettings& b) {
     EXPECT_EQ(a.more.cursor, b.more.cursor);
     EXPECT_EQ(a.more.notify, b.more.notify);
     EXPECT_EQ(a.more.best, b.more.best);
+    EXPECT_EQ(a.more.mega, b.more.mega);
+    EXPECT_EQ(a.more.language, b.more.language);
 }
 
 // The file as every version before the pause hotkey and "[more]" wrote it.
@@ -55,6 +57,21 @@ constexpr char kOlderFile[] =
     "//标题水印\nsign=Quellmark\n"
     "[hotkey]\nctrl=1\nshift=1\nalt=0\nchar=F9";
 
+// The same written back: the values as they were, the comments of "time", "widthMax" and
+// "heightMax" naming every value the program stores there.
+constexpr char kOlderFileWritten[] =
+    "[main]\n"
+    "//帧率，必须是1到12之间的整数\nfps=8\n"
+    "//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30、60其中之一\ntime=6\n"
+    "//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=1\n"
+    "//生成的动图最大宽度，100到800之间，1920表示自动，越大保存速度越慢，动图文件越大\n"
+    "widthMax=640\n"
+    "//生成的动图最大高度，100到800之间，1080表示自动\nheightMax=320\n"
+    "//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有噪声感\n"
+    "dither=0\n"
+    "//标题水印\nsign=Quellmark\n"
+    "[hotkey]\nctrl=1\nshift=1\nalt=0\nchar=F9";
+
 // The new sections with their defaults, as they follow the older ones.
 constexpr char kNewSectionsByDefault[] =
     "\n[pause]\nctrl=0\nshift=1\nalt=0\nchar=F9\n"
@@ -62,7 +79,9 @@ constexpr char kNewSectionsByDefault[] =
     "//开始录像前倒数的秒数，必须是0、3、5其中之一\ncountdown=0\n"
     "//是否录下鼠标指针\ncursor=0\n"
     "//动图生成时是否通知\nnotify=1\n"
-    "//画质优先：同样的体积下画面更清晰\nbest=0";
+    "//画质优先：同样的体积下画面更清晰\nbest=0\n"
+    "//1、2、3以外的体积，单位兆，1到100之间，0表示使用fileMega\nmega=0\n"
+    "//界面语言：auto跟随桌面，zh中文，en英文\nlanguage=auto";
 
 TEST(SaveSettings, WritesTheFileTextByteForByte) {
     TempDir dir;
@@ -70,7 +89,7 @@ TEST(SaveSettings, WritesTheFileTextByteForByte) {
     settings.widthMax = 640.9; // truncated when written
     settings.hotkey = HotkeySpec{.ctrl = 1, .shift = 1, .key = 120};
     ASSERT_TRUE(SaveSettings("Vorplex.ini", settings));
-    EXPECT_EQ(ReadFile("Vorplex.ini"), std::string(kOlderFile) + kNewSectionsByDefault);
+    EXPECT_EQ(ReadFile("Vorplex.ini"), std::string(kOlderFileWritten) + kNewSectionsByDefault);
 }
 
 TEST(SaveSettings, KeyWithoutNameLeavesCharEmptyAndUnwritableFileFails) {
@@ -297,7 +316,7 @@ TEST(Settings, TheFrameSizeChoicesSurviveSaveAndLoadAndOlderFilesKeepTheirLimits
         ASSERT_TRUE(SaveSettings("Vorplex.ini", saved));
         EXPECT_NE(ReadFile("Vorplex.ini")
                       .find("\nwidthMax=" + std::to_string(choice.widthMax) +
-                            "\n//生成的动图最大高度\nheightMax=" +
+                            "\n//生成的动图最大高度，100到800之间，1080表示自动\nheightMax=" +
                             std::to_string(choice.heightMax) + "\n"),
                   std::string::npos)
             << choice.label;
@@ -350,6 +369,10 @@ TEST(LoadSettings, ThePauseAndMoreSectionsWithAndWithoutTheirKeys) {
         {"[more]\ncursor=1\n", shiftF9, {.cursor = true}},
         {"[more]\nbest=1\n", shiftF9, {.best = true}},
         {"[MORE]\nCountdown=4\nnotify=0\n", shiftF9, {.notify = false}},
+        {"[more]\nmega=10\nlanguage=en\n", shiftF9, {.mega = 10, .language = "en"}},
+        // A target of the three is kept in "fileMega" alone; one out of range is none.
+        {"[more]\nmega=2\nlanguage=fr\n", shiftF9, {}},
+        {"[more]\nmega=101\nlanguage=zh\n", shiftF9, {.language = "zh"}},
         {"[more]\ncountdown=-3\n[pause]\nshift=1\nchar=Enter\n", {.shift = 1}, {.countdown = 0}},
         // The keys in another section are not taken for them.
         {"[main]\ncountdown=5\ncursor=1\nnotify=0\n[hotkey]\nchar=F10\n", shiftF9, {}},
@@ -364,10 +387,13 @@ TEST(LoadSettings, ThePauseAndMoreSectionsWithAndWithoutTheirKeys) {
         EXPECT_EQ(loaded.more.cursor, c.more.cursor) << c.text;
         EXPECT_EQ(loaded.more.notify, c.more.notify) << c.text;
         EXPECT_EQ(loaded.more.best, c.more.best) << c.text;
+        EXPECT_EQ(loaded.more.mega, c.more.mega) << c.text;
+        EXPECT_EQ(loaded.more.language, c.more.language) << c.text;
     }
 }
 
-// An older file read and written back keeps every byte; only the new sections follow it. And a
+// An older file read and written back keeps every value and line; only the new sections follow
+// it. And a
 // reader that knows only the older keys finds them as before in the new file: the new sections
 // come after "[hotkey]" and reuse none of its lines.
 TEST(Settings, AnOlderFileReadAndWrittenBackGainsOnlyTheNewSections) {
@@ -377,7 +403,7 @@ TEST(Settings, AnOlderFileReadAndWrittenBackGainsOnlyTheNewSections) {
     ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
     ASSERT_TRUE(SaveSettings("Vorplex.ini", loaded));
     const std::string written = ReadFile("Vorplex.ini");
-    EXPECT_EQ(written, std::string(kOlderFile) + kNewSectionsByDefault);
+    EXPECT_EQ(written, std::string(kOlderFileWritten) + kNewSectionsByDefault);
 
     IniFile older;
     older.loadText(written);
@@ -387,6 +413,31 @@ TEST(Settings, AnOlderFileReadAndWrittenBackGainsOnlyTheNewSections) {
     EXPECT_EQ(older.getInt("ctrl"), 1);
     older.selectSection("main");
     EXPECT_EQ(older.getInt("widthMax"), 640);
+}
+
+// The targets beyond the three: "mega" holds them and "fileMega" the nearest an older reader
+// knows, and the target read back is the one chosen.
+TEST(Settings, EveryTargetFromOneToAHundredMegabytesSurvivesSaveAndLoad) {
+    struct Case {
+        int32_t chosen, fileMega, mega;
+    };
+    const Case cases[] = {{1, 1, 0},   {2, 2, 0},     {3, 3, 0}, {4, 3, 4},
+                          {10, 3, 10}, {100, 3, 100}, {0, 1, 0}, {250, 3, 100}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        RecorderSettings saved;
+        SetTargetMegabytes(saved, c.chosen);
+        EXPECT_EQ(saved.fileMega, c.fileMega) << c.chosen;
+        EXPECT_EQ(saved.more.mega, c.mega) << c.chosen;
+        ASSERT_TRUE(SaveSettings("Vorplex.ini", saved));
+        RecorderSettings loaded = ZeroedSettings();
+        ASSERT_TRUE(LoadSettings("Vorplex.ini", loaded));
+        EXPECT_EQ(TargetMegabytes(loaded), std::clamp(c.chosen, 1, 100));
+        IniFile older;
+        older.loadText(ReadFile("Vorplex.ini"));
+        older.selectSection("main");
+        EXPECT_EQ(older.getInt("fileMega"), c.fileMega) << c.chosen;
+    }
 }
 
 TEST(LoadSettings, UnknownKeyNameGivesNoKeyAndMissingFileLeavesTheRecord) {
