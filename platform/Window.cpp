@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include "platform/x11/WindowManagerPlacement.h"
 #include "platform/x11/WindowShadow.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,11 @@ public:
 };
 
 } // namespace
+
+bool WindowsBypassWindowManager() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr && WindowManagerIgnoresPlacement(x11->connection());
+}
 
 Window::Window(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
@@ -76,7 +82,12 @@ void Window::declineShadow() {
 }
 
 void Window::makeTopmostToolWindow() {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    // These windows mark and sit beside a region of the screen: where the window manager would
+    // put them anywhere but where they ask to be, they keep out of its hands.
+    if (WindowsBypassWindowManager())
+        flags |= Qt::X11BypassWindowManagerHint;
+    setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
 }
 

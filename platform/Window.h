@@ -18,6 +18,11 @@ class QRegion;
 
 namespace vp {
 
+// The windows are X windows whose window manager places them itself, wherever they asked to be
+// (platform/x11/WindowManagerPlacement.h): the windows that must stand where the program puts
+// them bypass it.
+bool WindowsBypassWindowManager();
+
 class Window : public QWidget, public TimerTarget {
 public:
     explicit Window(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
@@ -50,7 +55,8 @@ public:
     // platform/x11/WindowShadow.h); creates the native window. Nothing happens off X11.
     void declineShadow();
     // A frameless, always-on-top tool window without a task-bar button that is shown without taking
-    // the focus. Call before the first show.
+    // the focus; out of the window manager's hands where it would not leave it where it is put.
+    // Call before the first show.
     void makeTopmostToolWindow();
     void showWithoutActivating();
 

@@ -33,6 +33,10 @@ CCapWnd::~CCapWnd() = default;
 
 void CCapWnd::Create() {
     makeTopmostToolWindow();
+    // Out of the window manager's hands under XWayland, nobody cuts the ring's shape out of the
+    // window's picture: the inside is then see-through pixels of its own.
+    if (windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+        setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QString());
     setMouseTracking(true);
     m_cursorNwSe = loadCursorResource(kCursorNwSe);

@@ -59,6 +59,13 @@ DialogTemplate pickerTemplate() {
 
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+// The frozen screen lies exactly over the screen. A window manager that places windows itself
+// would also take a full-screen program's full screen away to give it to the picker (sway's), and
+// leave that program in a smaller window, shifted from where the picture showed it.
+Qt::WindowFlags pickerWindowFlags() {
+    return WindowsBypassWindowManager() ? kWindowFlags | Qt::X11BypassWindowManagerHint
+                                        : kWindowFlags;
+}
 // A native Wayland window can neither cover the screen over other windows nor place itself: the
 // picture is shown in a normal window, which the desktop places and the user may resize.
 constexpr Qt::WindowFlags kNormalWindowFlags =
@@ -156,7 +163,7 @@ Rect PickerScreen(const DesktopSession& desktop) {
 
 CCatchScreenDlg::CCatchScreenDlg(const DesktopSession& desktop, QWidget* parent)
     : Dialog(pickerTemplate(), parent,
-             PickerInAWindow(desktop) ? kNormalWindowFlags : kWindowFlags),
+             PickerInAWindow(desktop) ? kNormalWindowFlags : pickerWindowFlags()),
       m_screen(PickerScreen(desktop)), m_ratio(PrimaryScreenPixelRatio()),
       m_selectionCursor(loadCursorResource(kSelectionCursor)) {
     m_frozen = grabScreen(desktop, m_screen, m_frozenPixels, m_grabProblem);
@@ -170,9 +177,9 @@ CCatchScreenDlg::CCatchScreenDlg(const DesktopSession& desktop, QWidget* parent)
 }
 
 CCatchScreenDlg::CCatchScreenDlg(QImage frozenScreen, QWidget* parent)
-    : Dialog(pickerTemplate(), parent, kWindowFlags), m_screen(MonitorsBounds(EveryScreenPixels())),
-      m_ratio(PrimaryScreenPixelRatio()), m_frozen(std::move(frozenScreen)),
-      m_selectionCursor(loadCursorResource(kSelectionCursor)) {
+    : Dialog(pickerTemplate(), parent, pickerWindowFlags()),
+      m_screen(MonitorsBounds(EveryScreenPixels())), m_ratio(PrimaryScreenPixelRatio()),
+      m_frozen(std::move(frozenScreen)), m_selectionCursor(loadCursorResource(kSelectionCursor)) {
     if (m_frozen.format() != QImage::Format_RGB32 && !m_frozen.isNull()) {
         m_frozen.convertTo(QImage::Format_RGB32);
     }

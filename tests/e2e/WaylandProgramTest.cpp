@@ -26,17 +26,11 @@ using testing::kSplitY;
 using testing::TempDir;
 using testing::WriteFile;
 
-// The desktop's one monitor, and where the program puts its panel on it, as on X11. sway places
-// a new floating window itself, in the middle of the monitor, wherever the window asked to be.
+// The desktop's one monitor, and where the program puts its panel on it, as on X11; on sway too,
+// whose window manager would centre it.
 constexpr int kWidth = 1280, kHeight = 720;
 const Rect kScreen{0, 0, kWidth, kHeight};
-const Rect kWaylandPanel = Rect::fromSize(kWidth - 250, 100, 230, 600);
-const Rect kSwayPanel = Rect::fromSize((kWidth - 230) / 2, (kHeight - 600) / 2, 230, 600);
-
-Rect expectedPanel() {
-    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    return desktop != nullptr && std::string(desktop) == "sway" ? kSwayPanel : kWaylandPanel;
-}
+const Rect kPanel = Rect::fromSize(kWidth - 250, 100, 230, 600);
 
 std::string settingsWithLength(int seconds) {
     return "[main]\nfps=8\ntime=" + std::to_string(seconds) +
@@ -124,7 +118,7 @@ protected:
 
 TEST_F(WaylandProgramTest, ThePanelIsWhereX11PutsItAndToggleRecordsTheScreen) {
     ASSERT_NO_FATAL_FAILURE(start(3));
-    EXPECT_TRUE(WaitFor([&] { return panel() && panel()->rect == expectedPanel(); }))
+    EXPECT_TRUE(WaitFor([&] { return panel() && panel()->rect == kPanel; }))
         << "the panel is not where the desktop puts it";
 
     toggle();
@@ -175,16 +169,18 @@ TEST_F(WaylandProgramTest, APickedRegionIsRecordedExactlyFromTheStream) {
     }));
     const Rect wanted{200, 200, 400, 350}; // two bands, across the split
     const auto at = [](int xp, int yp) { return std::to_string(xp) + " " + std::to_string(yp); };
-    const Rect shown = expectedPanel();
+    const Rect shown = kPanel;
     ASSERT_TRUE(WaitFor([&] { return panel() && panel()->rect == shown; }));
     ASSERT_TRUE(x->xdotool("mousemove " + at(shown.left + 30, shown.top + 543) +
                            " click 1")); // the region button
+    // The picker's frozen screen, the stream's first picture, under the window manager (then
+    // active) or beside it (sway's, which would take a full-screen program's full screen away).
     unsigned picker = 0;
     ASSERT_TRUE(WaitFor([&] {
         for (const WindowState& w : x->windowsOf(process.pid()))
             if (w.viewable && w.rect == kScreen && w.id != frame->id)
-                picker = w.id; // the picker's frozen screen: the stream's first picture
-        return picker != 0 && x->activeWindow() == picker;
+                picker = w.overrideRedirect || x->activeWindow() == w.id ? w.id : 0;
+        return picker != 0;
     }));
     const int midX = (wanted.left + wanted.right) / 2, midY = (wanted.top + wanted.bottom) / 2;
     // The picker may still be settling when it is first shown: draw again until it accepts. The

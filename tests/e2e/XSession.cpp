@@ -286,6 +286,7 @@ std::optional<WindowState> XSession::window(unsigned id) {
         WindowState s;
         s.id = id;
         s.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        s.overrideRedirect = attributes->override_redirect != 0;
         s.rect =
             vp::Rect::fromSize(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
         s.title = propertyText(c, id, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"));

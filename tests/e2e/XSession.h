@@ -55,7 +55,8 @@ struct WindowState {
     unsigned id = 0;
     std::string title;
     bool viewable = false;
-    vp::Rect rect; // in root coordinates
+    bool overrideRedirect = false; // out of the window manager's hands, never its active window
+    vp::Rect rect;                 // in root coordinates
 };
 
 class XSession {
