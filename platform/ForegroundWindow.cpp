@@ -23,9 +23,11 @@ bool ForegroundCoversDesktop(WindowSystem windows) {
     if (windows != WindowSystem::X11) {
         return false;
     }
-    const Rect screen = PrimaryScreenPixels();
-    return ActiveWindowCoversScreen({screen.left, screen.top, screen.right, screen.bottom},
-                                    static_cast<int64_t>(::getpid()));
+    // A full-screen program covers the monitor it is on, which need not be the primary one.
+    std::vector<ScreenArea> monitors;
+    for (const Rect& screen : EveryScreenPixels())
+        monitors.push_back({screen.left, screen.top, screen.right, screen.bottom});
+    return ActiveWindowCoversScreen(monitors, static_cast<int64_t>(::getpid()));
 }
 
 void SetForegroundCoversDesktopQuery(std::function<bool()> query) {

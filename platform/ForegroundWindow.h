@@ -1,6 +1,6 @@
 // "Does a full-screen program have the foreground?": the window manager's active window is another
-// program's window covering the whole primary screen. The recording toolbar and the recorder panel
-// ask it before they place their windows; tests put their own answer in its place.
+// program's window covering a whole monitor, whichever it is on. The recording toolbar and the
+// recorder panel ask it before they place their windows; tests put their own answer in its place.
 // User-interface thread only.
 #pragma once
 

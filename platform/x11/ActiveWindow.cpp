@@ -38,7 +38,7 @@ struct Connection : XcbDisplay {
 
 } // namespace
 
-bool ActiveWindowCoversScreen(const ScreenArea& screen, int64_t ownPid,
+bool ActiveWindowCoversScreen(const std::vector<ScreenArea>& monitors, int64_t ownPid,
                               const std::string& display) {
     static Connection x;
     if (!x.open(display)) {
@@ -76,8 +76,12 @@ bool ActiveWindowCoversScreen(const ScreenArea& screen, int64_t ownPid,
     const int32_t top = origin->dst_y - static_cast<int32_t>(extents[2]);
     const int32_t right = origin->dst_x + geometry->width + static_cast<int32_t>(extents[1]);
     const int32_t bottom = origin->dst_y + geometry->height + static_cast<int32_t>(extents[3]);
-    return left == screen.left && top == screen.top && right == screen.right &&
-           bottom == screen.bottom;
+    for (const ScreenArea& screen : monitors) {
+        if (left == screen.left && top == screen.top && right == screen.right &&
+            bottom == screen.bottom)
+            return true;
+    }
+    return false;
 }
 
 } // namespace vp

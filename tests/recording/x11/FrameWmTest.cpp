@@ -66,6 +66,12 @@ public:
                        reinterpret_cast<const char*>(&message));
         sync();
     }
+    void move(xcb_window_t window, int x, int y) {
+        const uint32_t values[] = {uint32_t(x), uint32_t(y)};
+        xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                             values);
+        sync();
+    }
     void close(xcb_window_t window) {
         xcb_destroy_window(m_connection, window);
         sync();
@@ -164,6 +170,40 @@ TEST_F(FrameWm, AFullScreenProgramInTheForegroundIsRecognised) {
         return other.active() == ours.winId();
     }));
     EXPECT_FALSE(ForegroundCoversDesktop(WindowSystem::X11));
+}
+
+// The screen split into two monitors side by side while the test runs, as a desk of two shows it.
+class TwoMonitors {
+public:
+    TwoMonitors() {
+        m_ok = std::system("xrandr --setmonitor L 960/240x1080/270+0+0 screen >/dev/null && "
+                           "xrandr --setmonitor R 960/240x1080/270+960+0 none >/dev/null") == 0 &&
+               waitFor([] { return QGuiApplication::screens().size() == 2; });
+    }
+    ~TwoMonitors() {
+        (void)!std::system("xrandr --delmonitor R >/dev/null 2>&1; "
+                           "xrandr --delmonitor L >/dev/null 2>&1");
+        waitFor([] { return QGuiApplication::screens().size() == 1; });
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+TEST_F(FrameWm, AWindowCoveringTheSecondMonitorIsAFullScreenProgram) {
+    TwoMonitors monitors;
+    ASSERT_TRUE(monitors.ok()) << "xrandr could not split the display";
+    OtherProgram other;
+    const xcb_window_t video = other.open(960, 1080, false, true);
+    other.move(video, 960, 0);
+    ASSERT_TRUE(activated(other, video));
+    EXPECT_TRUE(waitFor([] { return ForegroundCoversDesktop(WindowSystem::X11); }));
+
+    // Across the two monitors' border it covers neither.
+    other.move(video, 480, 0);
+    EXPECT_TRUE(waitFor([] { return !ForegroundCoversDesktop(WindowSystem::X11); }));
+    other.close(video);
 }
 
 TEST_F(FrameWm, TheFrameStaysWhereItWasPutAndACornerDragStopsAtTheMinimum) {
