@@ -61,11 +61,16 @@ for ts in "$root"/translations/*_*.ts; do
         diff -u "$ts" "$scratch/$name.ts" | sed -n '3,$p' >&2 || true
         status=1
     fi
-    # A translation still to write: unfinished, or finished but empty.
-    if grep -n -B1 -E '<translation( type="unfinished")?>(</translation>)?$|type="unfinished"|<translation */>' \
-        "$ts" >"$scratch/unfinished"; then
+    # A translation still to write: unfinished, or finished but empty (a plural form included).
+    awk -v file="$relative" '
+        /<source>/ { source = $0; sub(/^[ \t]*<source>/, "", source); sub(/<\/source>.*/, "", source) }
+        /type="unfinished"|<translation><\/translation>|<translation *\/>|<numerusform><\/numerusform>/ {
+            print file ":" NR ": " source; found = 1
+        }
+        END { exit !found }' "$ts" >"$scratch/unfinished" || true
+    if [[ -s $scratch/unfinished ]]; then
         echo "$relative has translations to write:" >&2
-        grep -E '<source>' "$scratch/unfinished" | sed -E "s|^([0-9]+)-\s*<source>(.*)</source>|$relative:\1: \2|" >&2
+        cat "$scratch/unfinished" >&2
         status=1
     fi
 done

@@ -73,12 +73,12 @@ expect "a text changed in the sources" 1 "+        <source>关闭</source>"
 fresh
 sed -i 's|<translation>Cancel</translation>|<translation type="unfinished"></translation>|' \
     "$work/root/translations/update_en.ts"
-expect "an unfinished translation" 1 "translations/update_en.ts:11: 取消"
+expect "an unfinished translation" 1 "translations/update_en.ts:12: 取消"
 
 fresh
 sed -i 's|<translation>Cancel</translation>|<translation></translation>|' \
     "$work/root/translations/update_en.ts"
-expect "an empty translation" 1 "translations/update_en.ts:11: 取消"
+expect "an empty translation" 1 "translations/update_en.ts:12: 取消"
 
 fresh
 printf 'void f() { show(std::string("下载") + "文件"); }\n' >>"$work/root/update/ui/Dlg.cpp"
