@@ -26,7 +26,20 @@ StartAction ParseStartAction(int argc, char** argv) {
     return ParseStartAction(arguments);
 }
 
-std::string HelpText() {
+std::string HelpText(Language language) {
+    if (language == Language::Chinese)
+        return "用法：vorplex [--toggle | --pause | --cancel]\n"
+               "把屏幕上的一块区域录成小巧的动图（GIF）。\n"
+               "\n"
+               "  --toggle   开始或停止录像，与热键相同：在正在运行的 Vorplex 中，\n"
+               "             或在一个新启动并立即开始录像的 Vorplex 中；\n"
+               "             可在桌面的键盘设置中把它绑定到一个按键\n"
+               "  --pause    暂停正在运行的 Vorplex 的录像，或继续录像\n"
+               "  --cancel   丢弃正在运行的 Vorplex 的录像\n"
+               "  --version  显示版本并退出\n"
+               "  --help     显示本帮助并退出\n"
+               "\n"
+               "不带选项时启动 Vorplex，或显示已在运行的 Vorplex 的面板。\n";
     return "Usage: vorplex [--toggle | --pause | --cancel]\n"
            "Record a region of the screen into a small animated GIF.\n"
            "\n"

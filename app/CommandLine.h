@@ -3,6 +3,8 @@
 // -display); so only ours are picked out here.
 #pragma once
 
+#include "platform/Language.h"
+
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ enum class StartAction {
 StartAction ParseStartAction(const std::vector<std::string>& arguments);
 StartAction ParseStartAction(int argc, char** argv);
 
-// What --help prints.
-std::string HelpText();
+// What --help prints, in the terminal's language (TerminalLanguage).
+std::string HelpText(Language language = Language::English);
 
 } // namespace vp

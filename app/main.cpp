@@ -12,8 +12,10 @@
 #include "platform/DesktopSession.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtWindowSystem.h"
+#include "platform/qt/Translations.h"
 #include "recording/ScreenShareMessages.h"
 #include "settings/DataDirectory.h"
+#include "settings/RecorderSettings.h"
 #include "settings/ServerBaseUrl.h"
 #include "update/ProgramRestart.h"
 #include "update/ui/CUpdateDlg.h"
@@ -22,6 +24,7 @@
 #include "VorplexVersion.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -39,7 +42,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (action == StartAction::Help) {
-        std::fputs(HelpText().c_str(), stdout);
+        std::fputs(HelpText(TerminalLanguage(MessagesLocaleName())).c_str(), stdout);
         return 0;
     }
     // Read before an update can move the program's file away.
@@ -75,6 +78,11 @@ int main(int argc, char** argv) {
     application.setApplicationName("Vorplex");
     application.setDesktopFileName("org.vorplex.Vorplex");
     application.setQuitOnLastWindowClosed(false); // the panel hides; only the frame's close ends
+    // The windows' language, for the whole run: the settings' choice, else the desktop's.
+    RecorderSettings languageChoice;
+    LoadSettings(kSettingsFileName, languageChoice);
+    InstallTranslations(
+        ChooseLanguage(languageChoice.more.language, QLocale::system().name().toStdString()));
 
     AppParts parts;
     parts.updateServerConfigured = [] { return HasServerAddress(); };

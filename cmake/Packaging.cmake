@@ -26,9 +26,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # vorplex_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The windows draw their Chinese texts with a CJK font; nothing links it, so shlibdeps cannot
-# see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-noto-cjk)
+# The windows draw their Chinese texts with a CJK font, and Qt's own buttons and dialogs speak
+# Chinese from Qt's translations; nothing links either, so shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen recorder that makes small animated GIFs")
 # In English and Chinese; CPack puts the summary first and indents the text as Debian wants.

@@ -51,3 +51,30 @@ function(vp_add_test name)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS ${arg_LABEL} ${serial} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vp_add_translations(TARGET AREA): the area's shown texts in the other languages, embedded in
+# TARGET (a Qt target of the area, or the program that shows them) and loaded at start.
+#
+# The scheme: the Chinese texts in the code are the source texts (tr("录像"),
+# QCoreApplication::translate("<Area>", "..."), translatedText("<Area>", "...") in a window,
+# VP_TRANSLATE_NOOP("<Area>", "...") in windowless code, with %1 ... for what is filled in). Each
+# area has one .ts per language, translations/<area>_<language>.ts (so far: en), made by lupdate
+# from every .cpp and .h under <area>/ with the options in translations/lupdate-options, which
+# scripts/check-translations.sh passes too. After changing shown texts:
+#   cmake --build build --target update_translations   # new texts appear as unfinished
+# then write their English in the .ts (Qt Linguist, or by hand) and commit it; the build turns
+# each .ts into a .qm embedded under :/i18n, where InstallTranslations (platform/qt) finds it.
+# Under zh* and C/POSIX no translator of ours is installed, so the Chinese stays byte for byte.
+set(VP_TRANSLATION_LANGUAGES en)
+function(vp_add_translations target area)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/${area}/*.cpp ${PROJECT_SOURCE_DIR}/${area}/*.h)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/translations/lupdate-options options REGEX "^[^#]")
+  set(ts_files "")
+  foreach(language ${VP_TRANSLATION_LANGUAGES})
+    list(APPEND ts_files ${PROJECT_SOURCE_DIR}/translations/${area}_${language}.ts)
+  endforeach()
+  qt_add_translations(${target} TS_FILES ${ts_files} SOURCES ${sources}
+    INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR} LUPDATE_OPTIONS ${options}
+    LRELEASE_OPTIONS -silent RESOURCE_PREFIX /i18n)
+endfunction()

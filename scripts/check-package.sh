@@ -73,7 +73,8 @@ changelog_version=$(dpkg-parsechangelog -l packaging/changelog -S Version)
     fail "packaging/changelog's newest entry is $changelog_version, the package $version"
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in usr/bin/vorplex usr/bin/vorplex-gif usr/share/man/man1/vorplex.1.gz \
-    usr/share/man/man1/vorplex-gif.1.gz usr/share/doc/vorplex/copyright \
+    usr/share/man/man1/vorplex-gif.1.gz usr/share/man/zh_CN/man1/vorplex.1.gz \
+    usr/share/man/zh_CN/man1/vorplex-gif.1.gz usr/share/doc/vorplex/copyright \
     usr/share/doc/vorplex/changelog.gz; do
     grep -qx "\./$file" <<<"$contents" || fail "the package lacks /$file"
 done

@@ -23,6 +23,9 @@ scripts/check-format.sh
 echo "== folders include only the folders below them"
 scripts/check-layers.sh
 
+echo "== every shown text of the joined areas in the translations, and translated"
+scripts/check-translations.sh
+
 echo "== windowless tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build build-asan

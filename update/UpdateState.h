@@ -17,7 +17,8 @@ enum UpdateState : int {
     InstallFailed = 9,
 };
 
-// The status line for a state; any value outside the enumeration reads "未知错误".
+// The status line for a state, in Chinese and marked for translation in the context "Update";
+// any value outside the enumeration reads "未知错误".
 const char* UpdateStatusText(int state);
 
 // Installed, UpToDate and the failures end a run, as does any unknown value.

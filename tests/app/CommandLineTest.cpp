@@ -47,8 +47,11 @@ TEST(ParseStartAction, TheProgramsOwnNameIsNoOption) {
 }
 
 TEST(HelpText, NamesEveryOption) {
-    for (const char* option : {"--toggle", "--pause", "--cancel", "--version", "--help"})
-        EXPECT_NE(HelpText().find(option), std::string::npos) << option;
+    for (Language language : {Language::English, Language::Chinese})
+        for (const char* option : {"--toggle", "--pause", "--cancel", "--version", "--help"})
+            EXPECT_NE(HelpText(language).find(option), std::string::npos) << option;
+    EXPECT_EQ(HelpText(Language::English).rfind("Usage: vorplex", 0), 0u);
+    EXPECT_EQ(HelpText(Language::Chinese).rfind("用法：vorplex", 0), 0u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -17,6 +18,13 @@ int main(int argc, char** argv) {
         window.activateWindow();
         return application.exec();
     }
+    // The programs these tests start choose their language from the locale; they assert the
+    // Chinese texts, so they run as under the C locale whatever the developer's desktop speaks.
+    // A test of another language sets LANG for its own program.
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::unsetenv("LANGUAGE");
+    ::setenv("LANG", "C.UTF-8", 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -179,6 +179,31 @@ void PrintTo(const ErrorCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// --help in the terminal's language: Chinese under a Chinese locale, the English it has always
+// printed under every other (C included); LC_ALL beats LANG.
+TEST(VorplexGif, HelpSpeaksTheTerminalsLanguage) {
+    struct Case {
+        std::optional<std::string> all, lang;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {std::nullopt, "zh_CN.UTF-8", "用法：vorplex-gif"},
+        {std::nullopt, "C.UTF-8", "usage: vorplex-gif"},
+        {std::nullopt, "en_US.UTF-8", "usage: vorplex-gif"},
+        {"zh_TW.UTF-8", "en_US.UTF-8", "用法：vorplex-gif"},
+        {"C", "zh_CN.UTF-8", "usage: vorplex-gif"},
+    };
+    for (const Case& c : cases) {
+        testing::ScopedEnv all("LC_ALL", c.all), messages("LC_MESSAGES", std::nullopt),
+            lang("LANG", c.lang);
+        const Result result = tool("--help");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.rfind(c.starts, 0), 0u) << c.lang.value_or("") << ": " << result.out;
+        for (const char* command : {" pack ", " convert ", " info ", " record ", " trim "})
+            EXPECT_NE(result.out.find(command), std::string::npos) << command;
+    }
+}
+
 class VorplexGifErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(VorplexGifErrors, ExitWithAClearStatus) {

@@ -9,6 +9,7 @@
 #include "tools/vorplex-gif/PngFrame.h"
 #include "tools/vorplex-gif/Record.h"
 #include "tools/vorplex-gif/Trim.h"
+#include "tools/vorplex-gif/Usage.h"
 
 #include "VorplexVersion.h"
 
@@ -30,45 +31,10 @@ namespace {
 constexpr int kBadInput = 1;
 constexpr int kBadUsage = 2;
 
-const char kUsage[] =
-    "usage: vorplex-gif --version\n"
-    "       vorplex-gif pack [--fps N] OUT.clip FRAME.png...\n"
-    "       vorplex-gif convert [--mega 1|2|3] [--dither] [--best] [--delete-clip] CLIP OUT.gif\n"
-    "       vorplex-gif info FILE\n"
-    "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
-    "                          [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
-    "       vorplex-gif trim [--from MS] [--to MS] [--drop A-B]... [--mega 1|2|3] [--dither]\n"
-    "                        [--best] [--clip CLIP] IN.gif OUT.gif\n"
-    "\n"
-    "pack     writes one 15-bit record per picture, in argument order, each lasting 1000 / N ms\n"
-    "         (N from 1 to 12, default 8); all pictures must have the size of the first.\n"
-    "convert  converts the clip again and again, shrinking the frames, until the GIF is below\n"
-    "         the target (default 1 MB); prints one line per run. The clip stays unless\n"
-    "         --delete-clip is given. --best makes the careful GIF (画质优先): frames cropped\n"
-    "         to what changed, lossy LZW, and runs that grow or shrink until the GIF fills\n"
-    "         the target.\n"
-    "info     for a clip or a thumbnail database: one line per record, 'index name WxH duration\n"
-    "         format rawLength packedLength' (an empty name shows as -); for a GIF: 'frames N\n"
-    "         WxH total_ms' and one line per frame with its delay in ms.\n"
-    "record   records the region (default: the whole screen) for S seconds (default 6) or until\n"
-    "         Ctrl+C, N frames per second (default 8), each scaled to at most WxH (default\n"
-    "         480x320) and signed with TEXT; every frame taken is written. Prints 'N frames,\n"
-    "         B bytes'. The screen is the X display, or on a Wayland session the monitor shared\n"
-    "         through the desktop's screen-cast portal (its pixels); --backend or the\n"
-    "         VORPLEX_CAPTURE variable chooses. The portal's restore token is kept in the data\n"
-    "         folder, so the desktop asks only once. --pointer records the mouse pointer (on\n"
-    "         Wayland where the portal offers it).\n"
-    "trim     keeps the frames that start from --from (default 0) up to before --to (default\n"
-    "         the end) and in no --drop stretch (from A up to before B), each with its own delay,\n"
-    "         and converts them again until the GIF is below the target (default 1 MB). With\n"
-    "         --clip, the work's clip gives the frames while it exists (no second palette).\n"
-    "         Prints one line per run and 'kept N frames, T ms, from the clip|GIF'. OUT.gif may\n"
-    "         be IN.gif. --best makes the careful GIF, as for convert.\n";
-
 int usage(const char* problem) {
     if (problem != nullptr)
         std::fprintf(stderr, "vorplex-gif: %s\n", problem);
-    std::fputs(kUsage, stderr);
+    std::fputs(vp::UsageText(vp::TerminalLanguage(vp::MessagesLocaleName())), stderr);
     return kBadUsage;
 }
 
@@ -303,7 +269,7 @@ int main(int argc, char** argv) {
         return usage(nullptr);
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
+        std::fputs(vp::UsageText(vp::TerminalLanguage(vp::MessagesLocaleName())), stdout);
         return 0;
     }
     if (command == "--version") {

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/qt/Translations.h"
 #include "toolkit/ui/TextRenderer.h"
 #include "update/EndUpdateRun.h"
 #include "web/ui/CHtmlCtrl.h"
@@ -24,9 +25,10 @@ DialogTemplate updateTemplate(const std::string& title) {
         kH,
         title,
         {
-            {CUpdateDlg::kStatusLabel, ControlKind::Static, "检查更新",
+            {CUpdateDlg::kStatusLabel, ControlKind::Static, translatedText("Update", "检查更新"),
              Rect::fromSize(2, kH - 32, 380, 30)},
-            {kIdCancel, ControlKind::Static, "取消", Rect::fromSize(kW - 102, kH - 32, 100, 30)},
+            {kIdCancel, ControlKind::Static, translatedText("Update", "取消"),
+             Rect::fromSize(kW - 102, kH - 32, 100, 30)},
             {CUpdateDlg::kCloseButton, ControlKind::Static, "", Rect::fromSize(kW - 22, 2, 20, 20)},
         }};
 }
@@ -85,11 +87,11 @@ void CUpdateDlg::driveRun() {
     if (run.ended()) {
         m_driveRun.stop();
         m_status.bar.setProgress(1);
-        m_use.setOverlayText("立即使用");
+        m_use.setOverlayText(translatedText("Update", "立即使用"));
     } else {
         run.Tick();
     }
-    m_status.setOverlayText(run.statusText());
+    m_status.setOverlayText(translatedText("Update", run.statusText()));
 }
 
 void CUpdateDlg::onCommand(int id) {

@@ -1,3 +1,4 @@
+#include "platform/qt/Translations.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowHarness.h"
@@ -74,6 +75,7 @@ struct EndCase {
     std::function<void(UpdateDlgTest&)> setUp;
     UpdateState state;
     const char* status;
+    const char* english; // the status line in English
 };
 
 void PrintTo(const EndCase& value, std::ostream* out) {
@@ -96,34 +98,49 @@ TEST_P(UpdateDlgEndTest, ShowsTheEndStateAndOffersToGoOn) {
     EXPECT_FLOAT_EQ(dialog->statusBar().progress, 1.0f);
 }
 
+// The same run with the program in English: the window's own texts and the run's status lines.
+TEST_P(UpdateDlgEndTest, SpeaksEnglishWhenTheProgramDoes) {
+    ASSERT_GE(InstallTranslations(Language::English), 1);
+    GetParam().setUp(*this);
+    auto dialog = makeDialog();
+    dialog->create();
+    EXPECT_EQ(dialog->statusBar().text(), "Checking for updates");
+    EXPECT_EQ(dialog->useButton().text(), "Cancel");
+    const bool ended = tickToEnd(*dialog);
+    const std::string status = dialog->statusBar().text(), use = dialog->useButton().text();
+    InstallTranslations(Language::Chinese);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(status, GetParam().english);
+    EXPECT_EQ(use, "Use now");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     States, UpdateDlgEndTest,
-    ::testing::Values(EndCase{"UpToDate", [](UpdateDlgTest& t) { t.serveList("[]"); }, UpToDate,
-                              "已经是最新版本"},
-                      EndCase{"ListFailed", [](UpdateDlgTest&) {}, ListFailed, "加载动图."},
-                      EndCase{"DownloadFailed",
-                              [](UpdateDlgTest& t) {
-                                  t.serveList("[" + UpdateDlgTest::entry("a.txt", "right") + "]");
-                                  t.server.setRoute("/static/update/a.txt",
-                                                    HttpRoute{.body = "wrong"});
-                              },
-                              DownloadFailed, "加载动图."},
-                      EndCase{"InstallFailed",
-                              [](UpdateDlgTest& t) {
-                                  // Verified in temp/, but its folder is missing here: the copy
-                                  // fails.
-                                  fs::create_directories("temp/sub");
-                                  WriteFile("temp/sub/a.txt", "new");
-                                  t.serveList("[" + UpdateDlgTest::entry("sub/a.txt", "new") + "]");
-                              },
-                              InstallFailed, "安装失败."},
-                      EndCase{"Installed",
-                              [](UpdateDlgTest& t) {
-                                  t.serveList("[" + UpdateDlgTest::entry("a.txt", "new") + "]");
-                                  t.server.setRoute("/static/update/a.txt",
-                                                    HttpRoute{.body = "new"});
-                              },
-                              Installed, "升级成功,请重新启动."}),
+    ::testing::Values(
+        EndCase{"UpToDate", [](UpdateDlgTest& t) { t.serveList("[]"); }, UpToDate, "已经是最新版本",
+                "Already up to date"},
+        EndCase{"ListFailed", [](UpdateDlgTest&) {}, ListFailed, "加载动图.", "Loading GIFs."},
+        EndCase{"DownloadFailed",
+                [](UpdateDlgTest& t) {
+                    t.serveList("[" + UpdateDlgTest::entry("a.txt", "right") + "]");
+                    t.server.setRoute("/static/update/a.txt", HttpRoute{.body = "wrong"});
+                },
+                DownloadFailed, "加载动图.", "Loading GIFs."},
+        EndCase{"InstallFailed",
+                [](UpdateDlgTest& t) {
+                    // Verified in temp/, but its folder is missing here: the copy
+                    // fails.
+                    fs::create_directories("temp/sub");
+                    WriteFile("temp/sub/a.txt", "new");
+                    t.serveList("[" + UpdateDlgTest::entry("sub/a.txt", "new") + "]");
+                },
+                InstallFailed, "安装失败.", "Installation failed."},
+        EndCase{"Installed",
+                [](UpdateDlgTest& t) {
+                    t.serveList("[" + UpdateDlgTest::entry("a.txt", "new") + "]");
+                    t.server.setRoute("/static/update/a.txt", HttpRoute{.body = "new"});
+                },
+                Installed, "升级成功,请重新启动.", "Updated. Please restart."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ExitCase {

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Fails when the translations lag behind the sources:
+#  - a .ts in translations/ is not what lupdate makes of its area's sources (a shown text was
+#    added, changed or removed without `cmake --build build --target update_translations`);
+#  - an English translation is missing or marked unfinished;
+#  - in an area that has joined the translations (the list below), a Chinese string literal
+#    stands outside tr()/translate()/translatedText()/VP_TRANSLATE_NOOP() and is not one of the
+#    exceptions below: a text a translation would never reach. Reported as file:line.
+# Usage: scripts/check-translations.sh [ROOT]   (ROOT: the repository, by default this one)
+set -euo pipefail
+root=$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)
+
+# The areas whose every shown text goes through the translations. An area joins with
+# vp_add_translations(<target> <area>) in its CMakeLists.txt, its translations/<area>_en.ts, and
+# its name here.
+joined_areas=(update)
+
+# Chinese literals that are not shown texts, or must stay Chinese whatever the language:
+# "path-glob|literal" (the literal as written between its quotes).
+exceptions=(
+    '*|微软雅黑' # font faces, looked up by name
+    '*|宋体'
+)
+
+lupdate=${LUPDATE:-}
+if [[ -z $lupdate ]]; then
+    for candidate in /usr/lib/qt6/bin/lupdate "$(command -v lupdate6 || true)" \
+        "$(command -v lupdate || true)"; do
+        if [[ -n $candidate && -x $candidate ]]; then
+            lupdate=$candidate
+            break
+        fi
+    done
+fi
+if [[ -z $lupdate ]]; then
+    echo "check-translations: lupdate not found (Debian package qt6-l10n-tools)" >&2
+    exit 1
+fi
+mapfile -t options < <(grep -v '^#' "$root/translations/lupdate-options")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+status=0
+
+shopt -s nullglob
+for ts in "$root"/translations/*_*.ts; do
+    name=$(basename "$ts" .ts)
+    area=${name%_*}
+    relative=translations/$name.ts
+    if [[ ! -d $root/$area ]]; then
+        echo "$relative: there is no folder $area/ for it" >&2
+        status=1
+        continue
+    fi
+    mapfile -t sources < <(cd "$root" && find "$area" -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
+    cp "$ts" "$scratch/$name.ts"
+    (cd "$root" && "$lupdate" -silent "${options[@]}" "${sources[@]}" -ts "$scratch/$name.ts")
+    if ! cmp -s "$ts" "$scratch/$name.ts"; then
+        echo "$relative is not up to date with the texts of $area/" \
+            "(cmake --build build --target update_translations, then translate what is new):" >&2
+        diff -u "$ts" "$scratch/$name.ts" | sed -n '3,$p' >&2 || true
+        status=1
+    fi
+    # A translation still to write: unfinished, or finished but empty (a plural form included).
+    awk -v file="$relative" '
+        /<source>/ { source = $0; sub(/^[ \t]*<source>/, "", source); sub(/<\/source>.*/, "", source) }
+        /type="unfinished"|<translation><\/translation>|<translation *\/>|<numerusform><\/numerusform>/ {
+            print file ":" NR ": " source; found = 1
+        }
+        END { exit !found }' "$ts" >"$scratch/unfinished" || true
+    if [[ -s $scratch/unfinished ]]; then
+        echo "$relative has translations to write:" >&2
+        cat "$scratch/unfinished" >&2
+        status=1
+    fi
+done
+
+# The Chinese literals of the joined areas' sources outside a translation call.
+for area in "${joined_areas[@]}"; do
+    [[ -d $root/$area ]] || continue
+    (cd "$root" && find "$area" -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
+done >"$scratch/files"
+if ! (cd "$root" && perl -CSDA -e '
+    use strict;
+    use warnings;
+    my @exceptions = map { [split /\|/, $_, 2] } split /\n/, shift @ARGV;
+    my %translating = map { $_ => 1 } qw(tr translate translatedText VP_TRANSLATE_NOOP QT_TR_NOOP
+        QT_TRANSLATE_NOOP QT_TRANSLATE_NOOP3 QT_TR_N_NOOP qtTrId);
+    my $chinese = qr/[\x{3000}-\x{303F}\x{3400}-\x{4DBF}\x{4E00}-\x{9FFF}\x{FF00}-\x{FFEF}]/;
+    sub excepted {
+        my ($file, $literal) = @_;
+        for my $e (@exceptions) {
+            my ($glob, $text) = @$e;
+            (my $re = quotemeta $glob) =~ s/\\\*/.*/g;
+            return 1 if $file =~ /^$re$/ && $literal eq $text;
+        }
+        return 0;
+    }
+    my $found = 0;
+    for my $file (@ARGV) {
+        open my $in, "<:encoding(UTF-8)", $file or die "$file: $!";
+        local $/;
+        my $src = <$in>;
+        my @calls;
+        while ($src =~ m{\G.*?(?:(//[^\n]*)|(/\*.*?\*/)|R"([^(]*)\((.*?)\)\3"|"((?:[^"\\\n]|\\.)*)"|(\x27(?:[^\x27\\\n]|\\.)*\x27)|([A-Za-z_]\w*)\s*\(|(\()|(\)))}gs) {
+            if (defined $7) { push @calls, $7; next }
+            if (defined $8) { push @calls, ""; next }
+            if (defined $9) { pop @calls; next }
+            my $literal = defined $4 ? $4 : $5;
+            my $at = defined $4 ? $-[4] : defined $5 ? $-[5] : 0; # before the next match resets it
+            next unless defined $literal && $literal =~ $chinese;
+            next if @calls && $translating{$calls[-1]};
+            next if excepted($file, $literal);
+            my $line = 1 + (() = substr($src, 0, $at) =~ /\n/g);
+            print STDERR "$file:$line: a Chinese text outside tr()/translate(): \"$literal\"\n";
+            $found = 1;
+        }
+    }
+    exit $found;
+' "$(printf '%s\n' "${exceptions[@]}")" $(cat "$scratch/files")); then
+    status=1
+fi
+
+if [[ $status -eq 0 ]]; then
+    echo "translations: complete for $(ls "$root"/translations/*_*.ts | wc -l) file(s);" \
+        "joined areas: ${joined_areas[*]}"
+fi
+exit $status
