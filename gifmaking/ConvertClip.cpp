@@ -5,6 +5,7 @@
 #include "gifmaking/ColourHistogram.h"
 #include "gifmaking/ColourPlanes.h"
 #include "gifmaking/CropFrames.h"
+#include "gifmaking/GifDelayPlan.h"
 #include "gifmaking/GifWriter.h"
 #include "gifmaking/NearestColour.h"
 #include "gifmaking/RunSignals.h"
@@ -60,10 +61,6 @@ uint8_t blendChannel(uint32_t c, uint32_t p, float a) {
 }
 
 } // namespace
-
-uint32_t GifDelayCs(int32_t durationMs) {
-    return static_cast<uint32_t>(std::clamp(durationMs, 0, 655359)) / 10;
-}
 
 FittedSize FitSize(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t boxHeight) {
     float w = static_cast<float>(width), h = static_cast<float>(height);
@@ -724,8 +721,9 @@ bool convertRun(const ConversionJob& job, std::string& partPath, bool& partCreat
         return false;
     setStage(job, ConversionStage::Minimise);
     setProgress(job.runProgress, 0.0f);
+    GifDelayPlan delays;
     for (uint32_t i = 0; i < n; ++i)
-        images.images[i].delayCs = GifDelayCs(clip.frames[i].duration);
+        images.images[i].delayCs = delays.nextCs(clip.frames[i].duration);
     bool ok = job.best ? writeCroppedGif(job, images, file.get())
                        : DropUnchangedPixels(images, job.runProgress, job.cancel);
     if (ok && !job.best) {

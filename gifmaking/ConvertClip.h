@@ -30,9 +30,6 @@ struct FittedSize {
 // Single precision; callers cut the result toward zero.
 FittedSize FitSize(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t boxHeight);
 
-// A frame's duration as the GIF stores it: whole hundredths of a second in a 16-bit field.
-uint32_t GifDelayCs(int32_t durationMs);
-
 // Darkens the bottom five lines and paints the white position bar of frame `index` of `count`
 // into a 32-bit bottom-up buffer of width x height pixels.
 void DrawTimeBar(uint8_t* pixels, int32_t width, int32_t height, uint32_t index, uint32_t count);

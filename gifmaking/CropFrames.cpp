@@ -1,5 +1,6 @@
 #include "gifmaking/CropFrames.h"
 
+#include "gifmaking/GifDelayPlan.h"
 #include "gifmaking/LzwCoder.h"
 #include "gifmaking/RunSignals.h"
 #include "gifmaking/WorkerThreads.h"
@@ -73,9 +74,10 @@ struct FrameChange {
 
 // The least unchanged pixels between two changed parts of a frame for them to become two images,
 // and how early the first of the two is shown, alone, at the end of the frame before: the least
-// delay viewers keep as it is. At the frame's own time the whole frame is on the screen.
+// delay viewers keep as it is, taken from the frame before, so the animation's length holds. At
+// the frame's own time the whole frame is on the screen.
 constexpr uint64_t kSplitGapPixels = 16384;
-constexpr uint32_t kFirstPartCs = 2;
+constexpr uint32_t kFirstPartCs = GifDelayPlan::kLeastCs;
 
 // The rectangle of the changes among the lines [top, end) (from the top), false when none.
 bool changedRectIn(const GifImages& images, size_t i, int32_t top, int32_t end, ChangedRect& rect) {

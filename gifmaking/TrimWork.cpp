@@ -2,6 +2,7 @@
 
 #include "gifmaking/ConvertClip.h"
 #include "gifmaking/GifAnimation.h"
+#include "gifmaking/GifDelayPlan.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,8 +43,9 @@ ClipFile KeptFramesOfClip(ClipFile clip, const std::vector<KeptFrame>& kept) {
 std::vector<int32_t> ShownDelaysOfClip(const ClipFile& clip) {
     std::vector<int32_t> delays;
     delays.reserve(clip.frames.size());
+    GifDelayPlan plan;
     for (const ClipFrame& frame : clip.frames)
-        delays.push_back(static_cast<int32_t>(GifDelayCs(frame.duration)) * 10);
+        delays.push_back(static_cast<int32_t>(plan.nextCs(frame.duration)) * 10);
     return delays;
 }
 

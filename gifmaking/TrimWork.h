@@ -23,9 +23,10 @@ struct GifAnimation;
 // the kept delay. Indexes out of range are skipped.
 ClipFile KeptFramesOfClip(ClipFile clip, const std::vector<KeptFrame>& kept);
 
-// The frames' start times as the work's GIF shows them: a GIF stores whole hundredths of a
-// second, so a clip frame of 125 ms plays for 120 ms. A range chosen on the GIF's times keeps the
-// same frames whether they are then taken from the GIF or from the clip.
+// The frames' delays as the work's GIF shows them: a GIF stores whole hundredths of a second,
+// planned over the whole clip, so frames of 125 ms play for 130, 120, 130, 120, ... ms. A range
+// chosen on the GIF's times keeps the same frames whether they are then taken from the GIF or
+// from the clip.
 std::vector<int32_t> ShownDelaysOfClip(const ClipFile& clip);
 
 // The work's clip, when a trim is to be taken from it: a regular file that loads and holds at least

@@ -17,7 +17,7 @@ RecordingSession::StartResult RecordingRun::start(const RecordingOrder& order,
                                                   std::unique_ptr<CaptureSource> source) {
     m_outcome.reset();
     const auto started = m_session.start(order, std::move(source), steadyNowMs());
-    m_session.screenClear();
+    m_session.screenClear(steadyNowMs());
     return started;
 }
 

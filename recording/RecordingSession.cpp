@@ -99,7 +99,8 @@ RecordingSession::StartResult RecordingSession::start(const RecordingOrder& orde
     m_pausedMs = 0;
     m_pausedAtMs = 0;
     m_lastNowMs = nowMs;
-    m_startMs = nowMs;
+    m_lengthRunning = false;
+    m_startMs = 0;
     m_countdownEndMs =
         order.countdownSeconds > 0 ? nowMs + uint64_t(order.countdownSeconds) * 1000 : 0;
     setState(m_countdownEndMs != 0 ? State::CountingDown : State::WaitingForScreen);
@@ -107,7 +108,7 @@ RecordingSession::StartResult RecordingSession::start(const RecordingOrder& orde
 }
 
 uint64_t RecordingSession::recordedMs(uint64_t nowMs) const {
-    if (m_state == State::Idle || m_state == State::CountingDown || nowMs < m_startMs)
+    if (m_state == State::Idle || !m_lengthRunning || nowMs < m_startMs)
         return 0;
     const uint64_t pausing = m_state == State::Paused ? nowMs - m_pausedAtMs : 0;
     return nowMs - m_startMs - m_pausedMs - pausing;
@@ -140,9 +141,10 @@ void RecordingSession::tick(uint64_t nowMs) {
             emitProgress(nowMs);
             return;
         }
-        // The length runs from the first frame; the gate opens once the digits have gone.
+        // The gate opens once the digits have gone, and the length runs from the first frame:
+        // the moment the digits take to leave the screen is not taken from the recording.
         m_countdownEndMs = 0;
-        m_startMs = nowMs;
+        openGateIfDue(nowMs);
         setState(m_gateOpen ? State::Recording : State::WaitingForScreen);
         emitProgress(nowMs);
         return;
@@ -170,8 +172,10 @@ void RecordingSession::togglePause(uint64_t nowMs) {
         setState(State::Paused);
         return;
     case State::Paused:
-        m_pausedMs += nowMs - m_pausedAtMs;
+        if (m_lengthRunning)
+            m_pausedMs += nowMs - m_pausedAtMs;
         m_paused.store(0, std::memory_order_release);
+        openGateIfDue(nowMs); // a gate opened during the pause: its first frame comes now
         setState(m_gateOpen ? State::Recording : State::WaitingForScreen);
         emitProgress(nowMs);
         return;
@@ -201,13 +205,25 @@ void RecordingSession::cancel() {
         finishIfDone(); // a clip waiting for the grace is thrown away at once
 }
 
-void RecordingSession::screenClear() {
+void RecordingSession::screenClear(uint64_t nowMs) {
     if (!live() || m_gateOpen)
         return;
     m_gateOpen = true;
-    m_screenClear.store(1, std::memory_order_release);
+    openGateIfDue(nowMs);
     if (m_state == State::WaitingForScreen)
         setState(State::Recording);
+}
+
+void RecordingSession::openGateIfDue(uint64_t nowMs) {
+    if (!m_gateOpen || m_countdownEndMs != 0)
+        return; // the windows are still leaving, or the digits still count down
+    m_screenClear.store(1, std::memory_order_release);
+    // A paused capture takes no frame: the length waits for the pause's end.
+    if (!m_lengthRunning && m_paused.load(std::memory_order_relaxed) == 0) {
+        m_lengthRunning = true;
+        m_startMs = nowMs;
+        m_pausedMs = 0;
+    }
 }
 
 void RecordingSession::captureEnded() {

@@ -96,8 +96,9 @@ public:
     void stop();
     // Ends the recording and keeps nothing; in Draining, the clip is thrown away at the end.
     void cancel();
-    // The program's windows have left the region: the capture may take frames.
-    void screenClear();
+    // The program's windows have left the region: the capture may take frames once the countdown
+    // is over, and the length runs from the first of them.
+    void screenClear(uint64_t nowMs);
     // The capture thread has ended (posted by the owner from captureThreadEnded): joins it and,
     // once nothing else holds the recording, decides its outcome.
     void captureEnded();
@@ -124,6 +125,7 @@ private:
     void finishIfDone();
     RecordingOutcome decideOutcome();
     void emitProgress(uint64_t nowMs);
+    void openGateIfDue(uint64_t nowMs);
 
     Events& m_events;
     ThreadStarter m_startThread;
@@ -141,6 +143,9 @@ private:
     bool m_discard = false;
     RecordingOutcome::Reason m_reason = RecordingOutcome::Reason::Stopped;
     uint64_t m_countdownEndMs = 0;
+    // The length runs from the first frame the capture may take: after the countdown, once the
+    // windows have left the region and no pause holds it back.
+    bool m_lengthRunning = false;
     uint64_t m_startMs = 0; // when the length began to run
     uint64_t m_pausedAtMs = 0;
     uint64_t m_pausedMs = 0;

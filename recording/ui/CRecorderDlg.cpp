@@ -469,7 +469,7 @@ void CRecorderDlg::checkScreenClear() {
     if ((now >= m_clearNotBefore && WindowsLeftScreen(m_leaving, desktop.windows)) ||
         now >= m_clearDeadline) {
         m_leaving.clear();
-        m_session.screenClear();
+        m_session.screenClear(now);
         return;
     }
     QTimer::singleShot(kScreenClearPollMs, this, [this] { checkScreenClear(); });

@@ -157,7 +157,7 @@ TEST(ConvertClip, OneFrameGivesOneOpaqueImageWithTheFileFields) {
     EXPECT_EQ(image.left, 0);
     EXPECT_EQ(image.top, 0);
     EXPECT_FALSE(image.localTable);
-    EXPECT_EQ(image.delayCs, 12);
+    EXPECT_EQ(image.delayCs, 13);
     EXPECT_EQ(image.disposal, kDisposalNone);
     EXPECT_EQ(image.transparent, NO_TRANSPARENT_COLOR);
     // Two colours: the frame (its channels on the nearest 15-bit levels) and its darkened band;

@@ -102,10 +102,11 @@ TEST(LoadGif, DelaysInHundredthsBecomeMilliseconds) {
     ASSERT_TRUE(LoadGif("out.gif", 0, 0, 0, 0, animation));
     EXPECT_EQ(animation.path, "out.gif");
     EXPECT_EQ(animation.frameCount, 5);
-    EXPECT_EQ(animation.delays, (std::vector<int32_t>{120, 120, 120, 120, 120}));
-    EXPECT_EQ(animation.firstDelay, 120);
-    EXPECT_EQ(TotalDuration(animation), 600);
-    EXPECT_EQ(FrameDelayMs(animation, 4), 120);
+    // Five frames of 125 ms last 625 ms: the GIF's hundredths keep that, to the nearest one.
+    EXPECT_EQ(animation.delays, (std::vector<int32_t>{130, 120, 130, 120, 130}));
+    EXPECT_EQ(animation.firstDelay, 130);
+    EXPECT_EQ(TotalDuration(animation), 630);
+    EXPECT_EQ(FrameDelayMs(animation, 4), 130);
     EXPECT_EQ(animation.width, 48);
     EXPECT_EQ(animation.fittedWidth, 48.0f);
 

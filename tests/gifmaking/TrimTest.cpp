@@ -259,27 +259,54 @@ TEST(TrimWork, UsesTheClipWhereItExists) {
     EXPECT_NE(outcome.error.find("not a readable GIF"), std::string::npos);
 }
 
-// The clip's frames of 125 ms play for 120 ms in the GIF: a range is read on the GIF's times,
-// and the kept frames keep the clip's durations.
+// A range is read on the times the work's GIF shows, planned over the whole clip: it keeps the
+// same frames whether they then come from the clip or from that GIF, and the clip's frames keep
+// their durations. Frames of 125 ms start at 0, 130, 250, 380, 500, 630, 750 and 880 ms in the
+// GIF (at 0, 125, 250, 375, ... in the clip), which lasts 1000 ms.
 TEST(TrimWork, ReadsTheClipsTimesAsTheGifShowsThem) {
     TempDir dir;
     std::vector<Frame> frames;
-    for (int32_t t = 0; t < 6; ++t)
+    for (int32_t t = 0; t < 8; ++t)
         frames.push_back(testing::screenFrame(40, 30, t));
     testing::writeClip("work.clip", frames, 40, 30, 125);
+    ASSERT_TRUE(testing::writeGifOfFrames("copy.clip", "work.gif", frames, 40, 30, 125));
+    struct Case {
+        TrimRequest request;
+        std::vector<int32_t> kept;
+    };
+    const Case cases[] = {
+        {{0, 128, {}}, {0}},
+        {{128, 378, {}}, {1, 2}},
+        {{376, kWorkEndMs, {{626, 632}}}, {3, 4, 6, 7}},
+        {{0, 1000, {}}, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        for (bool fromClip : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.request.fromMs) + (fromClip ? " clip" : " GIF"));
+            TrimJob job;
+            job.gifPath = "work.gif";
+            job.clipPath = fromClip ? "work.clip" : "";
+            job.request = c.request;
+            TrimOutcome outcome;
+            ClipFile kept;
+            ASSERT_TRUE(GatherKeptFrames(job, outcome, kept)) << outcome.error;
+            EXPECT_EQ(outcome.fromClip, fromClip);
+            std::vector<int32_t> indexes;
+            for (const KeptFrame& frame : outcome.kept)
+                indexes.push_back(frame.index);
+            EXPECT_EQ(indexes, c.kept);
+            ASSERT_EQ(kept.frames.size(), c.kept.size());
+            for (size_t k = 0; k < kept.frames.size(); ++k)
+                EXPECT_EQ(kept.frames[k].duration, fromClip ? 125 : c.kept[k] % 2 == 0 ? 130 : 120);
+        }
+    }
     TrimJob job;
     job.clipPath = "work.clip";
-    job.request = {0, 245, {}}; // frame 2 starts at 240 in the GIF, at 250 in the clip
+    job.request = {0, 1001, {}};
     TrimOutcome outcome;
     ClipFile kept;
-    ASSERT_TRUE(GatherKeptFrames(job, outcome, kept)) << outcome.error;
-    EXPECT_TRUE(outcome.fromClip);
-    ASSERT_EQ(kept.frames.size(), 3u);
-    for (const ClipFrame& frame : kept.frames)
-        EXPECT_EQ(frame.duration, 125);
-    job.request = {0, 721, {}}; // the GIF lasts 720 ms
     EXPECT_FALSE(GatherKeptFrames(job, outcome, kept));
-    EXPECT_NE(outcome.error.find("720 ms"), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.error.find("1000 ms"), std::string::npos) << outcome.error;
 }
 
 TEST(TrimWork, ACancelBeforeTheRunWritesNothing) {

@@ -80,7 +80,8 @@ TEST(TrimFrameSource, DecodesEveryFrameOfAGifTopRowFirstWithTheDelaysItShows) {
     ASSERT_TRUE(waitUntilFinished(source));
     EXPECT_TRUE(source.failure().empty()) << source.failure();
     EXPECT_FALSE(source.fromClip());
-    EXPECT_EQ(source.delays(), std::vector<int32_t>(8, 120)); // whole hundredths in a GIF
+    // Whole hundredths in a GIF, planned so that the eight frames last 1000 ms.
+    EXPECT_EQ(source.delays(), (std::vector<int32_t>{130, 120, 130, 120, 130, 120, 130, 120}));
     EXPECT_EQ(source.frameSize(), QSize(kWidth, kHeight));
     expectHalfFrames(source, "GIF");
     EXPECT_GE(changes.load(), 10); // the delays, each frame, the end
@@ -97,7 +98,8 @@ TEST(TrimFrameSource, TakesTheClipWhenItHoldsFramesAsSavingDoes) {
     ASSERT_TRUE(waitUntilFinished(source));
     EXPECT_TRUE(source.failure().empty()) << source.failure();
     EXPECT_TRUE(source.fromClip());
-    EXPECT_EQ(source.delays(), std::vector<int32_t>(8, 120)); // 125 ms plays as 120 in the GIF
+    // The clip's 125 ms frames as its GIF plays them.
+    EXPECT_EQ(source.delays(), (std::vector<int32_t>{130, 120, 130, 120, 130, 120, 130, 120}));
     expectHalfFrames(source, "clip");
 
     // An empty clip is passed over for the GIF.

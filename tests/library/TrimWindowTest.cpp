@@ -29,7 +29,8 @@ std::vector<int32_t> keptBy(const std::vector<int32_t>& delays, const TrimReques
     return indexes;
 }
 
-// A window on a GIF of 12 frames of 120 ms, opened and with every frame decoded.
+// A window on a GIF of 12 frames recorded at 125 ms (130 and 120 ms in turn in the GIF), opened
+// and with every frame decoded.
 class TrimWindowTest : public testing::LibraryTest {
 protected:
     void SetUp() override {
@@ -96,11 +97,12 @@ TEST_F(TrimWindowTest, OpensOnTheWorkWithEveryFrameAndPlaysTheKeptRangeAtItsDela
     EXPECT_EQ(window->text(), std::string("剪辑 - ") + kWork);
     EXPECT_EQ(window->size(), QSize(CTrimDlg::kClientWidth, CTrimDlg::kClientHeight));
     EXPECT_EQ(window->decodedCount(), kFrames);
-    EXPECT_EQ(window->marks().delays(), std::vector<int32_t>(kFrames, 120));
+    EXPECT_EQ(window->marks().delays(),
+              (std::vector<int32_t>{130, 120, 130, 120, 130, 120, 130, 120, 130, 120, 130, 120}));
     EXPECT_TRUE(window->canSave());
-    EXPECT_EQ(window->infoText(), "范围 0.00 - 1.44 秒　　保留 12 / 12 帧　　时长 1.44 秒");
+    EXPECT_EQ(window->infoText(), "范围 0.00 - 1.50 秒　　保留 12 / 12 帧　　时长 1.50 秒");
 
-    // Frames 2 to 5 without 3, played in a loop, each for its 120 ms.
+    // Frames 2 to 5 without 3, played in a loop, each for its own 130, 130 and 120 ms.
     key(Qt::Key_Home);
     key(Qt::Key_Right);
     key(Qt::Key_Right);
@@ -121,7 +123,7 @@ TEST_F(TrimWindowTest, OpensOnTheWorkWithEveryFrameAndPlaysTheKeptRangeAtItsDela
     EXPECT_EQ(shown, (std::vector<int32_t>{2, 4, 5, 2, 4, 5, 2, 4}));
     testing::WindowHarness::grab(window.data());
     EXPECT_EQ(window->previewDrawnFrame(), 4);
-    EXPECT_EQ(window->infoText(), "范围 0.24 - 0.72 秒　　保留 3 / 12 帧　　时长 0.36 秒");
+    EXPECT_EQ(window->infoText(), "范围 0.25 - 0.75 秒　　保留 3 / 12 帧　　时长 0.38 秒");
 }
 
 TEST_F(TrimWindowTest, KeysClicksAndHandleDragsChangeTheMarks) {

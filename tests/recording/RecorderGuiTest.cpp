@@ -650,7 +650,11 @@ TEST_F(RecorderFixture, APauseOutsideARunningRecordingDoesNothing) {
     startFromPanel();
     toolbar.TogglePause();
     EXPECT_NE(toolbar.session().state(), RecordingSession::State::Paused);
-    harness.advance(3000 + 6000);
+    // The length runs from the first frame, once the digits have left the screen.
+    harness.advance(3000 + CRecorderDlg::kCountdownSettleMs);
+    ASSERT_TRUE(waitFor(
+        [this] { return toolbar.session().state() == RecordingSession::State::Recording; }));
+    harness.advance(6000);
     EXPECT_EQ(toolbar.session().state(), RecordingSession::State::Draining);
     toolbar.TogglePause();
     EXPECT_NE(toolbar.session().state(), RecordingSession::State::Paused);
@@ -694,9 +698,9 @@ TEST_F(RecorderFixture, TheCountdownTakesNoFrameUntilItsDigitsAreGone) {
     EXPECT_EQ(screen.grabs, 0);
     harness.advance(CRecorderDlg::kCountdownSettleMs);
     ASSERT_TRUE(waitFor([this] { return screen.grabs >= 2; }));
-    harness.advance(2600);
+    harness.advance(2800);
     EXPECT_NE(toolbar.session().state(),
-              RecordingSession::State::Draining); // 5.8 s since the start: 2.8 s recorded
+              RecordingSession::State::Draining); // 6 s since the start: 2.8 s recorded
     harness.advance(200);
     waitForCaptureEnd();
     harness.advance(600);

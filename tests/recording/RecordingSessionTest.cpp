@@ -129,7 +129,7 @@ protected:
             ASSERT_EQ(session.state(), state);
             return;
         }
-        session.screenClear();
+        session.screenClear(kT0);
         waitForFrames(1);
         session.tick(kT0 + 1000);
         if (state == State::Paused)
@@ -181,7 +181,7 @@ TEST_P(SessionOrderTest, LeadsToItsStateAndLeavesItsOutcome) {
     else if (what == "pause")
         session.togglePause(now);
     else if (what == "screen clear")
-        session.screenClear();
+        session.screenClear(now);
     else if (what == "start") {
         EXPECT_EQ(start(order(), now), c.from == State::Idle
                                            ? RecordingSession::StartResult::Started
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SessionTest, TheCountdownTakesNoFrameAndTheLengthRunsFromItsEnd) {
     ASSERT_EQ(start(order(3)), RecordingSession::StartResult::Started);
-    session.screenClear(); // the windows left early: the gate still waits for the countdown
+    session.screenClear(kT0); // the windows left early: the gate still waits for the countdown
     std::vector<int32_t> seconds;
     for (uint64_t t = 200; t < 3000; t += 200) {
         session.tick(kT0 + t);
@@ -261,7 +261,13 @@ TEST_F(SessionTest, TheCountdownTakesNoFrameAndTheLengthRunsFromItsEnd) {
     EXPECT_EQ(seconds.back(), 1);
     EXPECT_EQ(session.state(), State::CountingDown);
     EXPECT_EQ(session.recordedMs(kT0 + 2800), 0u);
-    EXPECT_EQ(script.grabs.load(), 0);
+    // The capture thread runs and would have taken a frame by now, were the gate open.
+    while (script.opens.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int64_t countdownOverUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count();
 
     session.tick(kT0 + 3000);
     EXPECT_EQ(session.state(), State::Recording);
@@ -270,14 +276,72 @@ TEST_F(SessionTest, TheCountdownTakesNoFrameAndTheLengthRunsFromItsEnd) {
     EXPECT_EQ(session.recordedMs(kT0 + 4500), 1500u);
     EXPECT_EQ(log.states, (std::vector<State>{State::CountingDown, State::Recording}));
     waitForFrames(1);
+    EXPECT_GE(session.store()->frames[0].capturedAtUs, countdownOverUs);
     session.tick(kT0 + 9000); // six seconds after the countdown's end
     EXPECT_EQ(session.state(), State::Draining);
     EXPECT_EQ(finish().kind, Kind::Clip);
 }
 
+// The length counts from the first frame the capture may take: neither the countdown's digits
+// leaving the screen, nor the windows leaving the region, nor a pause before that first frame
+// takes time from it.
+struct LengthCase {
+    const char* name;
+    int32_t countdownSeconds;
+    uint64_t clearAtMs;      // when the windows (or the digits) have left the region
+    uint64_t pausedUntilMs;  // paused from 100 ms on until then; 0: no pause
+    uint64_t firstFrameAtMs; // when the length begins to run
+};
+
+void PrintTo(const LengthCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SessionLengthTest : public SessionTest, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(SessionLengthTest, RunsFromTheFirstFrame) {
+    const LengthCase& c = GetParam();
+    const uint64_t countdownMs = uint64_t(c.countdownSeconds) * 1000;
+    ASSERT_EQ(start(order(c.countdownSeconds)), RecordingSession::StartResult::Started);
+    if (c.pausedUntilMs != 0)
+        session.togglePause(kT0 + 100);
+    if (c.clearAtMs < countdownMs)
+        session.screenClear(kT0 + c.clearAtMs);
+    if (c.countdownSeconds > 0) {
+        session.tick(kT0 + countdownMs);
+        EXPECT_EQ(session.recordedMs(kT0 + countdownMs + 100),
+                  c.clearAtMs < countdownMs ? 100u : 0u);
+    }
+    if (c.clearAtMs >= countdownMs)
+        session.screenClear(kT0 + c.clearAtMs);
+    if (c.pausedUntilMs != 0) {
+        EXPECT_EQ(session.state(), State::Paused);
+        EXPECT_EQ(session.recordedMs(kT0 + c.pausedUntilMs), 0u);
+        session.togglePause(kT0 + c.pausedUntilMs);
+    }
+    EXPECT_EQ(session.state(), State::Recording);
+    const uint64_t first = kT0 + c.firstFrameAtMs;
+    EXPECT_EQ(session.recordedMs(first), 0u);
+    EXPECT_EQ(session.recordedMs(first + 1000), 1000u);
+    session.tick(first + 5800);
+    EXPECT_EQ(session.state(), State::Recording);
+    EXPECT_EQ(log.ticks.back().recordedMs, 5800u);
+    session.tick(first + 6000);
+    EXPECT_EQ(session.state(), State::Draining);
+    EXPECT_EQ(finish().reason, Reason::LengthRanOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SessionLengthTest,
+    ::testing::Values(LengthCase{"DigitsLeaveIn250Ms", 3, 3250, 0, 3250},
+                      LengthCase{"WindowsLeftDuringTheCountdown", 3, 100, 0, 3000},
+                      LengthCase{"WindowsLeaveIn300Ms", 0, 300, 0, 300},
+                      LengthCase{"PausedBeforeTheFirstFrame", 0, 500, 2000, 2000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SessionTest, TheLengthRunsOutThenTheClipIsHandedOverAfterTheGrace) {
     ASSERT_EQ(start(order()), RecordingSession::StartResult::Started);
-    session.screenClear();
+    session.screenClear(kT0);
     waitForFrames(1);
     session.tick(kT0 + 3000);
     EXPECT_DOUBLE_EQ(log.ticks.back().ratio, 0.5);
@@ -306,7 +370,7 @@ TEST_F(SessionTest, TheLengthRunsOutThenTheClipIsHandedOverAfterTheGrace) {
     script.grabs = 0;
     log.outcome.reset();
     ASSERT_EQ(start(order(), kT0 + 10000), RecordingSession::StartResult::Started);
-    session.screenClear();
+    session.screenClear(kT0 + 10000);
     session.tick(kT0 + 16000);
     session.tick(kT0 + 17000);
     EXPECT_EQ(session.state(), State::Draining);
@@ -328,7 +392,7 @@ TEST_F(SessionTest, ACancelDuringTheGraceThrowsTheClipAwayAtOnce) {
 
 TEST_F(SessionTest, PausesAreLeftOutOfTheLengthAndTheTimeStandsStill) {
     ASSERT_EQ(start(order()), RecordingSession::StartResult::Started);
-    session.screenClear();
+    session.screenClear(kT0);
     session.togglePause(kT0 + 1000);
     const size_t progressAtPause = log.ticks.size();
     session.tick(kT0 + 8000); // longer than the length, all of it paused
@@ -349,7 +413,7 @@ TEST_F(SessionTest, AClipThatCannotBeOpenedEndsAtTheNextTickWithNothingKept) {
     RecordingOrder o = order();
     o.clipPath = "no-such-folder/x.clip";
     ASSERT_EQ(start(o), RecordingSession::StartResult::Started);
-    session.screenClear();
+    session.screenClear(kT0);
     while (session.store()->writeFailed.load() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     session.tick(kT0 + 200);
@@ -364,7 +428,7 @@ TEST_F(SessionTest, AClipThatCannotBeOpenedEndsAtTheNextTickWithNothingKept) {
 TEST_F(SessionTest, AFullDiskKeepsTheFramesWrittenBeforeAndSaysHowFarTheClipGoes) {
     script.allowed = 1;
     ASSERT_EQ(start(order()), RecordingSession::StartResult::Started);
-    session.screenClear();
+    session.screenClear(kT0);
     waitForFrames(1);
     const std::string clipPath = session.store()->clipPath;
     {
@@ -426,7 +490,7 @@ TEST_F(SessionTest, TheThreadOpensAClosedSourceWithTheOrderOfTheStart) {
     o.pointer = true;
     ASSERT_EQ(start(o), RecordingSession::StartResult::Started);
     o.pointer = false; // as the settings dialog changes it during the recording
-    session.screenClear();
+    session.screenClear(kT0);
     waitForFrames(1);
     EXPECT_EQ(script.opens.load(), 1);
     EXPECT_EQ(script.openedFps.load(), 5);
@@ -436,7 +500,7 @@ TEST_F(SessionTest, TheThreadOpensAClosedSourceWithTheOrderOfTheStart) {
 
     o.sourceOpened = true;
     ASSERT_EQ(start(o, kT0 + 10000), RecordingSession::StartResult::Started);
-    session.screenClear();
+    session.screenClear(kT0 + 10000);
     waitForFrames(1);
     EXPECT_EQ(script.opens.load(), 1);
     EXPECT_EQ(finish().kind, Kind::Clip);
@@ -444,7 +508,7 @@ TEST_F(SessionTest, TheThreadOpensAClosedSourceWithTheOrderOfTheStart) {
 
 TEST_F(SessionTest, AStreamThatEndsEndsTheRecordingWithItsFrames) {
     ASSERT_EQ(start(order()), RecordingSession::StartResult::Started);
-    session.screenClear();
+    session.screenClear(kT0);
     waitForFrames(1);
     script.end = true;
     deliverThreadEnd();
@@ -456,7 +520,7 @@ TEST_F(SessionTest, AStreamThatEndsEndsTheRecordingWithItsFrames) {
 
 TEST_F(SessionTest, WithoutASourceTheClipIsMadeAndNoFrameTaken) {
     ASSERT_EQ(session.start(order(), nullptr, kT0), RecordingSession::StartResult::Started);
-    session.screenClear();
+    session.screenClear(kT0);
     const RecordingOutcome outcome = finish();
     EXPECT_EQ(outcome.kind, Kind::Clip);
     EXPECT_EQ(outcome.framesCaptured, 0);
@@ -469,7 +533,7 @@ TEST_F(SessionTest, AStopBeforeTheThreadsFirstStepIsNotLostAndTheEndOfTheProgram
         RecordingSession running{quiet};
         ASSERT_EQ(running.start(order(), std::make_unique<ScriptedSource>(script, kRegion), kT0),
                   RecordingSession::StartResult::Started);
-        running.screenClear();
+        running.screenClear(kT0);
         running.stop();
         quiet.waitForThreadEnd();
         running.captureEnded();
@@ -481,7 +545,7 @@ TEST_F(SessionTest, AStopBeforeTheThreadsFirstStepIsNotLostAndTheEndOfTheProgram
         ASSERT_EQ(
             leftRunning.start(order(), std::make_unique<ScriptedSource>(script, kRegion), kT0 + 1),
             RecordingSession::StartResult::Started);
-        leftRunning.screenClear();
+        leftRunning.screenClear(kT0 + 1);
     } // destroyed while recording: the threads are stopped and joined
     EXPECT_GE(std::distance(fs::directory_iterator("movies"), fs::directory_iterator()), 1);
 }

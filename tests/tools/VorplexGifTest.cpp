@@ -139,7 +139,8 @@ TEST(VorplexGif, ConvertPrintsOneLinePerRunAndKeepsTheClip) {
     EXPECT_TRUE(std::filesystem::exists("in.clip"));
 
     Result info = tool("info out.gif");
-    EXPECT_EQ(info.out, "frames 4 64x48 480\n0 120\n1 120\n2 120\n3 120\n");
+    // Four frames of 125 ms: the GIF plays their 500 ms.
+    EXPECT_EQ(info.out, "frames 4 64x48 500\n0 130\n1 120\n2 130\n3 120\n");
     // The careful GIF: the same frames and delays, one run for frames this small.
     Result best = tool("convert --best in.clip best.gif");
     EXPECT_EQ(best.status, 0);
