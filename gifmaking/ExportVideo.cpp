@@ -249,7 +249,9 @@ VideoPlan PlanVideo(ExportFormat format, int32_t width, int32_t height, int32_t 
     const double seconds = double(std::max<int64_t>(durationMs, 1)) / 1000.0;
     const double useful = isMp4(format) ? kUsefulH264BitsPerPixel : kUsefulVp9BitsPerPixel;
     EvenSizeWithin(width, height, bits / double(frames) / useful, plan.width, plan.height);
-    plan.bitRate = static_cast<int64_t>(bits / seconds);
+    // Past what keeps a frame near-lossless, more bits only make the file larger.
+    const double mostBits = double(plan.width) * plan.height * double(frames) * kMostBitsPerPixel;
+    plan.bitRate = static_cast<int64_t>(std::min(bits, mostBits) / seconds);
     // Below a few dozen pixels a side nothing of a screen can be seen any more.
     if (plan.width < 32 && plan.width < width)
         return VideoPlan{};
@@ -272,16 +274,25 @@ ExportOutcome ExportVideo(const ExportJob& job, const ExportFrames& frames) {
     } statsCleanup{statsPath};
 
     const double limitBits = double(job.limitBytes) * 8.0;
-    double bits =
+    const double bits =
         kVideoAimShare * limitBits - double(VideoContainerBytes(job.format, frames.count())) * 8.0;
-    double pixelShare = 1.0; // of the planned picture, shrunk after repeated misses
+    // The picture size follows from the bits the target allows, not from an encoder's miss: a
+    // retry first lowers the bit rate alone, and gives up pixels only when that missed too.
+    const VideoPlan planned = PlanVideo(job.format, frames.width, frames.height, frames.count(),
+                                        frames.durationMs(), bits);
+    if (!planned.ok()) {
+        outcome.error = ExportText(ExportTextId::TooSmall);
+        return outcome;
+    }
+    double rateShare = 1.0;
+    double pixelShare = 1.0;
     for (int32_t attempt = 0; attempt < kVideoAttempts; ++attempt) {
-        VideoPlan plan = PlanVideo(job.format, frames.width, frames.height, frames.count(),
-                                   frames.durationMs(), bits);
-        if (plan.ok() && pixelShare < 1.0)
-            EvenSizeWithin(frames.width, frames.height,
-                           double(plan.width) * plan.height * pixelShare, plan.width, plan.height);
-        if (!plan.ok()) {
+        VideoPlan plan = planned;
+        plan.bitRate = static_cast<int64_t>(double(planned.bitRate) * rateShare);
+        EvenSizeWithin(frames.width, frames.height,
+                       double(planned.width) * planned.height * pixelShare, plan.width,
+                       plan.height);
+        if (plan.bitRate <= 0 || plan.width < 32 || plan.height < 32) {
             outcome.error = ExportText(ExportTextId::TooSmall);
             return outcome;
         }
@@ -321,7 +332,7 @@ ExportOutcome ExportVideo(const ExportJob& job, const ExportFrames& frames) {
         }
         // Encoders miss a bit rate by a share of it: aim lower by what this one missed, and
         // after a second miss give up pixels too.
-        bits *= 0.97 * double(job.limitBytes) / double(written);
+        rateShare *= 0.97 * double(job.limitBytes) / double(written);
         if (attempt >= 1)
             pixelShare *= 0.7;
     }

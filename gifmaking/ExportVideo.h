@@ -16,6 +16,8 @@ namespace vp {
 // made smaller instead of coarser.
 inline constexpr double kUsefulH264BitsPerPixel = 0.06;
 inline constexpr double kUsefulVp9BitsPerPixel = 0.045;
+// Where a frame is as good as lossless: a generous target spends no more than this per pixel.
+inline constexpr double kMostBitsPerPixel = 1.5;
 // The share of the limit the streams aim at; the rest is the container's and the encoder's slack.
 inline constexpr double kVideoAimShare = 0.95;
 // The encodes tried before the export gives up.

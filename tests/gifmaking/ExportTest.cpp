@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
@@ -135,6 +137,187 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{ExportFormat::WebP, "webp"},
                       FormatCase{ExportFormat::Apng, "apng"}, FormatCase{ExportFormat::Gif, "gif"}),
     [](const auto& info) { return std::string(ExportFormatName(info.param.format)); });
+
+// Frames that no encoder squeezes much: noise over a moving desktop.
+bool writeNoisyClip(const std::string& path, int32_t width, int32_t height, int32_t frames) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = true;
+    for (int32_t i = 0; i < frames; ++i) {
+        FrameStore store(1);
+        store.frames[0].width = width;
+        store.frames[0].height = height;
+        store.frames[0].delayMs = 125;
+        store.frames[0].pixels = testing::randomFrame(width, height, uint32_t(i) + 1);
+        ok = WriteFrameRecord(store, file, 0, ClipPixelFormat::Rgb15) && ok;
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+class ExportShrinking : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ExportShrinking, ShrinksThePictureUntilTheFileIsBelowTheTarget) {
+    const FormatCase& c = GetParam();
+    TempDir dir;
+    const std::string clip = dir.file("work.clip");
+    ASSERT_TRUE(writeNoisyClip(clip, 480, 300, 8));
+    ExportJob job;
+    job.clipPath = clip;
+    job.outputPath = dir.file("out");
+    job.format = c.format;
+    // Video keeps the whole picture at a lower quality as long as the bits per pixel allow it: its
+    // target is set where they no longer do.
+    const bool video = c.format == ExportFormat::Mp4 || c.format == ExportFormat::WebM;
+    job.limitBytes = video ? 12 * 1024 : 60 * 1024;
+
+    const ExportOutcome outcome = ExportWork(job);
+    ASSERT_TRUE(outcome.ok()) << outcome.error;
+    const ReadBack read = readBack(c.format, job.outputPath);
+    ASSERT_TRUE(read.ok);
+    EXPECT_LT(std::filesystem::file_size(job.outputPath), job.limitBytes);
+    EXPECT_EQ(read.startsMs.size(), 8u);
+    EXPECT_LT(read.width, 480);
+    EXPECT_EQ(read.width, outcome.width);
+    EXPECT_EQ(read.height, outcome.height);
+    // The proportions stay those of the frames (video sides are even: one pixel of slack).
+    EXPECT_NEAR(double(read.height), read.width * 300.0 / 480.0, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFormat, ExportShrinking,
+                         ::testing::Values(FormatCase{ExportFormat::Mp4, "h264"},
+                                           FormatCase{ExportFormat::WebM, "vp9"},
+                                           FormatCase{ExportFormat::WebP, "webp"},
+                                           FormatCase{ExportFormat::Apng, "apng"}),
+                         [](const auto& info) {
+                             return std::string(ExportFormatName(info.param.format));
+                         });
+
+// A screen recording of 6 s at full HD fits 1 MB as H.264 at most of its width (as a GIF it
+// would shrink to a fraction of it).
+TEST(ExportVideo, FullHdRecordingOfSixSecondsKeepsMostOfItsWidthAtOneMegabyte) {
+    TempDir dir;
+    const std::string clip = dir.file("work.clip");
+    std::vector<int32_t> delays(48, 125);
+    ASSERT_TRUE(writeMovingClip(clip, 1920, 1080, delays));
+    ExportJob job;
+    job.clipPath = clip;
+    job.outputPath = dir.file("out.mp4");
+    job.format = ExportFormat::Mp4;
+    job.limitBytes = uint64_t{1} << 20;
+
+    const ExportOutcome outcome = ExportWork(job);
+    ASSERT_TRUE(outcome.ok()) << outcome.error;
+    const ReadBack read = testing::ReadWithFfmpeg(job.outputPath);
+    ASSERT_TRUE(read.ok);
+    EXPECT_GE(read.width, 1280);
+    EXPECT_EQ(read.startsMs.size(), 48u);
+    EXPECT_LT(std::filesystem::file_size(job.outputPath), job.limitBytes);
+}
+
+TEST(PlanVideo, ShrinksOnlyWhereTheBitsPerPixelWouldNoLongerServe) {
+    // Plenty of bits: the frames' own size, even sides.
+    VideoPlan plan = PlanVideo(ExportFormat::Mp4, 1921, 1081, 48, 6000, 8e6);
+    EXPECT_EQ(plan.width, 1920);
+    EXPECT_EQ(plan.height, 1080);
+    EXPECT_EQ(plan.bitRate, int64_t(8e6 / 6));
+    // More than a frame can use: the bit rate stops where frames are as good as lossless.
+    plan = PlanVideo(ExportFormat::Mp4, 320, 200, 48, 6000, 800e6);
+    EXPECT_EQ(plan.width, 320);
+    EXPECT_EQ(plan.bitRate, int64_t(320 * 200 * 48 * kMostBitsPerPixel / 6));
+    // A minute at the same budget: the picture gives way, in proportion.
+    plan = PlanVideo(ExportFormat::Mp4, 1920, 1080, 480, 60000, 8e6);
+    EXPECT_LT(plan.width, 1280);
+    EXPECT_GT(plan.width, 320);
+    EXPECT_NEAR(plan.height, plan.width * 1080.0 / 1920.0, 2.0);
+    EXPECT_EQ(plan.width % 2, 0);
+    // No bits, or too few for a picture anyone could read: no plan.
+    EXPECT_FALSE(PlanVideo(ExportFormat::WebM, 1920, 1080, 48, 6000, -1).ok());
+    EXPECT_FALSE(PlanVideo(ExportFormat::WebM, 1920, 1080, 4800, 600000, 1e5).ok());
+}
+
+class ExportCancel : public ::testing::TestWithParam<FormatCase> {};
+
+// Raised at the first progress, the cancel stops the export before its end: the old file at the
+// output stays as it was, and nothing of the export's is left beside it.
+TEST_P(ExportCancel, LeavesTheOldOutputAndNothingElse) {
+    const FormatCase& c = GetParam();
+    TempDir dir;
+    const std::string clip = dir.file("work.clip");
+    ASSERT_TRUE(writeNoisyClip(clip, 320, 200, 12));
+    testing::WriteFile(dir.file("out"), "old");
+    std::atomic<uint8_t> cancel{0};
+    ExportJob job;
+    job.clipPath = clip;
+    job.outputPath = dir.file("out");
+    job.format = c.format;
+    job.limitBytes = 30 * 1024; // several passes for the pictures, retries for video
+    job.cancel = &cancel;
+    job.onProgress = [&](int32_t) { cancel = 1; };
+
+    const ExportOutcome outcome = ExportWork(job);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(testing::ReadFile(dir.file("out")), "old");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"out", "work.clip"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFormat, ExportCancel,
+    ::testing::Values(FormatCase{ExportFormat::Mp4, "h264"}, FormatCase{ExportFormat::WebM, "vp9"},
+                      FormatCase{ExportFormat::WebP, "webp"},
+                      FormatCase{ExportFormat::Apng, "apng"}, FormatCase{ExportFormat::Gif, "gif"}),
+    [](const auto& info) { return std::string(ExportFormatName(info.param.format)); });
+
+// Without its clip, a work's frames come from its GIF, at the times the GIF shows them.
+TEST(ExportWork, TakesTheFramesOfTheGifWhenTheClipIsGone) {
+    TempDir dir;
+    ASSERT_TRUE(writeMovingClip(dir.file("work.clip"), 200, 120, kDelaysMs));
+    ASSERT_TRUE(testing::convertClipToGif(dir.file("work.clip"), dir.file("work.gif")));
+    for (ExportFormat format : {ExportFormat::Mp4, ExportFormat::WebP}) {
+        SCOPED_TRACE(std::string(ExportFormatName(format)));
+        ExportJob job;
+        job.clipPath = dir.file("work.clip"); // removed by the conversion
+        job.gifPath = dir.file("work.gif");
+        job.outputPath = dir.file("out");
+        job.format = format;
+        const ExportOutcome outcome = ExportWork(job);
+        ASSERT_TRUE(outcome.ok()) << outcome.error;
+        const ReadBack read = readBack(format, job.outputPath);
+        ASSERT_TRUE(read.ok);
+        EXPECT_EQ(read.width, 200);
+        std::vector<int32_t> shown = kDelaysMs;
+        for (int32_t& delay : shown)
+            delay = int32_t(GifDelayCs(delay)) * 10;
+        const std::vector<double> expected = startsOf(shown);
+        ASSERT_EQ(read.startsMs.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(read.startsMs[i] - read.startsMs[0], expected[i], 1.0) << "frame " << i;
+    }
+}
+
+TEST(ExportWork, RefusesAWorkWithoutReadableFramesAndWritesNothing) {
+    TempDir dir;
+    testing::WriteFile(dir.file("work.gif"), "GIF89a but nothing after it");
+    ExportJob job;
+    job.gifPath = dir.file("work.gif");
+    job.outputPath = dir.file("out.mp4");
+    const ExportOutcome outcome = ExportWork(job);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_FALSE(std::filesystem::exists(job.outputPath));
+}
+
+TEST(ExportFormatNames, GoBothWaysAndGiveEachFormatItsExtension) {
+    for (ExportFormat format : {ExportFormat::Gif, ExportFormat::Mp4, ExportFormat::WebM,
+                                ExportFormat::WebP, ExportFormat::Apng})
+        EXPECT_EQ(ExportFormatNamed(ExportFormatName(format)), format);
+    EXPECT_EQ(ExportExtension(ExportFormat::Apng), ".png");
+    EXPECT_EQ(ExportExtension(ExportFormat::WebM), ".webm");
+    EXPECT_FALSE(ExportFormatNamed("mkv"));
+    EXPECT_FALSE(ExportFormatNamed(""));
+}
 
 } // namespace
 } // namespace vp
