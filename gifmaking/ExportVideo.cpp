@@ -157,6 +157,12 @@ private:
         // A key frame every few seconds lets a player start anywhere without costing much.
         const double framesPerSecond = double(m_frames.count()) * 1000.0 / double(durationMs);
         context->gop_size = std::max(1, static_cast<int>(std::lround(framesPerSecond * 5)));
+        // libvpx is told each frame's duration as this many ticks, and its second pass shares the
+        // bits out over the durations its first pass noted: one tick each would be a clip of a
+        // few milliseconds. The mean delay gives it the clip's true length.
+        if (!isMp4(m_job.format))
+            context->ticks_per_frame = static_cast<int>(
+                std::max<int64_t>(1, durationMs / std::max<int64_t>(1, m_frames.count())));
         context->thread_count = 4;
         context->color_primaries = AVCOL_PRI_BT709;
         context->color_trc = AVCOL_TRC_BT709;

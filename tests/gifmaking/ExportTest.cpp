@@ -319,5 +319,24 @@ TEST(ExportFormatNames, GoBothWaysAndGiveEachFormatItsExtension) {
     EXPECT_FALSE(ExportFormatNamed(""));
 }
 
+// Where the target binds, a video uses most of it: its encoder is told the clip's true length.
+TEST(ExportVideo, SpendsMostOfATargetThatBinds) {
+    TempDir dir;
+    const std::string clip = dir.file("work.clip");
+    ASSERT_TRUE(writeMovingClip(clip, 640, 360, std::vector<int32_t>(24, 125)));
+    for (ExportFormat format : {ExportFormat::Mp4, ExportFormat::WebM}) {
+        SCOPED_TRACE(std::string(ExportFormatName(format)));
+        ExportJob job;
+        job.clipPath = clip;
+        job.outputPath = dir.file("out");
+        job.format = format;
+        job.limitBytes = 40 * 1024;
+        const ExportOutcome outcome = ExportWork(job);
+        ASSERT_TRUE(outcome.ok()) << outcome.error;
+        EXPECT_LT(outcome.fileBytes, job.limitBytes);
+        EXPECT_GT(outcome.fileBytes, job.limitBytes / 2) << outcome.width << "x" << outcome.height;
+    }
+}
+
 } // namespace
 } // namespace vp
