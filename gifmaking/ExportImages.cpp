@@ -26,8 +26,12 @@ namespace {
 
 constexpr AVRational kMillisecond{1, 1000};
 
-bool cancelRaised(const ExportJob& job) {
-    return job.cancel != nullptr && job.cancel->load() != 0;
+// True, with the outcome of a cancel, when the job's cancel was raised.
+bool stopsHere(const ExportJob& job, std::string& error, bool& cancelled) {
+    cancelled = job.cancel != nullptr && job.cancel->load() != 0;
+    if (cancelled)
+        error = ExportText(ExportTextId::Cancelled);
+    return cancelled;
 }
 
 // A growing buffer that FFmpeg's muxer writes and seeks in: the APNG muxer goes back to its
@@ -111,9 +115,6 @@ struct WebpEncoderFree {
 bool EncodeWebp(const ExportJob& job, const ExportFrames& frames, int32_t width, int32_t height,
                 const std::function<void(double)>& onFrame, std::vector<uint8_t>& bytes,
                 std::string& error, bool& cancelled) {
-    bytes.clear();
-    cancelled = false;
-    error = ExportText(ExportTextId::EncodeFailed, "WebP");
     WebPAnimEncoderOptions options;
     WebPConfig config;
     if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config))
@@ -140,11 +141,8 @@ bool EncodeWebp(const ExportJob& job, const ExportFrames& frames, int32_t width,
     const int strides[4] = {width * 3, 0, 0, 0};
     const int32_t count = frames.count();
     for (int32_t i = 0; i < count; ++i) {
-        if (cancelRaised(job)) {
-            cancelled = true;
-            error = ExportText(ExportTextId::Cancelled);
+        if (stopsHere(job, error, cancelled))
             return false;
-        }
         if (!pictures.picture(i, planes, strides)) {
             error = ExportText(ExportTextId::Unreadable);
             return false;
@@ -169,16 +167,12 @@ bool EncodeWebp(const ExportJob& job, const ExportFrames& frames, int32_t width,
         return false;
     }
     WebPDataClear(&data);
-    error.clear();
     return true;
 }
 
 bool EncodeApng(const ExportJob& job, const ExportFrames& frames, int32_t width, int32_t height,
                 const std::function<void(double)>& onFrame, std::vector<uint8_t>& bytes,
                 std::string& error, bool& cancelled) {
-    bytes.clear();
-    cancelled = false;
-    error = ExportText(ExportTextId::EncodeFailed, "APNG");
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_APNG);
     if (codec == nullptr) {
         error = ExportText(ExportTextId::NoEncoder, "apng");
@@ -241,11 +235,8 @@ bool EncodeApng(const ExportJob& job, const ExportFrames& frames, int32_t width,
     ExportPictures pictures(frames, width, height, AV_PIX_FMT_RGB24);
     const int32_t count = frames.count();
     for (int32_t i = 0; i < count; ++i) {
-        if (cancelRaised(job)) {
-            cancelled = true;
-            error = ExportText(ExportTextId::Cancelled);
+        if (stopsHere(job, error, cancelled))
             return false;
-        }
         if (av_frame_make_writable(writer.frame) < 0 ||
             !pictures.picture(i, writer.frame->data, writer.frame->linesize)) {
             error = ExportText(ExportTextId::Unreadable);
@@ -261,13 +252,11 @@ bool EncodeApng(const ExportJob& job, const ExportFrames& frames, int32_t width,
         return false;
     avio_flush(writer.io);
     bytes.resize(std::max(output.at, bytes.size()));
-    error.clear();
     return true;
 }
 
 ExportOutcome ExportImages(const ExportJob& job, const ExportFrames& frames) {
     ExportOutcome outcome;
-    outcome.frames = frames.count();
     ExportProgress progress(job.onProgress);
     const auto encode = job.format == ExportFormat::WebP ? EncodeWebp : EncodeApng;
 
@@ -290,6 +279,9 @@ ExportOutcome ExportImages(const ExportJob& job, const ExportFrames& frames) {
         const double share = std::pow(0.5, std::min(pass, 30));
         const auto started = std::chrono::steady_clock::now();
         bool cancelled = false;
+        bytes.clear();
+        outcome.error = ExportText(ExportTextId::EncodeFailed,
+                                   job.format == ExportFormat::WebP ? "WebP" : "APNG");
         if (!encode(
                 job, frames, width, height,
                 [&](double done) { progress.report(1.0 - share * (1.0 - 0.5 * done)); }, bytes,
@@ -297,6 +289,7 @@ ExportOutcome ExportImages(const ExportJob& job, const ExportFrames& frames) {
             outcome.cancelled = cancelled;
             return outcome;
         }
+        outcome.error.clear();
         SizePass measured;
         measured.boxWidth = step.boxWidth;
         measured.boxHeight = step.boxHeight;

@@ -19,8 +19,10 @@ namespace vp {
 // The lossy quality of a WebP frame (0 … 100): the size loop trades pixels, not sharpness.
 inline constexpr float kWebpQuality = 80.0f;
 
-// One encode of every frame at width x height into `bytes`. `onFrame` gets the share of frames
-// done. False with `error` set, or with `cancelled` when job.cancel was raised between frames.
+// One encode of every frame at width x height into `bytes` (empty at the call). `onFrame` gets
+// the share of frames done. False when it failed (`error` is then a more precise reason when
+// there is one, else left as it came) or when job.cancel was raised between frames (`cancelled`
+// set).
 bool EncodeWebp(const ExportJob& job, const ExportFrames& frames, int32_t width, int32_t height,
                 const std::function<void(double)>& onFrame, std::vector<uint8_t>& bytes,
                 std::string& error, bool& cancelled);

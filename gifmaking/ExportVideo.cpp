@@ -23,7 +23,11 @@ namespace {
 constexpr AVRational kMillisecond{1, 1000};
 
 struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const {
+        // The second pass's statistics are the caller's to free, not the context's.
+        av_freep(&context->stats_in);
+        avcodec_free_context(&context);
+    }
 };
 struct FrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
@@ -118,6 +122,9 @@ public:
         const int32_t count = m_frames.count();
         for (int32_t i = 0; i < count; ++i) {
             if (cancelRaised(m_job)) {
+                // libvpx frees what its look-ahead holds only on the way through a flush.
+                avcodec_send_frame(m_context.get(), nullptr);
+                drain();
                 PassResult result;
                 result.cancelled = true;
                 return result;
@@ -268,7 +275,6 @@ VideoPlan PlanVideo(ExportFormat format, int32_t width, int32_t height, int32_t 
 
 ExportOutcome ExportVideo(const ExportJob& job, const ExportFrames& frames) {
     ExportOutcome outcome;
-    outcome.frames = frames.count();
     ExportProgress progress(job.onProgress);
     ExportFile file(job.outputPath);
     if (!file.create(outcome.error))

@@ -36,7 +36,6 @@ constexpr FormatNames kFormats[] = {
 // new file that becomes the output only when the loop finished.
 ExportOutcome exportGif(const ExportJob& job, const ExportFrames& frames) {
     ExportOutcome outcome;
-    outcome.frames = frames.count();
     ExportProgress progress(job.onProgress);
     ExportFile file(job.outputPath);
     if (!file.create(outcome.error))
@@ -122,15 +121,21 @@ ExportOutcome ExportWork(const ExportJob& job) {
         return outcome;
     switch (job.format) {
     case ExportFormat::Gif:
-        return exportGif(job, frames);
+        outcome = exportGif(job, frames);
+        break;
     case ExportFormat::Mp4:
     case ExportFormat::WebM:
-        return ExportVideo(job, frames);
+        outcome = ExportVideo(job, frames);
+        break;
     case ExportFormat::WebP:
     case ExportFormat::Apng:
-        return ExportImages(job, frames);
+        outcome = ExportImages(job, frames);
+        break;
+    default:
+        outcome.error = ExportText(ExportTextId::UnknownFormat);
+        return outcome;
     }
-    outcome.error = ExportText(ExportTextId::UnknownFormat);
+    outcome.frames = frames.count();
     return outcome;
 }
 

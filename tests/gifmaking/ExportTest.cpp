@@ -22,9 +22,10 @@ using testing::TempDir;
 // Uneven delays, so that a constant frame rate anywhere would show.
 const std::vector<int32_t> kDelaysMs = {125, 250, 80, 125, 300, 125, 100, 200, 125, 150};
 
-// A clip of a desktop whose window moves in every frame, each frame with its own delay.
-bool writeMovingClip(const std::string& path, int32_t width, int32_t height,
-                     const std::vector<int32_t>& delaysMs) {
+// A clip of `paint`'s frames, each with its own delay.
+template <typename Paint>
+bool writeClipOf(const std::string& path, int32_t width, int32_t height,
+                 const std::vector<int32_t>& delaysMs, Paint paint) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
@@ -34,10 +35,24 @@ bool writeMovingClip(const std::string& path, int32_t width, int32_t height,
         store.frames[0].width = width;
         store.frames[0].height = height;
         store.frames[0].delayMs = delaysMs[i];
-        store.frames[0].pixels = testing::screenFrame(width, height, int32_t(i) * 4);
+        store.frames[0].pixels = paint(int32_t(i));
         ok = WriteFrameRecord(store, file, 0, ClipPixelFormat::Rgb15) && ok;
     }
     return std::fclose(file) == 0 && ok;
+}
+
+// A desktop whose window moves in every frame.
+bool writeMovingClip(const std::string& path, int32_t width, int32_t height,
+                     const std::vector<int32_t>& delaysMs) {
+    return writeClipOf(path, width, height, delaysMs,
+                       [&](int32_t i) { return testing::screenFrame(width, height, i * 4); });
+}
+
+// Frames that no encoder squeezes much: noise, 125 ms each.
+bool writeNoisyClip(const std::string& path, int32_t width, int32_t height, int32_t frames) {
+    return writeClipOf(
+        path, width, height, std::vector<int32_t>(size_t(frames), 125),
+        [&](int32_t i) { return testing::randomFrame(width, height, uint32_t(i) + 1); });
 }
 
 std::vector<double> startsOf(const std::vector<int32_t>& delaysMs) {
@@ -137,23 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{ExportFormat::WebP, "webp"},
                       FormatCase{ExportFormat::Apng, "apng"}, FormatCase{ExportFormat::Gif, "gif"}),
     [](const auto& info) { return std::string(ExportFormatName(info.param.format)); });
-
-// Frames that no encoder squeezes much: noise over a moving desktop.
-bool writeNoisyClip(const std::string& path, int32_t width, int32_t height, int32_t frames) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = true;
-    for (int32_t i = 0; i < frames; ++i) {
-        FrameStore store(1);
-        store.frames[0].width = width;
-        store.frames[0].height = height;
-        store.frames[0].delayMs = 125;
-        store.frames[0].pixels = testing::randomFrame(width, height, uint32_t(i) + 1);
-        ok = WriteFrameRecord(store, file, 0, ClipPixelFormat::Rgb15) && ok;
-    }
-    return std::fclose(file) == 0 && ok;
-}
 
 class ExportShrinking : public ::testing::TestWithParam<FormatCase> {};
 
