@@ -301,9 +301,10 @@ ExportOutcome ExportVideo(const ExportJob& job, const ExportFrames& frames) {
     for (int32_t attempt = 0; attempt < kVideoAttempts; ++attempt) {
         VideoPlan plan = planned;
         plan.bitRate = static_cast<int64_t>(double(planned.bitRate) * rateShare);
-        EvenSizeWithin(frames.width, frames.height,
-                       double(planned.width) * planned.height * pixelShare, plan.width,
-                       plan.height);
+        if (pixelShare < 1.0)
+            EvenSizeWithin(frames.width, frames.height,
+                           double(planned.width) * planned.height * pixelShare, plan.width,
+                           plan.height);
         if (plan.bitRate <= 0 || plan.width < 32 || plan.height < 32) {
             outcome.error = ExportText(ExportTextId::TooSmall);
             return outcome;

@@ -96,7 +96,8 @@ TEST_P(ExportFormats, KeepsEveryFrameAtItsOwnTimeAndTheWholePictureWhenItFits) {
     const FormatCase& c = GetParam();
     TempDir dir;
     const std::string clip = dir.file("work.clip");
-    ASSERT_TRUE(writeMovingClip(clip, 320, 200, kDelaysMs));
+    // Odd sides: video keeps the largest even size within them, the pictures keep them.
+    ASSERT_TRUE(writeMovingClip(clip, 321, 201, kDelaysMs));
     ExportJob job;
     job.clipPath = clip;
     job.outputPath = dir.file(std::string("out") + std::string(ExportExtension(c.format)));
@@ -110,14 +111,15 @@ TEST_P(ExportFormats, KeepsEveryFrameAtItsOwnTimeAndTheWholePictureWhenItFits) {
     const ReadBack read = readBack(c.format, job.outputPath);
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.codec, c.codec);
-    EXPECT_EQ(read.width, 320);
-    EXPECT_EQ(read.height, 200);
-    EXPECT_EQ(outcome.width, 320);
-    EXPECT_EQ(outcome.height, 200);
+    const bool video = c.format == ExportFormat::Mp4 || c.format == ExportFormat::WebM;
+    EXPECT_EQ(read.width, video ? 320 : 321);
+    EXPECT_EQ(read.height, video ? 200 : 201);
+    EXPECT_EQ(outcome.width, read.width);
+    EXPECT_EQ(outcome.height, read.height);
     EXPECT_EQ(outcome.frames, int32_t(kDelaysMs.size()));
     EXPECT_EQ(outcome.fileBytes, std::filesystem::file_size(job.outputPath));
     EXPECT_LT(outcome.fileBytes, job.limitBytes);
-    if (c.format == ExportFormat::Mp4 || c.format == ExportFormat::WebM) {
+    if (video) {
         EXPECT_EQ(read.pixelFormat, "yuv420p");
     }
 
