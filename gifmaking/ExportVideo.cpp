@@ -106,8 +106,8 @@ public:
         }
         if (avcodec_open2(m_context.get(), codec, &options.options) < 0)
             return failed(ExportText(ExportTextId::EncodeFailed, formatName));
-        if (m_pass == 2 && !openFile(url))
-            return failed(ExportText(ExportTextId::WriteFailed, m_job.outputPath, "muxer"));
+        if (m_pass == 2 && (m_muxError = openFile(url)) < 0)
+            return failedEncoding(formatName);
 
         std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
         m_packet.reset(av_packet_alloc());
@@ -134,16 +134,17 @@ public:
                 return failed(ExportText(ExportTextId::Unreadable));
             frame->pts = m_frames.startsMs[static_cast<size_t>(i)];
             if (avcodec_send_frame(m_context.get(), frame.get()) < 0 || !drain())
-                return failed(ExportText(ExportTextId::EncodeFailed, formatName));
+                return failedEncoding(formatName);
             progress.report(from + (to - from) * double(i + 1) / double(count));
         }
         if (avcodec_send_frame(m_context.get(), nullptr) < 0 || !drain())
-            return failed(ExportText(ExportTextId::EncodeFailed, formatName));
+            return failedEncoding(formatName);
         if (m_pass == 1 && m_context->stats_out != nullptr)
             vp9Stats = m_context->stats_out;
         if (m_pass == 2) {
-            if (av_write_trailer(m_muxer.format) < 0 || avio_closep(&m_muxer.format->pb) < 0)
-                return failed(ExportText(ExportTextId::WriteFailed, m_job.outputPath, "muxer"));
+            if ((m_muxError = av_write_trailer(m_muxer.format)) < 0 ||
+                (m_muxError = avio_closep(&m_muxer.format->pb)) < 0)
+                return failedEncoding(formatName);
         }
         PassResult result;
         result.ok = true;
@@ -184,21 +185,33 @@ private:
             context->stats_in = av_strdup(vp9Stats.c_str());
     }
 
-    bool openFile(const std::string& url) {
+    // A failure of the file says why (a full disk, no permission); one of the encoder, what failed.
+    PassResult failedEncoding(const char* formatName) const {
+        if (m_muxError < 0) {
+            char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+            av_strerror(m_muxError, reason, sizeof reason);
+            return failed(ExportText(ExportTextId::WriteFailed, m_job.outputPath, reason));
+        }
+        return failed(ExportText(ExportTextId::EncodeFailed, formatName));
+    }
+
+    // 0, or the error of the muxer or of its file.
+    int openFile(const std::string& url) {
         AVFormatContext* format = m_muxer.format;
         // Only ever the local file: the MP4 muxer reopens it by name to move its index forward.
         av_opt_set(format, "protocol_whitelist", "file", 0);
         m_stream = avformat_new_stream(format, nullptr);
         if (m_stream == nullptr ||
             avcodec_parameters_from_context(m_stream->codecpar, m_context.get()) < 0)
-            return false;
+            return AVERROR(ENOMEM);
         m_stream->time_base = kMillisecond;
-        if (avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE) < 0)
-            return false;
+        const int opened = avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE);
+        if (opened < 0)
+            return opened;
         OptionsFree options;
         if (isMp4(m_job.format))
             av_dict_set(&options.options, "movflags", "+faststart", 0);
-        return avformat_write_header(format, &options.options) >= 0;
+        return std::min(avformat_write_header(format, &options.options), 0);
     }
 
     // Takes every packet the encoder has ready; the second pass writes them with their frames'
@@ -214,7 +227,7 @@ private:
                 m_packet->duration = durationAt(m_packet->pts);
                 av_packet_rescale_ts(m_packet.get(), kMillisecond, m_stream->time_base);
                 m_packet->stream_index = m_stream->index;
-                if (av_interleaved_write_frame(m_muxer.format, m_packet.get()) < 0)
+                if ((m_muxError = av_interleaved_write_frame(m_muxer.format, m_packet.get())) < 0)
                     return false;
             }
             av_packet_unref(m_packet.get());
@@ -237,6 +250,7 @@ private:
     std::unique_ptr<AVPacket, PacketFree> m_packet;
     Muxer m_muxer;
     AVStream* m_stream = nullptr;
+    int m_muxError = 0;
 };
 
 // The files x264 writes beside its statistics.
