@@ -122,6 +122,12 @@ TEST_P(ExportFormats, KeepsEveryFrameAtItsOwnTimeAndTheWholePictureWhenItFits) {
     if (video) {
         EXPECT_EQ(read.pixelFormat, "yuv420p");
     }
+    if (c.format == ExportFormat::Mp4) {
+        // The index comes before the pictures, so a browser plays the file while it loads.
+        const std::string bytes = testing::ReadFile(job.outputPath);
+        ASSERT_NE(bytes.find("moov"), std::string::npos);
+        EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+    }
 
     // A GIF keeps hundredths of a second; every other format keeps the milliseconds.
     std::vector<int32_t> expectedDelays = kDelaysMs;
