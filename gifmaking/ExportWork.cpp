@@ -51,13 +51,19 @@ ExportOutcome exportGif(const ExportJob& job, const ExportFrames& frames) {
         job.cancel != nullptr ? const_cast<std::atomic<uint8_t>*>(job.cancel) : &neverCancelled;
     uint32_t lastWidth = 0, lastHeight = 0;
     int32_t runs = 0;
+    // Each run of the loop counts for half of what is left; its stages share its half. Stages
+    // change on this thread, the one that runs ConvertToSize.
+    const auto runsDone = [&runs] { return 1.0 - 1.0 / double(1 << std::min(runs, 30)); };
+    conversion.onStage = [&](ConversionStage stage) {
+        const double withinRun = double(static_cast<int32_t>(stage)) / 4.0;
+        progress.report(runsDone() + (1.0 - runsDone()) * 0.5 * withinRun);
+    };
     const SizeVerdict verdict =
         ConvertToSize(conversion, job.limitBytes, false, [&](const SizeRun& run) {
             ++runs;
             lastWidth = run.boxWidth;
             lastHeight = run.boxHeight;
-            // Each run of the loop shrinks the rest: call every run half of what is left.
-            progress.report(1.0 - 1.0 / double(1 << std::min(runs, 6)));
+            progress.report(runsDone());
         });
     if (job.cancel != nullptr && job.cancel->load() != 0) {
         outcome.cancelled = true;
