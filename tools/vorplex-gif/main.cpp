@@ -6,6 +6,7 @@
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/SizeTargeting.h"
+#include "tools/vorplex-gif/Export.h"
 #include "tools/vorplex-gif/PngFrame.h"
 #include "tools/vorplex-gif/Record.h"
 #include "tools/vorplex-gif/Trim.h"
@@ -133,6 +134,8 @@ const char* stageText(vp::ConversionStage stage) {
 }
 
 int convert(const std::vector<std::string>& args) {
+    if (AsksForExport(args))
+        return ExportCommand(args, ExportInput::Clip, usage);
     int mega = 1;
     bool dither = false, deleteClip = false, best = false;
     std::vector<std::string> paths;
@@ -146,6 +149,8 @@ int convert(const std::vector<std::string>& args) {
             best = true;
         } else if (args[i] == "--delete-clip") {
             deleteClip = true;
+        } else if (args[i] == "--format" && i + 1 < args.size()) {
+            ++i; // gif: the ordinary conversion
         } else if (args[i].rfind("--", 0) == 0) {
             return usage(("unknown option " + args[i]).c_str());
         } else {
@@ -288,5 +293,7 @@ int main(int argc, char** argv) {
         return RecordCommand(args, usage);
     if (command == "trim")
         return TrimCommand(args, usage);
+    if (command == "export")
+        return ExportCommand(args, ExportInput::Gif, usage);
     return usage(("unknown command " + command).c_str());
 }
