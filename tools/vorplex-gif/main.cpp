@@ -6,6 +6,7 @@
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/SizeTargeting.h"
+#include "tools/vorplex-gif/Export.h"
 #include "tools/vorplex-gif/PngFrame.h"
 #include "tools/vorplex-gif/Record.h"
 #include "tools/vorplex-gif/Trim.h"
@@ -34,6 +35,8 @@ const char kUsage[] =
     "usage: vorplex-gif --version\n"
     "       vorplex-gif pack [--fps N] OUT.clip FRAME.png...\n"
     "       vorplex-gif convert [--mega 1|2|3] [--dither] [--best] [--delete-clip] CLIP OUT.gif\n"
+    "       vorplex-gif convert --format gif|mp4|webm|webp|apng [--mega N] CLIP OUT\n"
+    "       vorplex-gif export --format gif|mp4|webm|webp|apng [--mega N] IN.gif OUT\n"
     "       vorplex-gif info FILE\n"
     "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
     "                          [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
@@ -47,6 +50,10 @@ const char kUsage[] =
     "         --delete-clip is given. --best makes the careful GIF (画质优先): frames cropped\n"
     "         to what changed, lossy LZW, and runs that grow or shrink until the GIF fills\n"
     "         the target.\n"
+    "convert --format, export\n"
+    "         write the clip's or the GIF's frames, each with its own delay, as MP4 (H.264),\n"
+    "         WebM (VP9), animated WebP or APNG below N MB (1 to 100, default 1): the largest\n"
+    "         picture that fits. Prints 'FORMAT WxH, N frames, B bytes'.\n"
     "info     for a clip or a thumbnail database: one line per record, 'index name WxH duration\n"
     "         format rawLength packedLength' (an empty name shows as -); for a GIF: 'frames N\n"
     "         WxH total_ms' and one line per frame with its delay in ms.\n"
@@ -167,6 +174,8 @@ const char* stageText(vp::ConversionStage stage) {
 }
 
 int convert(const std::vector<std::string>& args) {
+    if (AsksForExport(args))
+        return ExportCommand(args, ExportInput::Clip, usage);
     int mega = 1;
     bool dither = false, deleteClip = false, best = false;
     std::vector<std::string> paths;
@@ -180,6 +189,8 @@ int convert(const std::vector<std::string>& args) {
             best = true;
         } else if (args[i] == "--delete-clip") {
             deleteClip = true;
+        } else if (args[i] == "--format" && i + 1 < args.size()) {
+            ++i; // gif: the ordinary conversion
         } else if (args[i].rfind("--", 0) == 0) {
             return usage(("unknown option " + args[i]).c_str());
         } else {
@@ -322,5 +333,7 @@ int main(int argc, char** argv) {
         return RecordCommand(args, usage);
     if (command == "trim")
         return TrimCommand(args, usage);
+    if (command == "export")
+        return ExportCommand(args, ExportInput::Gif, usage);
     return usage(("unknown command " + command).c_str());
 }
