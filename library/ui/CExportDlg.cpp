@@ -1,15 +1,13 @@
 #include "library/ui/CExportDlg.h"
 
+#include "library/ui/BesideOwner.h"
 #include "library/ui/LibraryTexts.h"
-#include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "toolkit/ui/CNanoWnd.h"
 #include "toolkit/ui/CSelectButton.h"
 
 #include <QLineEdit>
-
-#include <algorithm>
 
 namespace vp {
 
@@ -137,20 +135,7 @@ void CExportDlg::onInitDialog() {
     setControlText(kSizeEdit, std::to_string(m_choice.megabytes));
     showSelection();
 
-    // Beside the owner (the panel at the screen's edge), whole on the desktop.
-    const Rect desktop = desktopRect();
-    int left = desktop.left + (desktop.width() - kClientWidth) / 2;
-    int top = desktop.top + (desktop.height() - kClientHeight) / 2;
-    if (QWidget* panel = owner(); panel != nullptr && panel->isVisible()) {
-        const QRect beside = panel->frameGeometry();
-        constexpr int kGap = 24; // room for the window manager's frame
-        left = beside.left() - kGap - kClientWidth;
-        if (left < desktop.left)
-            left = beside.right() + kGap;
-        top = beside.top();
-    }
-    move(std::clamp(left, desktop.left, std::max(desktop.left, desktop.right - kClientWidth)),
-         std::clamp(top, desktop.top, std::max(desktop.top, desktop.bottom - kClientHeight)));
+    MoveBesideOwner(*this, owner(), kClientWidth, kClientHeight);
 }
 
 void CExportDlg::showSelection() {

@@ -1,50 +1,29 @@
 // A work exported as MP4 end to end: its tile's menu opens the export window, 导出 asks where to
 // save in the save dialog, a path is typed there, and the file that lands there is an H.264 video
 // that ffprobe reads: every frame of the work, at its picture size, below the size target.
-#include "tests/e2e/ProgramFixture.h"
+#include "tests/e2e/TileProgram.h"
 
-#include "gifmaking/GifWriter.h"
 #include "library/ui/CExportDlg.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <map>
-#include <sstream>
 
 namespace vp::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The middle of the library's top tile (see the works test).
-constexpr int kTopTileX = kScreenWidth - 250 + 2 + 100;
-constexpr int kTopTileY = 100 + 60 + 31 + 2 + 60;
-
 constexpr int kFrames = 24;
 constexpr char kWork[] = "2026.03.04.05.06.08";
 
 // A work of 24 frames of 160 x 96, each a flat colour of its own, 0.1 s apiece.
 bool writeWork(const fs::path& path) {
-    GifImages gif;
-    gif.width = 160;
-    gif.height = 96;
-    for (int f = 0; f < kFrames; ++f) {
-        gif.palette[f][0] = uint8_t(f * 10); // blue, green, red
-        gif.palette[f][1] = uint8_t(255 - f * 10);
-        gif.palette[f][2] = uint8_t(f % 2 * 200);
-        GifImage image;
-        image.delayCs = 10;
-        image.indexes.assign(size_t(gif.width) * size_t(gif.height), uint8_t(f));
-        gif.images.push_back(std::move(image));
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = WriteGif(gif, file, nullptr, nullptr, 1);
-    return std::fclose(file) == 0 && written;
+    return WriteFlatFramesGif(path, 160, 96, kFrames, [](int f) {
+        return uint32_t(f % 2 * 200) << 16 | uint32_t(255 - f * 10) << 8 | uint32_t(f * 10);
+    });
 }
 
 // ffprobe's "key=value" lines about the first video stream, every frame decoded and counted.
@@ -70,21 +49,7 @@ std::map<std::string, std::string> probe(const fs::path& file) {
     return values;
 }
 
-class ExportTest : public ProgramFixture {
-protected:
-    ~ExportTest() override {
-        if (process.running()) {
-            process.signal(SIGKILL);
-            process.wait();
-        }
-    }
-    std::optional<WindowState> shown(const std::function<bool(const WindowState&)>& wanted) {
-        for (const WindowState& w : x.windowsOf(process.pid()))
-            if (w.viewable && wanted(w))
-                return w;
-        return std::nullopt;
-    }
-};
+class ExportTest : public TileProgramFixture {};
 
 TEST_F(ExportTest, AWorkExportedAsMp4ThroughItsMenuLandsWhereTheSaveDialogSays) {
     writeSettings("[main]\nfps=8\ntime=6\nfileMega=1\nwidthMax=480\nheightMax=320\ndither=0\n"
@@ -102,16 +67,7 @@ TEST_F(ExportTest, AWorkExportedAsMp4ThroughItsMenuLandsWhereTheSaveDialogSays) 
     ASSERT_TRUE(process.running()) << "the program ended at start";
 
     // 导出为… is the fifth item of the tile's menu.
-    const std::string tile = std::to_string(kTopTileX) + " " + std::to_string(kTopTileY);
-    ASSERT_TRUE(x.xdotool("mousemove " + tile + " click 3"));
-    ASSERT_TRUE(WaitFor([&] {
-        return shown([](const WindowState& w) {
-                   return w.rect != kPanel && w.rect.left >= kTopTileX - 2 &&
-                          w.rect.left <= kTopTileX && w.rect.top >= kTopTileY - 2 &&
-                          w.rect.top <= kTopTileY;
-               })
-            .has_value();
-    })) << "no menu";
+    ASSERT_NO_FATAL_FAILURE(openTopTileMenu());
     ASSERT_TRUE(x.xdotool("key Down Down Down Down Down Return"));
     std::optional<WindowState> window;
     ASSERT_TRUE(WaitFor([&] {
