@@ -90,6 +90,9 @@ void CMovieThumbnail::loadClip() {
 }
 
 void CMovieThumbnail::waitForTurn() {
+    // A new conversion of the work: what an earlier export made is no longer its latest news.
+    if (m_exportState == ExportState::Ended)
+        m_exportState = ExportState::None;
     m_waiting = true;
     m_library.conversions().enqueue(*this);
     setStatus("等待优化");
@@ -719,7 +722,6 @@ void CMovieThumbnail::saveExport(const ExportChoice& choice) {
     if (!m_library.conversions().enqueueExport(*this, std::move(job)))
         return;
     m_exportFormat = choice.format;
-    m_exportPath = target;
     m_exportState = ExportState::Waiting;
     m_exportPercent = 0;
     Layout();

@@ -119,9 +119,6 @@ public:
     bool isExporting() const;
     // The open export window, or null.
     CExportDlg* exportWindow() const;
-    // The export's format and the file it writes, while one is queued or since the last one.
-    ExportFormat exportFormat() const { return m_exportFormat; }
-    const std::string& exportPath() const { return m_exportPath; }
 
     void onCommand(int id) override;
 
@@ -201,8 +198,7 @@ private:
 
     enum class ExportState { None, Waiting, Running, Ended };
     ExportState m_exportState = ExportState::None;
-    ExportFormat m_exportFormat = ExportFormat::Mp4;
-    std::string m_exportPath;
+    ExportFormat m_exportFormat = ExportFormat::Mp4; // the last one chosen, offered first again
     std::string m_exportNote; // what the last export made, or why it made nothing
     int32_t m_exportPercent = 0;
     QPointer<CExportDlg> m_exportWindow;
