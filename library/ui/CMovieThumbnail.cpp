@@ -352,8 +352,9 @@ void CMovieThumbnail::BeginTrim() {
         return;
     StopConversion();
     stopWaiting();
-    // The trim replaces the frames an export would read.
+    // The trim replaces the frames an export would read, and a choice made for them.
     cancelExport();
+    delete m_exportWindow.data(); // the trim window asks for this, never the export window
     m_trimming = true;
     m_statusBeforeTrim = statusText();
     Layout(); // shows "剪辑中"
@@ -656,6 +657,12 @@ void CMovieThumbnail::exportAs() {
         return;
     }
     const QString title = LibraryTexts::tr("导出为");
+    if (m_trimming) {
+        desktopServices().showError(
+            this, title.toStdString(),
+            LibraryTexts::tr("这个作品正在剪辑，请稍后再导出。").toStdString());
+        return;
+    }
     if (isExporting()) {
         desktopServices().showError(
             this, title.toStdString(),
@@ -685,7 +692,7 @@ void CMovieThumbnail::exportAs() {
 }
 
 void CMovieThumbnail::saveExport(const ExportChoice& choice) {
-    if (m_shutDown || isExporting())
+    if (m_shutDown || m_trimming || isExporting())
         return;
     const std::string extension(ExportExtension(choice.format));
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

@@ -227,12 +227,25 @@ TEST_F(TileExportTest, WhatCannotBeExportedIsToldAndNothingIsReplaced) {
     EXPECT_EQ(desktop.errors[1], "无法写入文件");
     EXPECT_EQ(t->statusText(), "导出 MP4 失败");
 
+    // While a trim is saved into the work, its frames are being replaced: no window opens, and
+    // one open goes.
+    chooseFromMenu(t, CMovieThumbnail::kCmdExport);
+    QPointer<CExportDlg> open = t->exportWindow();
+    t->BeginTrim();
+    testing::WindowHarness::processEvents();
+    EXPECT_TRUE(open.isNull());
+    chooseFromMenu(t, CMovieThumbnail::kCmdExport);
+    EXPECT_EQ(t->exportWindow(), nullptr);
+    ASSERT_EQ(desktop.errors.size(), 3u);
+    EXPECT_NE(desktop.errors[2].find("正在剪辑"), std::string::npos);
+    t->EndTrim();
+
     // A work whose GIF has gone (and has no clip) has nothing to export: no window opens.
     std::filesystem::remove(std::string("gif/") + kWork + ".gif");
     chooseFromMenu(t, CMovieThumbnail::kCmdExport);
     EXPECT_EQ(t->exportWindow(), nullptr);
-    ASSERT_EQ(desktop.errors.size(), 3u);
-    EXPECT_NE(desktop.errors[2].find("无法导出"), std::string::npos);
+    ASSERT_EQ(desktop.errors.size(), 4u);
+    EXPECT_NE(desktop.errors[3].find("无法导出"), std::string::npos);
 }
 
 TEST_F(TileExportTest, ADraggedTileCarriesItsGifAsAFileAndAClickStillShares) {
