@@ -13,6 +13,10 @@ namespace vp {
 namespace {
 // The progress a pass's reporter is woken with when the pass is over: no real progress is below 0.
 constexpr float kPassEnded = -1.0f;
+
+// Why an export order made nothing before it ran.
+constexpr char kNoExporterText[] = "无法开始导出：没有可用的导出程序。";
+constexpr char kNoThreadText[] = "无法开始导出：系统无法再创建线程。";
 } // namespace
 
 // One pass of a work: the flags and progress the conversion thread shares with the queue, the
@@ -33,11 +37,24 @@ struct ConversionQueue::Pass {
     ConversionStage toldStage = ConversionStage::None;
 };
 
+// A running export: its cancel flag, the outcome its thread leaves before it posts its end, and
+// the work told of it (null once the work gave it up; the run still holds the worker until its
+// thread has ended).
+struct ConversionQueue::ExportRun {
+    uint64_t id = 0;
+    std::atomic<uint8_t> cancel{0};
+    ExportClient* work = nullptr;
+    std::thread thread;
+    ExportOutcome outcome;
+    int32_t lastPercent = -1; // the export thread's: each new value is posted once
+};
+
 ConversionQueue::ConversionQueue(InterfacePoster& poster)
     : m_poster(poster), m_self(std::make_shared<ConversionQueue*>(this)) {}
 
 ConversionQueue::~ConversionQueue() {
     stopPass();
+    stopExport();
     m_self.reset();
 }
 
@@ -87,7 +104,7 @@ void ConversionQueue::passTurn(ConversionClient& work) {
 }
 
 void ConversionQueue::scheduleTurn() {
-    if (m_turnScheduled || m_holder != nullptr || m_waiting.empty())
+    if (m_turnScheduled || workerBusy() || (m_waiting.empty() && m_exportsWaiting.empty()))
         return;
     m_turnScheduled = true;
     post([this] { handTurn(); });
@@ -95,11 +112,120 @@ void ConversionQueue::scheduleTurn() {
 
 void ConversionQueue::handTurn() {
     m_turnScheduled = false;
-    if (m_holder != nullptr || m_waiting.empty())
+    if (workerBusy())
         return;
-    m_holder = m_waiting.front();
-    m_waiting.pop_front();
-    m_holder->conversionTurn();
+    // A new recording's GIF is what the library is for: conversions go before any export, also
+    // one ordered earlier.
+    if (!m_waiting.empty()) {
+        m_holder = m_waiting.front();
+        m_waiting.pop_front();
+        m_holder->conversionTurn();
+    } else if (!m_exportsWaiting.empty()) {
+        startExport();
+    }
+}
+
+// Exports.
+
+bool ConversionQueue::hasExport(const ExportClient& work) const {
+    return isExportRunning(work) ||
+           std::any_of(m_exportsWaiting.begin(), m_exportsWaiting.end(),
+                       [&](const ExportOrder& order) { return order.work == &work; });
+}
+
+bool ConversionQueue::isExportRunning(const ExportClient& work) const {
+    return m_export != nullptr && m_export->work == &work;
+}
+
+bool ConversionQueue::enqueueExport(ExportClient& work, ExportJob job) {
+    if (hasExport(work))
+        return false;
+    m_exportsWaiting.push_back({&work, std::move(job)});
+    scheduleTurn();
+    return true;
+}
+
+bool ConversionQueue::cancelExport(ExportClient& work) {
+    if (isExportRunning(work)) {
+        // Not waited for here: an encoder may be inside a long step, and the interface must not
+        // hang on it. The run keeps the worker until it has stopped.
+        m_export->work = nullptr;
+        m_export->cancel.store(1);
+        m_export->cancel.notify_all();
+        return true;
+    }
+    const auto found = std::find_if(m_exportsWaiting.begin(), m_exportsWaiting.end(),
+                                    [&](const ExportOrder& order) { return order.work == &work; });
+    if (found == m_exportsWaiting.end())
+        return false;
+    m_exportsWaiting.erase(found);
+    if (isIdle())
+        tellIdleLater(0);
+    return true;
+}
+
+void ConversionQueue::startExport() {
+    ExportOrder order = std::move(m_exportsWaiting.front());
+    m_exportsWaiting.pop_front();
+    m_export = std::make_unique<ExportRun>();
+    ExportRun* run = m_export.get();
+    const uint64_t id = run->id = ++m_lastExportId;
+    run->work = order.work;
+    order.job.cancel = &run->cancel;
+    order.job.onProgress = [this, run, id](int32_t percent) {
+        if (percent == run->lastPercent)
+            return;
+        run->lastPercent = percent;
+        post([this, id, percent] { exportProgressed(id, percent); });
+    };
+    order.work->exportStarted();
+    if (!m_exporter) {
+        run->outcome.error = kNoExporterText;
+        post([this, id] { exportEnded(id); });
+        return;
+    }
+    try {
+        run->thread =
+            std::thread([this, run, id, exporter = m_exporter, job = std::move(order.job)] {
+                LowerCurrentThreadPriority(); // below the interface, as the conversions run
+                run->outcome = exporter(job);
+                post([this, id] { exportEnded(id); });
+            });
+    } catch (const std::system_error&) {
+        run->outcome.error = kNoThreadText;
+        post([this, id] { exportEnded(id); });
+    }
+}
+
+void ConversionQueue::exportProgressed(uint64_t runId, int32_t percent) {
+    if (m_export != nullptr && m_export->id == runId && m_export->work != nullptr)
+        m_export->work->exportProgress(percent);
+}
+
+void ConversionQueue::exportEnded(uint64_t runId) {
+    if (m_export == nullptr || m_export->id != runId)
+        return;
+    // Posting the end was the thread's last act.
+    if (m_export->thread.joinable())
+        m_export->thread.join();
+    ExportClient* work = m_export->work;
+    const ExportOutcome outcome = std::move(m_export->outcome);
+    m_export.reset();
+    scheduleTurn();
+    if (work != nullptr)
+        work->exportEnded(outcome);
+    if (isIdle())
+        tellIdleLater(0);
+}
+
+void ConversionQueue::stopExport() {
+    if (m_export == nullptr)
+        return;
+    m_export->cancel.store(1);
+    m_export->cancel.notify_all();
+    if (m_export->thread.joinable())
+        m_export->thread.join();
+    m_export.reset(); // its end, posted already or not at all, finds no run of its number
 }
 
 bool ConversionQueue::startPass(ConversionClient& work, ConversionJob job) {

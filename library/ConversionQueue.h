@@ -1,12 +1,15 @@
 // The works library's conversions: one conversion thread and the works waiting for it, in the
 // order they asked. A work holds its turn from its first pass to its last (a GIF too big converts
 // again with a smaller box), so the next work starts only once the one before has finished all of
-// its passes or left. Each pass owns its flags and progress; its stages, progress and end reach the
-// work on the interface thread through the poster. Owned by the library page; every call on the
-// interface thread.
+// its passes or left. Exports of finished works share that one worker: an export order waits until
+// no conversion holds the turn or waits for it, then runs alone below the interface's priority.
+// Each pass and export owns its flags and progress; its stages, progress and end reach the work on
+// the interface thread through the poster. Owned by the library page; every call on the interface
+// thread.
 #pragma once
 
 #include "gifmaking/ConversionJob.h"
+#include "gifmaking/ExportWork.h"
 
 #include <cstdint>
 #include <deque>
@@ -38,6 +41,24 @@ protected:
     ~ConversionClient() = default;
 };
 
+// A work that exports through the queue (a library tile). Called on the interface thread only.
+class ExportClient {
+public:
+    // The work's export order has left the queue and runs now.
+    virtual void exportStarted() = 0;
+    // The running export got on: 0 … 100.
+    virtual void exportProgress(int32_t percent) = 0;
+    // The export ended, with what it made or why it made nothing. Not told of an export the work
+    // cancelled.
+    virtual void exportEnded(const ExportOutcome& outcome) = 0;
+
+protected:
+    ~ExportClient() = default;
+};
+
+// What runs an export order on the worker: ExportWork in the program, a double in tests.
+using Exporter = std::function<ExportOutcome(const ExportJob& job)>;
+
 class ConversionQueue {
 public:
     explicit ConversionQueue(InterfacePoster& poster);
@@ -59,14 +80,31 @@ public:
     // The work that holds the turn is done with it: the next work's turn comes.
     void passTurn(ConversionClient& work);
 
+    // What runs the export orders; none set, every order ends at once with an error.
+    void setExporter(Exporter exporter) { m_exporter = std::move(exporter); }
+    // Queues an export for the work behind every conversion and every earlier export. The job's
+    // cancel flag and progress are the order's own. False, and nothing queued, when the work has
+    // an export queued or running already.
+    bool enqueueExport(ExportClient& work, ExportJob job);
+    // The work's export leaves the queue, or, running, is asked to stop: it stops at its next
+    // step, and the worker takes the next turn once it has. Nothing more reaches the work from
+    // it. False when the work has no export.
+    bool cancelExport(ExportClient& work);
+    // The work has an export waiting or running.
+    bool hasExport(const ExportClient& work) const;
+    bool isExportRunning(const ExportClient& work) const;
+
     bool isQueued(const ConversionClient& work) const;
     bool holdsTurn(const ConversionClient& work) const { return m_holder == &work; }
     bool isRunning() const { return m_pass != nullptr; }
     // The work's running pass has ended and put its GIF in place, but the work has not heard of it
     // yet (its end is still on its way): a work that stops now may still take that GIF.
     bool passEndedWithGif(const ConversionClient& work) const;
-    // No work holds the turn and none waits.
-    bool isIdle() const { return m_holder == nullptr && m_waiting.empty(); }
+    // No work holds the turn, no export runs (or is still stopping), and none waits.
+    bool isIdle() const {
+        return m_holder == nullptr && m_waiting.empty() && m_export == nullptr &&
+               m_exportsWaiting.empty();
+    }
 
     // `idle` is called on the interface thread each time the queue has become idle, and once soon
     // after it is added to an idle queue. Returns the listener's number for removeIdleListener.
@@ -75,6 +113,11 @@ public:
 
 private:
     struct Pass;
+    struct ExportRun;
+    struct ExportOrder {
+        ExportClient* work = nullptr;
+        ExportJob job;
+    };
 
     void post(std::function<void()> call);
     void scheduleTurn();
@@ -84,6 +127,13 @@ private:
     void passEnded(uint64_t passId);
     // Cancels the running pass and waits for its threads.
     void stopPass();
+    // The worker is free: the first export order waiting runs.
+    void startExport();
+    void exportProgressed(uint64_t runId, int32_t percent);
+    void exportEnded(uint64_t runId);
+    void stopExport();
+    // The worker is busy with a conversion's turn or an export.
+    bool workerBusy() const { return m_holder != nullptr || m_export != nullptr; }
     void tellIdleLater(uint64_t onlyListener);
     void tellIdle(uint64_t onlyListener);
 
@@ -94,6 +144,10 @@ private:
     ConversionClient* m_holder = nullptr;
     std::unique_ptr<Pass> m_pass;
     uint64_t m_lastPassId = 0;
+    Exporter m_exporter;
+    std::deque<ExportOrder> m_exportsWaiting;
+    std::unique_ptr<ExportRun> m_export; // the running export, also one its work gave up
+    uint64_t m_lastExportId = 0;
     bool m_turnScheduled = false;
     std::map<uint64_t, std::function<void()>> m_idleListeners;
     uint64_t m_lastListenerId = 0;

@@ -6,10 +6,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPixmap>
 #include <QUrl>
 
 namespace vp {
@@ -77,6 +80,16 @@ public:
 DesktopServices* g_installed = nullptr;
 
 } // namespace
+
+void DesktopServices::dragOut(QWidget* source, QMimeData* data, const QImage& picture) {
+    auto* drag = new QDrag(source); // Qt deletes it once the drag has ended
+    drag->setMimeData(data);
+    if (!picture.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(picture));
+        drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+    }
+    drag->exec(Qt::CopyAction);
+}
 
 DesktopServices& desktopServices() {
     if (g_installed != nullptr)

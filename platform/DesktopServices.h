@@ -1,15 +1,18 @@
 // What the windows ask of the desktop: open a web page in the default browser, show a file in the
-// user's file manager, ask where to save a file, report an error and track a popup menu. The
+// user's file manager, ask where to save a file, report an error, track a popup menu and drag data
+// out to another program. The
 // desktop's own services are the default; tests install a double that records the requests and
 // answers the dialogs. User-interface thread only.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+class QMimeData;
 class QWidget;
 
 namespace vp {
@@ -38,6 +41,9 @@ public:
     // Shows the menu at the global position and returns the chosen item's id, 0 for none.
     virtual int trackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items,
                                QPoint global) = 0;
+    // Drags `data` (taken over) out of `source` as a copy, showing `picture` under the pointer,
+    // until the user drops it somewhere or gives up. The desktop's drag and drop by default.
+    virtual void dragOut(QWidget* source, QMimeData* data, const QImage& picture);
 };
 
 // The services in force: the installed ones, else the desktop's.

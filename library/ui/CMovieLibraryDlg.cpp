@@ -1,5 +1,6 @@
 #include "library/ui/CMovieLibraryDlg.h"
 
+#include "gifmaking/ExportWork.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "library/ConversionThread.h"
 #include "library/TrimSaving.h"
@@ -55,6 +56,7 @@ CMovieLibraryDlg::CMovieLibraryDlg(QWidget* parent, const RecorderSettings& sett
     : Dialog(libraryTemplate(), parent, parent != nullptr ? Qt::Widget : Qt::Window),
       m_settings(settings), m_sharer(sharer), m_thumbnails(thumbnails), m_profile(profile) {
     setEraseColour(kDarkBackground);
+    m_conversions.setExporter(&ExportWork);
 }
 
 CMovieLibraryDlg::~CMovieLibraryDlg() {

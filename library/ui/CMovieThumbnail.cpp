@@ -6,12 +6,16 @@
 #include "library/BottomUpImage.h"
 #include "library/WorkFiles.h"
 #include "library/WorkText.h"
+#include "library/ui/CExportDlg.h"
 #include "library/ui/CMovieLibraryDlg.h"
+#include "library/ui/LibraryTexts.h"
+#include "library/ui/WorkDrag.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopServices.h"
 #include "settings/AppPaths.h"
 #include "settings/RecorderSettings.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStandardPaths>
@@ -35,7 +39,8 @@ DialogTemplate tileTemplate() {
             h,
             "",
             {{CMovieThumbnail::kPictureBarId, K::Label, "", Rect::fromSize(2, 2, 196, 96)},
-             {CMovieThumbnail::kStatusBarId, K::Label, "", Rect::fromSize(2, 100, 198, 20)}}};
+             {CMovieThumbnail::kStatusBarId, K::Label, "", Rect::fromSize(2, 100, 198, 20)},
+             {CMovieThumbnail::kCancelExportId, K::Button, "×", Rect::fromSize(178, 100, 20, 20)}}};
 }
 
 const char* stageCaption(ConversionStage stage) {
@@ -85,6 +90,9 @@ void CMovieThumbnail::loadClip() {
 }
 
 void CMovieThumbnail::waitForTurn() {
+    // A new conversion of the work: what an earlier export made is no longer its latest news.
+    if (m_exportState == ExportState::Ended)
+        m_exportState = ExportState::None;
     m_waiting = true;
     m_library.conversions().enqueue(*this);
     setStatus("等待优化");
@@ -105,11 +113,12 @@ void CMovieThumbnail::onInitDialog() {
     picture.spriteRows = 1;
     picture.fitSprite = true;
     picture.fillColour = kPictureFill;
-    picture.onPointerMove = [this](QPoint, Qt::MouseButtons) { pointerOver(); };
-    picture.onLeftDown = [this] {
-        if (m_gif)
-            share();
+    picture.onPointerMove = [this](QPoint at, Qt::MouseButtons buttons) {
+        pointerOver();
+        picturePointerMove(at, buttons);
     };
+    picture.onLeftDown = [this] { pictureLeftDown(); };
+    picture.onLeftUp = [this] { pictureLeftUp(); };
     picture.onRightUp = [this] { showMenu(); };
 
     m_statusBar.attachAsLabel(*this, kStatusBarId, kFirstCaption);
@@ -117,6 +126,12 @@ void CMovieThumbnail::onInitDialog() {
     status.textStyle.size = 12;
     status.progressColour = kAccent;
     status.onPointerMove = [this](QPoint, Qt::MouseButtons) { pointerOver(); };
+
+    m_cancelExportButton.attachAsButton(*this, kCancelExportId, "");
+    m_cancelExportButton.bar.textStyle.size = 12;
+    m_cancelExportButton.bar.fillColour = m_cancelExportButton.bar.hoverFillColour = kPictureFill;
+    m_cancelExportButton.bar.tooltip = LibraryTexts::tr("取消导出").toStdString();
+    m_cancelExportButton.hideOverlay();
 
     if (!m_library.thumbnailsDeferred())
         DrawThumbnail(); // else the page draws it, those in view first
@@ -148,14 +163,31 @@ void CMovieThumbnail::Layout() {
     m_pictureBar.moveOverlay(2, 2, 196, 96);
     m_pictureBar.show();
     m_statusBar.moveOverlay(2, 100, 198, 20);
-    bool showStatus = m_converting || m_waiting || m_failed || m_trimming;
+    const std::string exporting = exportCaption();
+    bool showStatus = m_converting || m_waiting || m_failed || m_trimming || !exporting.empty();
     if (m_hovered && m_gif) {
         setStatus(DurationAndSizeText(TotalDuration(*m_gif), MeasureFile(gifPath())));
         showStatus = true;
     } else if (m_trimming) {
         setStatus("剪辑中"); // again after the pointer's length and size line
+    } else if (!m_converting && !m_waiting && !exporting.empty()) {
+        // The worker runs one thing at a time: a running export is all that happens to the work.
+        setStatus(exporting);
+    } else if (m_failed && !m_converting && !m_waiting) {
+        setStatus(m_failedCaption); // again after an export's line
     }
     m_statusBar.setVisible(showStatus);
+    // The status line's progress shows the export's while it runs, the conversion's otherwise.
+    if (m_exportState == ExportState::Running && !m_converting)
+        m_statusBar.bar.setProgress(float(m_exportPercent) / 100.0f);
+    const bool cancellable = isExporting() && !m_trimming;
+    if (cancellable && showStatus) {
+        m_cancelExportButton.moveOverlay(178, 100, 20, 20);
+        m_cancelExportButton.show();
+        m_cancelExportButton.raise();
+    } else {
+        m_cancelExportButton.hideOverlay();
+    }
 }
 
 // Waiting, converting and size checking.
@@ -184,8 +216,7 @@ void CMovieThumbnail::startOrStop() {
         runPass(m_sizeLoop->first());
     } else if (m_clip) {
         // A clip without a single complete frame gives no GIF; it stays for the user to delete.
-        m_failed = true;
-        setStatus("录像文件已损坏");
+        failConversion("录像文件已损坏");
     }
     Layout();
 }
@@ -256,15 +287,19 @@ void CMovieThumbnail::checkSize(bool written) {
         break;
     case SizeVerdict::Unmeasurable:
         // No GIF came out of the run: the clip is all there is of the work, so it stays.
-        m_failed = true;
-        setStatus("GIF生成失败，录像已保留");
+        failConversion("GIF生成失败，录像已保留");
         break;
     case SizeVerdict::TooSmall:
-        m_failed = true;
-        setStatus("无法压缩到目标大小，录像已保留");
+        failConversion("无法压缩到目标大小，录像已保留");
         break;
     }
     Layout();
+}
+
+void CMovieThumbnail::failConversion(const std::string& caption) {
+    m_failed = true;
+    m_failedCaption = caption;
+    setStatus(caption);
 }
 
 void CMovieThumbnail::StopConversion() {
@@ -290,6 +325,8 @@ void CMovieThumbnail::Shutdown() {
     }
     StopConversion();
     stopWaiting();
+    cancelExport();
+    delete m_exportWindow.data();
     m_shutDown = true;
     m_playTimer.stop();
 }
@@ -315,6 +352,9 @@ void CMovieThumbnail::BeginTrim() {
         return;
     StopConversion();
     stopWaiting();
+    // The trim replaces the frames an export would read, and a choice made for them.
+    cancelExport();
+    delete m_exportWindow.data(); // the trim window asks for this, never the export window
     m_trimming = true;
     m_statusBeforeTrim = statusText();
     Layout(); // shows "剪辑中"
@@ -483,13 +523,16 @@ QImage CMovieThumbnail::firstFramePicture() {
 // Commands.
 
 void CMovieThumbnail::showMenu() {
-    static const std::vector<MenuItem> kItems = {{kCmdShare, "分享"},
-                                                 {kCmdTrim, "剪辑"},
-                                                 {kCmdOpenFolder, "打开文件夹"},
-                                                 {kCmdSaveAs, "另存为"},
-                                                 {kCmdDelete, "删除"}};
+    const std::vector<MenuItem> items = {
+        {kCmdShare, "分享"},
+        {kCmdTrim, "剪辑"},
+        {kCmdOpenFolder, "打开文件夹"},
+        {kCmdSaveAs, "另存为"},
+        isExporting() ? MenuItem{kCmdCancelExport, LibraryTexts::tr("取消导出").toStdString()}
+                      : MenuItem{kCmdExport, LibraryTexts::tr("导出为…").toStdString()},
+        {kCmdDelete, "删除"}};
     const Point at = cursorPos();
-    const int chosen = desktopServices().trackPopupMenu(this, kItems, QPoint(at.x, at.y));
+    const int chosen = desktopServices().trackPopupMenu(this, items, QPoint(at.x, at.y));
     // The menu took the pointer, and what it leads to (the share window, a file dialog, a file
     // manager) usually lies over the tile: playing stops until the pointer moves over it again.
     if (m_hovered)
@@ -514,6 +557,13 @@ void CMovieThumbnail::onCommand(int id) {
         return;
     case kCmdSaveAs:
         saveAs();
+        return;
+    case kCmdExport:
+        exportAs();
+        return;
+    case kCmdCancelExport:
+    case kCancelExportId:
+        cancelExport();
         return;
     default:
         Dialog::onCommand(id);
@@ -569,6 +619,207 @@ void CMovieThumbnail::saveAs() {
     std::filesystem::copy_file(source, target, overwrite, error);
     if (error)
         desktopServices().showError(this, "另存为", "无法保存到 " + target + ":" + error.message());
+}
+
+} // namespace vp
+
+namespace vp {
+
+// Exporting.
+
+CExportDlg* CMovieThumbnail::exportWindow() const {
+    return m_exportWindow.data();
+}
+
+bool CMovieThumbnail::isExporting() const {
+    return m_library.conversions().hasExport(*this);
+}
+
+std::string CMovieThumbnail::exportCaption() const {
+    const QString format = QString::fromUtf8(ExportFormatLabel(m_exportFormat));
+    switch (m_exportState) {
+    case ExportState::Waiting:
+        return LibraryTexts::tr("等待导出 %1").arg(format).toStdString();
+    case ExportState::Running:
+        return LibraryTexts::tr("正在导出 %1").arg(format).toStdString();
+    case ExportState::Ended:
+        return m_exportNote;
+    default:
+        return {};
+    }
+}
+
+void CMovieThumbnail::exportAs() {
+    if (m_shutDown)
+        return;
+    if (m_exportWindow) {
+        m_exportWindow->Open();
+        return;
+    }
+    const QString title = LibraryTexts::tr("导出为");
+    if (m_trimming) {
+        desktopServices().showError(
+            this, title.toStdString(),
+            LibraryTexts::tr("这个作品正在剪辑，请稍后再导出。").toStdString());
+        return;
+    }
+    if (isExporting()) {
+        desktopServices().showError(
+            this, title.toStdString(),
+            LibraryTexts::tr("这个作品正在导出，请等它完成或先取消。").toStdString());
+        return;
+    }
+    // The export takes the clip's frames while it exists, else the GIF's.
+    if (!m_clip && !ReadableFileExists(gifPath())) {
+        desktopServices().showError(
+            this, title.toStdString(),
+            LibraryTexts::tr("这个作品还没有生成GIF文件，无法导出。").toStdString());
+        return;
+    }
+    ExportChoice initial;
+    initial.format = m_exportFormat;
+    initial.megabytes = TargetMegabytes(m_library.settings());
+    auto* window = new CExportDlg(m_name, initial, this->window());
+    m_exportWindow = window;
+    // The window goes once it has chosen or closed; the tile may be gone by the time it is
+    // deleted.
+    window->onChosen = [this, window](const ExportChoice& choice) {
+        window->deleteLater();
+        saveExport(choice);
+    };
+    window->onClosed = [window] { window->deleteLater(); };
+    window->Open();
+}
+
+void CMovieThumbnail::saveExport(const ExportChoice& choice) {
+    if (m_shutDown || m_trimming || isExporting())
+        return;
+    const std::string extension(ExportExtension(choice.format));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    std::string proposed = m_name + extension;
+    if (!pictures.isEmpty())
+        proposed = pictures.toStdString() + "/" + proposed;
+    const QString label = QString::fromUtf8(ExportFormatLabel(choice.format));
+    const std::string filters = LibraryTexts::tr("%1 文件 (*%2);;所有文件 (*.*)")
+                                    .arg(label, QString::fromStdString(extension))
+                                    .toStdString();
+    const std::string title = LibraryTexts::tr("导出为").toStdString();
+    std::string target = desktopServices().askSaveFileName(this, title, proposed, filters);
+    if (target.empty())
+        return;
+    // A name typed without an ending gets the format's. The dialog asked about the typed name
+    // only, so a file already under the completed one is not replaced.
+    if (std::filesystem::path(target).extension().empty()) {
+        target += extension;
+        if (std::filesystem::exists(target)) {
+            desktopServices().showError(this, title,
+                                        LibraryTexts::tr("%1 已经存在，没有覆盖。")
+                                            .arg(QString::fromStdString(target))
+                                            .toStdString());
+            return;
+        }
+    }
+    ExportJob job;
+    job.clipPath = MakeAppPath(clipPath());
+    job.gifPath = MakeAppPath(gifPath());
+    job.outputPath = target;
+    job.format = choice.format;
+    job.limitBytes = SizeLimitBytes(static_cast<uint32_t>(choice.megabytes));
+    job.dither = m_library.settings().dither ? 1 : 0;
+    if (!m_library.conversions().enqueueExport(*this, std::move(job)))
+        return;
+    m_exportFormat = choice.format;
+    m_exportState = ExportState::Waiting;
+    m_exportPercent = 0;
+    Layout();
+}
+
+void CMovieThumbnail::cancelExport() {
+    if (!m_library.conversions().cancelExport(*this))
+        return;
+    const bool running = m_exportState == ExportState::Running;
+    m_exportState = ExportState::Ended;
+    m_exportNote = LibraryTexts::tr("已取消导出").toStdString();
+    if (running)
+        m_statusBar.bar.setProgress(0);
+    Layout();
+}
+
+void CMovieThumbnail::exportStarted() {
+    m_exportState = ExportState::Running;
+    m_exportPercent = 0;
+    Layout();
+}
+
+void CMovieThumbnail::exportProgress(int32_t percent) {
+    m_exportPercent = std::clamp(percent, 0, 100);
+    if (!m_converting)
+        m_statusBar.bar.setProgress(float(m_exportPercent) / 100.0f);
+}
+
+void CMovieThumbnail::exportEnded(const ExportOutcome& outcome) {
+    m_exportState = ExportState::Ended;
+    m_statusBar.bar.setProgress(0);
+    const QString format = QString::fromUtf8(ExportFormatLabel(m_exportFormat));
+    if (outcome.ok()) {
+        m_exportNote = LibraryTexts::tr("已导出 %1：%2，%3×%4")
+                           .arg(format, QString::fromStdString(ExportSizeText(outcome.fileBytes)))
+                           .arg(outcome.width)
+                           .arg(outcome.height)
+                           .toStdString();
+    } else if (outcome.cancelled) {
+        m_exportNote = LibraryTexts::tr("已取消导出").toStdString();
+    } else {
+        m_exportNote = LibraryTexts::tr("导出 %1 失败").arg(format).toStdString();
+    }
+    Layout();
+    if (!outcome.ok() && !outcome.cancelled)
+        desktopServices().showError(this, LibraryTexts::tr("导出为").toStdString(), outcome.error);
+}
+
+// Dragging the work out.
+
+void CMovieThumbnail::pictureLeftDown() {
+    m_leftPressed = true;
+    m_dragging = false;
+    m_leftPressAt = m_pictureBar.bar.leftPressAt;
+}
+
+void CMovieThumbnail::picturePointerMove(QPoint at, Qt::MouseButtons buttons) {
+    if (!m_leftPressed || m_dragging)
+        return;
+    if (!(buttons & Qt::LeftButton)) {
+        m_leftPressed = false; // the release went elsewhere
+        return;
+    }
+    if ((at - m_leftPressAt).manhattanLength() < QApplication::startDragDistance())
+        return; // still a click
+    m_dragging = true;
+    dragOut();
+}
+
+void CMovieThumbnail::pictureLeftUp() {
+    const bool click = m_leftPressed && !m_dragging;
+    m_leftPressed = false;
+    m_dragging = false;
+    if (click && m_gif)
+        share();
+}
+
+void CMovieThumbnail::dragOut() {
+    const std::string gif = MakeAppPath(gifPath());
+    if (!ReadableFileExists(gif))
+        return; // a work still converting has no file to give yet
+    // The drag takes the pointer, and the drop usually lands in a window over the tile.
+    if (m_hovered)
+        endHover();
+    QPointer<CMovieThumbnail> self(this);
+    desktopServices().dragOut(this, MakeWorkDragData(gif),
+                              WorkDragPicture(m_thumbnail.isNull() ? picture() : m_thumbnail));
+    if (self) {
+        m_leftPressed = false;
+        m_dragging = false;
+    }
 }
 
 } // namespace vp

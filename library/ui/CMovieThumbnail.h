@@ -2,10 +2,12 @@
 // work's clip is on disk the tile waits for its turn, converts the clip into the GIF on a
 // conversion thread of the library's queue, converts again with a smaller box while the GIF is too
 // big, and then deletes the clip. While the pointer rests on it, it plays the work; its menu shares
-// the work, opens it for trimming, shows it in its folder, saves a copy and deletes it. A trim
-// saved into the work gives it a new clip, which the tile takes up and converts as it does a new
-// recording's. Created and owned by the library page; user-interface thread only (the queue tells
-// it of its turn, of each pass's progress and of its end on that thread).
+// the work, opens it for trimming, shows it in its folder, saves a copy, exports it to another
+// format (on the queue's worker, after the conversions) and deletes it; dragged onto another
+// program, it drops its GIF as a file. A trim saved into the work gives it a new clip, which the
+// tile takes up and converts as it does a new recording's. Created and owned by the library page;
+// user-interface thread only (the queue tells it of its turn, of each pass's and export's
+// progress and of their ends on that thread).
 #pragma once
 
 #include "gifmaking/ClipFile.h"
@@ -13,11 +15,14 @@
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/SizeLoop.h"
 #include "library/ConversionQueue.h"
+#include "library/ExportChoice.h"
 #include "platform/ClockTimer.h"
 #include "platform/Dialog.h"
 #include "toolkit/ui/CNanoWnd.h"
 
 #include <QImage>
+#include <QPoint>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -25,16 +30,18 @@
 
 namespace vp {
 
+class CExportDlg;
 class CMovieLibraryDlg;
 
-class CMovieThumbnail : public Dialog, private ConversionClient {
+class CMovieThumbnail : public Dialog, private ConversionClient, private ExportClient {
 public:
     static constexpr int kTemplateId = 204;
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 120;
     static constexpr int kPictureBarId = 1062;
     static constexpr int kStatusBarId = 1013;
-    static constexpr int kMenuId = 163; // the context menu "缩略图"
+    static constexpr int kCancelExportId = 1014; // the x at the status line's end while exporting
+    static constexpr int kMenuId = 163;          // the context menu "缩略图"
 
     static constexpr int kPlayPeriodMs = 50;
 
@@ -43,6 +50,8 @@ public:
     static constexpr int kCmdOpenFolder = 32785;
     static constexpr int kCmdSaveAs = 32794;
     static constexpr int kCmdTrim = 32795;
+    static constexpr int kCmdExport = 32796;       // "导出为…"
+    static constexpr int kCmdCancelExport = 32797; // "取消导出", in its place while exporting
 
     static constexpr char kFirstCaption[] = "为QQ、微博和贴吧进行优化";
 
@@ -101,6 +110,16 @@ public:
     // Shows the work's GIF in the file manager.
     void openFolder();
 
+    // 导出为…: opens the export window (raises the one open); once it has chosen, asks where to
+    // save and queues the export. Says why when the work has nothing to export yet.
+    void exportAs();
+    // Gives up the work's export, waiting or running; nothing when there is none.
+    void cancelExport();
+    // An export of the work waits for the worker or runs.
+    bool isExporting() const;
+    // The open export window, or null.
+    CExportDlg* exportWindow() const;
+
     void onCommand(int id) override;
 
 protected:
@@ -123,6 +142,21 @@ private:
     void conversionTurn() override;
     void conversionProgress(ConversionStage stage, float progress) override;
     void conversionEnded(bool written) override;
+    void exportStarted() override;
+    void exportProgress(int32_t percent) override;
+    void exportEnded(const ExportOutcome& outcome) override;
+    // Asks where to save the export of `choice` and queues it.
+    void saveExport(const ExportChoice& choice);
+    // The caption of an export under way, or the line its end left; empty when there is none.
+    std::string exportCaption() const;
+    // A conversion that gives up for good: it keeps the clip and says why.
+    void failConversion(const std::string& caption);
+    // A left press on the picture, a move with the button held (a drag once it has gone the
+    // desktop's drag distance) and the release (a click when no drag began).
+    void pictureLeftDown();
+    void picturePointerMove(QPoint at, Qt::MouseButtons buttons);
+    void pictureLeftUp();
+    void dragOut();
     void playTick();
     void endHover();
     void advanceFrame();
@@ -160,6 +194,19 @@ private:
     uint32_t m_boxHeight = 0;
     std::unique_ptr<SizeLoop> m_sizeLoop; // the passes of the conversion under way
     uint64_t m_passStartMs = 0;
+    std::string m_failedCaption; // why the conversion gave up, while m_failed
+
+    enum class ExportState { None, Waiting, Running, Ended };
+    ExportState m_exportState = ExportState::None;
+    ExportFormat m_exportFormat = ExportFormat::Mp4; // the last one chosen, offered first again
+    std::string m_exportNote; // what the last export made, or why it made nothing
+    int32_t m_exportPercent = 0;
+    QPointer<CExportDlg> m_exportWindow;
+    CNanoWnd m_cancelExportButton;
+
+    bool m_leftPressed = false;
+    bool m_dragging = false;
+    QPoint m_leftPressAt; // in the picture bar's coordinates
 };
 
 } // namespace vp

@@ -2,6 +2,7 @@
 
 #include "library/TrimFrameSource.h"
 #include "library/WorkFiles.h"
+#include "library/ui/BesideOwner.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -138,21 +139,8 @@ void CTrimDlg::onInitDialog() {
         update();
     });
 
-    // Beside the owner (the panel at the screen's edge), so that the library's tiles stay in view
-    // while the trim converts, and whole on the desktop; in the middle without an owner in view.
-    const Rect desktop = desktopRect();
-    int left = desktop.left + (desktop.width() - kClientWidth) / 2;
-    int top = desktop.top + (desktop.height() - kClientHeight) / 2;
-    if (QWidget* panel = owner(); panel != nullptr && panel->isVisible()) {
-        const QRect beside = panel->frameGeometry();
-        constexpr int kGap = 24; // room for the window manager's frame
-        left = beside.left() - kGap - kClientWidth;
-        if (left < desktop.left)
-            left = beside.right() + kGap;
-        top = beside.top();
-    }
-    move(std::clamp(left, desktop.left, std::max(desktop.left, desktop.right - kClientWidth)),
-         std::clamp(top, desktop.top, std::max(desktop.top, desktop.bottom - kClientHeight)));
+    // The library's tiles stay in view while the trim converts.
+    MoveBesideOwner(*this, owner(), kClientWidth, kClientHeight);
 
     marksChanged();
     TrimFrameSource::Boxes boxes;

@@ -2,9 +2,8 @@
 // converts the kept frames into the same work with the old GIF in the trash, and a later start
 // lists the trimmed work as it is.
 #include "tests/e2e/GifPlayback.h"
-#include "tests/e2e/ProgramFixture.h"
+#include "tests/e2e/TileProgram.h"
 
-#include "gifmaking/GifWriter.h"
 #include "library/ui/CTrimDlg.h"
 #include "tests/support/TempDir.h"
 
@@ -21,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadFile;
 
-// The middle of the library's top tile (see the works test) and its status line, the tile's
-// lowest 20 pixels.
-constexpr int kTopTileX = kScreenWidth - 250 + 2 + 100;
-constexpr int kTopTileY = 100 + 60 + 31 + 2 + 60;
+// The top tile's status line, the tile's lowest 20 pixels.
 const Rect kTopTileStatus =
     Rect::fromSize(kScreenWidth - 250 + 2 + 10, 100 + 60 + 31 + 2 + 102, 180, 16);
 
@@ -40,24 +36,7 @@ uint32_t frameColour(int f) {
 }
 
 bool writeWork(const fs::path& path) {
-    GifImages gif;
-    gif.width = 96;
-    gif.height = 64;
-    for (int f = 0; f < kFrames; ++f) {
-        const uint32_t colour = frameColour(f);
-        gif.palette[f][0] = uint8_t(colour); // blue, green, red
-        gif.palette[f][1] = uint8_t(colour >> 8);
-        gif.palette[f][2] = uint8_t(colour >> 16);
-        GifImage image;
-        image.delayCs = 10;
-        image.indexes.assign(size_t(gif.width) * size_t(gif.height), uint8_t(f));
-        gif.images.push_back(std::move(image));
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = WriteGif(gif, file, nullptr, nullptr, 1);
-    return std::fclose(file) == 0 && written;
+    return WriteFlatFramesGif(path, 96, 64, kFrames, frameColour);
 }
 
 bool near(uint32_t a, uint32_t b) {
@@ -67,20 +46,8 @@ bool near(uint32_t a, uint32_t b) {
     return true;
 }
 
-class TrimTest : public ProgramFixture {
+class TrimTest : public TileProgramFixture {
 protected:
-    ~TrimTest() override {
-        if (process.running()) {
-            process.signal(SIGKILL);
-            process.wait();
-        }
-    }
-    std::optional<WindowState> shown(const std::function<bool(const WindowState&)>& wanted) {
-        for (const WindowState& w : x.windowsOf(process.pid()))
-            if (w.viewable && wanted(w))
-                return w;
-        return std::nullopt;
-    }
     std::optional<WindowState> panel() {
         return shown([](const WindowState& w) { return w.rect == kPanel; });
     }
@@ -96,16 +63,7 @@ protected:
     // Opens the trim window of the top tile and marks frames 8 to 39 as the ones kept.
     void keepFramesEightToThirtyNine(std::optional<WindowState>& window) {
         // 剪辑 is the second item of the tile's menu.
-        const std::string tile = std::to_string(kTopTileX) + " " + std::to_string(kTopTileY);
-        ASSERT_TRUE(x.xdotool("mousemove " + tile + " click 3"));
-        ASSERT_TRUE(WaitFor([&] {
-            return shown([](const WindowState& w) {
-                       return w.rect != kPanel && w.rect.left >= kTopTileX - 2 &&
-                              w.rect.left <= kTopTileX && w.rect.top >= kTopTileY - 2 &&
-                              w.rect.top <= kTopTileY;
-                   })
-                .has_value();
-        })) << "no menu";
+        ASSERT_NO_FATAL_FAILURE(openTopTileMenu());
         ASSERT_TRUE(x.xdotool("key Down Down Return"));
         ASSERT_TRUE(WaitFor([&] {
             window = shown([](const WindowState& w) {

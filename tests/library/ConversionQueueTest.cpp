@@ -272,5 +272,140 @@ TEST(ConversionQueue, GoingAwayStopsTheRunningPassAndWhatItPostedDoesNothing) {
     EXPECT_FALSE(std::filesystem::exists("out.gif"));
 }
 
+// A work that exports through the queue and writes what reaches it into the shared log.
+class Exporting final : public ExportClient {
+public:
+    Exporting(std::vector<std::string>& log, std::string name)
+        : m_log(log), m_name(std::move(name)) {}
+    void exportStarted() override {
+        EXPECT_EQ(std::this_thread::get_id(), m_interfaceThread);
+        m_log.push_back(m_name + " export");
+    }
+    void exportProgress(int32_t percent) override {
+        EXPECT_EQ(std::this_thread::get_id(), m_interfaceThread);
+        percents.push_back(percent);
+    }
+    void exportEnded(const ExportOutcome& outcome) override {
+        EXPECT_EQ(std::this_thread::get_id(), m_interfaceThread);
+        m_log.push_back(m_name + (outcome.ok() ? " exported" : " not exported: " + outcome.error));
+    }
+    std::vector<int32_t> percents;
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+    const std::thread::id m_interfaceThread = std::this_thread::get_id();
+};
+
+// Reports 0, 50, 50 and 100 and makes a file of 1000 bytes; with `holdUntilCancelled`, stops
+// after 50 and waits there until it is cancelled.
+class FakeExporter {
+public:
+    explicit FakeExporter(bool holdUntilCancelled = false) : m_hold(holdUntilCancelled) {}
+    Exporter exporter() {
+        return [this](const ExportJob& job) {
+            ExportOutcome outcome;
+            job.onProgress(0);
+            job.onProgress(50);
+            job.onProgress(50); // the same value twice is told once
+            ran.store(true);
+            ran.notify_all();
+            if (m_hold) {
+                job.cancel->wait(0);
+                outcome.cancelled = true;
+                return outcome;
+            }
+            job.onProgress(100);
+            outcome.fileBytes = 1000;
+            return outcome;
+        };
+    }
+    std::atomic<bool> ran{false};
+
+private:
+    bool m_hold;
+};
+
+TEST_F(ConversionQueueTest, AnExportWaitsForEveryConversionAlsoOneThatAskedLater) {
+    FakeExporter fake;
+    queue.setExporter(fake.exporter());
+    Exporting exporting(log, "e");
+    Work first(queue, log, "first", "small.clip"), later(queue, log, "later", "small.clip");
+    queue.enqueue(first);
+    ASSERT_TRUE(queue.enqueueExport(exporting, {}));
+    EXPECT_FALSE(queue.enqueueExport(exporting, {})) << "one export of a work at a time";
+    queue.enqueue(later);
+    ASSERT_TRUE(poster.runUntil([&] { return queue.isIdle(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"first turn", "first written", "later turn",
+                                             "later written", "e export", "e exported"}));
+    EXPECT_EQ(exporting.percents, (std::vector<int32_t>{0, 50, 100}));
+    EXPECT_FALSE(queue.hasExport(exporting));
+
+    // A conversion that comes while an export runs waits for its end.
+    FakeExporter holding(true);
+    queue.setExporter(holding.exporter());
+    log.clear();
+    ASSERT_TRUE(queue.enqueueExport(exporting, {}));
+    ASSERT_TRUE(poster.runUntil([&] { return holding.ran.load(); }));
+    Work next(queue, log, "next", "small.clip");
+    queue.enqueue(next);
+    poster.runPosted();
+    EXPECT_FALSE(queue.holdsTurn(next));
+    EXPECT_TRUE(queue.isExportRunning(exporting));
+    EXPECT_TRUE(queue.cancelExport(exporting));
+    EXPECT_FALSE(queue.hasExport(exporting));
+    ASSERT_TRUE(poster.runUntil([&] { return queue.isIdle(); }));
+    // The cancelled export's end never reached its work; the conversion came after it.
+    EXPECT_EQ(log, (std::vector<std::string>{"e export", "next turn", "next written"}));
+}
+
+TEST_F(ConversionQueueTest, AnExportCancelledWhileWaitingNeverRunsAndTheQueueGoesIdle) {
+    FakeExporter fake;
+    queue.setExporter(fake.exporter());
+    Exporting waiting(log, "waiting"), other(log, "other");
+    Work work(queue, log, "work", "small.clip");
+    queue.enqueue(work);
+    ASSERT_TRUE(queue.enqueueExport(waiting, {}));
+    ASSERT_TRUE(queue.enqueueExport(other, {}));
+    EXPECT_TRUE(queue.cancelExport(waiting));
+    EXPECT_FALSE(queue.cancelExport(waiting));
+    ASSERT_TRUE(poster.runUntil([&] { return queue.isIdle(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"work turn", "work written", "other export",
+                                             "other exported"}));
+
+    poster.runPosted(); // the idle call of the last order's end
+    int told = 0;
+    queue.addIdleListener([&] { ++told; });
+    poster.runPosted();
+    EXPECT_EQ(told, 1);
+    ASSERT_TRUE(queue.enqueueExport(waiting, {}));
+    queue.cancelExport(waiting);
+    poster.runPosted();
+    EXPECT_EQ(told, 2) << "idle again once the last order left";
+}
+
+TEST_F(ConversionQueueTest, AnExportWithoutAnExporterEndsWithAnError) {
+    Exporting exporting(log, "e");
+    ASSERT_TRUE(queue.enqueueExport(exporting, {}));
+    ASSERT_TRUE(poster.runUntil([&] { return queue.isIdle(); }));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "e export");
+    EXPECT_TRUE(log[1].starts_with("e not exported: 无法开始导出")) << log[1];
+}
+
+TEST(ConversionQueue, GoingAwayStopsTheRunningExportAndWhatItPostedDoesNothing) {
+    PumpedPoster poster;
+    std::vector<std::string> log;
+    FakeExporter holding(true);
+    Exporting exporting(log, "e");
+    auto queue = std::make_unique<ConversionQueue>(poster);
+    queue->setExporter(holding.exporter());
+    ASSERT_TRUE(queue->enqueueExport(exporting, {}));
+    ASSERT_TRUE(poster.runUntil([&] { return holding.ran.load(); }));
+    queue.reset(); // raises the cancel flag and waits for the thread
+    poster.runPosted();
+    EXPECT_EQ(log, std::vector<std::string>{"e export"});
+}
+
 } // namespace
 } // namespace vp

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMimeData>
+#include <QUrl>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -53,9 +56,22 @@ public:
         menus.push_back(items);
         return menuAnswer;
     }
+    // What a drag carried, as another program would read it on the drop.
+    struct Drag {
+        QList<QUrl> urls;
+        QStringList formats;
+        QByteArray copiedFiles; // x-special/gnome-copied-files
+        QSize picture;
+    };
+    void dragOut(QWidget*, QMimeData* data, const QImage& picture) override {
+        drags.push_back({data->urls(), data->formats(), data->data("x-special/gnome-copied-files"),
+                         picture.size()});
+        delete data;
+    }
 
     std::vector<std::string> openedUrls, shownInFolder, proposedPaths, errors;
     std::vector<std::vector<MenuItem>> menus;
+    std::vector<Drag> drags;
     std::string offeredFilters;
     std::string saveAnswer;
     int menuAnswer = 0;

@@ -239,7 +239,7 @@ TEST_F(LibraryTest, DeletingAConvertingWorkStopsItFirstAndTrashesItsFiles) {
     desktop.menuAnswer = CMovieThumbnail::kCmdDelete;
     harness.click(t, QPoint(100, 50), Qt::RightButton);
     ASSERT_EQ(desktop.menus.size(), 1u);
-    EXPECT_EQ(desktop.menus[0].size(), 5u);
+    EXPECT_EQ(desktop.menus[0].size(), 6u);
     EXPECT_TRUE(library->tiles().empty());
     EXPECT_EQ(library->CountConverting(), 0);
     harness.advance(1000); // nothing of the stopped run turns up later

@@ -58,7 +58,8 @@ TEST_F(TileTrimTest, TheMenuOffersTrimAfterShareAndOpensOneWindowPerWork) {
     std::vector<std::string> texts;
     for (const MenuItem& item : desktop.menus[0])
         texts.push_back(item.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"分享", "剪辑", "打开文件夹", "另存为", "删除"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"分享", "剪辑", "打开文件夹", "另存为", "导出为…",
+                                               "删除"}));
     EXPECT_EQ(desktop.menus[0][1].id, CMovieThumbnail::kCmdTrim);
 
     CTrimDlg* first = library->trimWindow(kWork);

@@ -178,6 +178,7 @@ void CStaticBar::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QPointer<CStaticBar> self(this);
+    leftPressAt = event->position().toPoint();
     if (onLeftDown) {
         onLeftDown();
     }
@@ -203,6 +204,8 @@ void CStaticBar::mouseReleaseEvent(QMouseEvent* event) {
         if (onRightUp) {
             onRightUp();
         }
+    } else if (event->button() == Qt::LeftButton && onLeftUp) {
+        onLeftUp();
     }
 }
 

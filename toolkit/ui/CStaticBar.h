@@ -54,11 +54,13 @@ public:
 
     // What the bar tells its owner, each optional and called at once: every mouse move over the
     // bar (the point in the bar's coordinates, the pressed buttons), the pointer leaving a bar that
-    // hovered, a left press and a right release.
+    // hovered, a left press, a left release and a right release.
     std::function<void(QPoint at, Qt::MouseButtons buttons)> onPointerMove;
     std::function<void()> onPointerLeave;
     std::function<void()> onLeftDown;
+    std::function<void()> onLeftUp;
     std::function<void()> onRightUp;
+    QPoint leftPressAt; // where the last left press was, in the bar's coordinates
 
     // The pointer goes to the window under the bar instead.
     void setTransparentHit(bool on);
