@@ -274,7 +274,8 @@ void CSignSlg::onInitDialog() {
             auto overlay = std::make_unique<CNanoWnd>();
             overlay->attachAsLabel(*this, row.id, "");
             overlay->bar.fillColour = kDarkBackground;
-            overlay->bar.textStyle.alignment = row.id == 1082 ? 3 : 5; // row names sit by the row
+            // Row names sit by their row; the notes read from the left.
+            overlay->bar.textStyle.alignment = row.id == 1082 || row.id == kLanguageNote ? 3 : 5;
             m_labels.push_back(std::move(overlay));
         }
     }
