@@ -31,7 +31,8 @@ constexpr const char* kViewerTemplate =
     // A picture larger than the window is shown whole, scaled down to fit above its size line;
     // a smaller one keeps its own size.
     "#onlyimg { max-width: 100%; max-height: calc(100vh - 5vw - 40px); vertical-align: top; }\n"
-    "#imgsize { color: #B4B4B4; font-size: 12px; line-height: 16px; margin-top: 6px; }\n"
+    "#imgsize { color: #B4B4B4; font: 12px/16px \"Noto Sans CJK SC\", sans-serif; margin-top: 6px; "
+    "}\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
