@@ -37,7 +37,7 @@ const char kUsage[] =
     "       vorplex-gif info FILE\n"
     "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
     "                          [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
-    "       vorplex-gif trim [--from MS] [--to MS] [--drop A-B]... [--mega 1|2|3] [--dither]\n"
+    "       vorplex-gif trim [--from MS] [--to MS] [--drop A-B]... [--mega 1..100] [--dither]\n"
     "                        [--best] [--clip CLIP] IN.gif OUT.gif\n"
     "\n"
     "pack     writes one 15-bit record per picture, in argument order, each lasting 1000 / N ms\n"
