@@ -173,12 +173,7 @@ TEST_F(LibraryTest, TheConversionAimsBelowTheTargetBeyondTheThree) {
     CMovieThumbnail* t = tile(0);
     const std::string gif = std::string("gif/") + kWork + ".gif";
     std::vector<uint32_t> widths;
-    ASSERT_TRUE(stepUntil([&] { return !t->hasClip() || t->hasFailed(); },
-                          [&] {
-                              if (t->isConverting() &&
-                                  (widths.empty() || widths.back() != t->boxWidth()))
-                                  widths.push_back(t->boxWidth());
-                          }));
+    ASSERT_TRUE(convertNoting(*t, widths));
     EXPECT_FALSE(t->hasFailed());
     EXPECT_EQ(widths, std::vector<uint32_t>{600});
     const uint64_t bytes = MeasureFile(gif);
@@ -196,12 +191,7 @@ TEST_F(LibraryTest, WithBestTheTileFillsTheTargetAndLeavesNoGifAside) {
     CMovieThumbnail* t = tile(0);
     const std::string gif = std::string("gif/") + kWork + ".gif";
     std::vector<uint32_t> widths;
-    ASSERT_TRUE(stepUntil([&] { return !t->hasClip() || t->hasFailed(); },
-                          [&] {
-                              if (t->isConverting() &&
-                                  (widths.empty() || widths.back() != t->boxWidth()))
-                                  widths.push_back(t->boxWidth());
-                          }));
+    ASSERT_TRUE(convertNoting(*t, widths));
     EXPECT_FALSE(t->hasFailed());
     ASSERT_GE(widths.size(), 2u);
     EXPECT_EQ(widths[0], 320u);
