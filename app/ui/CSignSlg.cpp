@@ -355,6 +355,8 @@ void CSignSlg::askOtherMegabytes() {
     ask.setInputMode(QInputDialog::IntInput);
     ask.setIntRange(1, kMostMegabytes);
     ask.setIntValue(m_megabytes);
+    ask.setOkButtonText(QCoreApplication::translate("Settings", "确定"));
+    ask.setCancelButtonText(QCoreApplication::translate("Settings", "取消"));
     ask.setStyleSheet(kAskStyle);
     if (ask.exec() != QDialog::Accepted || ask.intValue() == m_megabytes)
         return;
