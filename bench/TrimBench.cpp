@@ -57,7 +57,7 @@ int main() {
     vp::TrimJob trim;
     trim.gifPath = gifPath;
     trim.request = {1000, 31000, {}};
-    trim.fileMega = 3;
+    trim.megabytes = 3;
 
     {
         auto start = std::chrono::steady_clock::now();

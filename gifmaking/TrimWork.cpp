@@ -145,7 +145,7 @@ TrimOutcome TrimWork(const TrimJob& job, const std::function<void(const SizeRun&
     conversion.best = job.best;
     conversion.timeBar = outcome.fromClip;
     conversion.cancel = job.cancel;
-    outcome.verdict = ConvertToSize(conversion, SizeLimitBytes(job.fileMega), false, onRun);
+    outcome.verdict = ConvertToSize(conversion, SizeLimitBytes(job.megabytes), false, onRun);
     if (outcome.verdict == SizeVerdict::TooSmall)
         outcome.error = "the GIF cannot be made smaller than the target";
     else if (outcome.verdict == SizeVerdict::Shrink)

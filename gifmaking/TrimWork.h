@@ -45,7 +45,7 @@ struct TrimJob {
     std::string clipPath; // the work's clip; used when it exists and holds frames, may be empty
     TrimRequest request;
     std::string outputPath; // may be gifPath: the GIF is read whole before anything is written
-    uint32_t fileMega = 1;
+    uint32_t megabytes = 1; // the size target: the GIF stays below this many MiB, 1 to 100
     uint8_t dither = 0;
     bool best = false; // the careful GIF and its filling size loop, as for a new recording
     // Optional: raised by the caller to stop the conversion; only read, as ConvertToSize does.

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProcess>
 #include <QUrl>
 
 namespace vp {
@@ -23,9 +24,29 @@ QString toQString(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// False when no handler could be started for the folder.
-bool openFolderOf(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+// Opens the folder that holds `path` with the desktop's handler for folders, and runs `failed`
+// when xdg-open cannot be started or says it found no handler (it exits non-zero then).
+// QDesktopServices would only tell whether xdg-open started. The folder goes as one argument,
+// never through a shell. The process is left parentless: xdg-open may hand over to the file
+// manager itself, which must outlive this program.
+void openFolderOf(const QString& path, const std::function<void()>& failed) {
+    auto* opener = new QProcess;
+    QObject::connect(opener, &QProcess::finished,
+                     [opener, failed](int code, QProcess::ExitStatus status) {
+                         if ((status != QProcess::NormalExit || code != 0) && failed)
+                             failed();
+                         opener->deleteLater();
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred,
+                     [opener, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return; // a crash or a kill ends in finished too
+                         if (failed)
+                             failed();
+                         opener->deleteLater();
+                     });
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->start("xdg-open", {QFileInfo(path).absolutePath()});
 }
 
 class SystemDesktopServices final : public DesktopServices {
@@ -38,8 +59,7 @@ public:
         const QString path = toQString(absolutePath);
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
-            if (!openFolderOf(path) && failed)
-                failed();
+            openFolderOf(path, failed);
             return;
         }
         QDBusMessage call = QDBusMessage::createMethodCall(
@@ -50,8 +70,8 @@ public:
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                          [path, failed](QDBusPendingCallWatcher* finished) {
-                             if (finished->isError() && !openFolderOf(path) && failed)
-                                 failed();
+                             if (finished->isError())
+                                 openFolderOf(path, failed);
                              finished->deleteLater();
                          });
     }

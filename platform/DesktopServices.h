@@ -30,7 +30,7 @@ public:
     virtual bool openUrl(const std::string& url) = 0;
     // Shows the file selected in the file manager; where no file manager answers, opens the
     // folder that holds it with the default handler. `failed` runs (maybe later, on this thread)
-    // when neither could be started.
+    // when neither could be started or the default handler reported a failure.
     virtual void showInFolder(const std::string& absolutePath, std::function<void()> failed) = 0;
     // The save dialog: proposes `proposedPath`, offers the filters (Qt's form: "Name (*.x);;...")
     // and returns the chosen path, or the empty text when the user cancels.

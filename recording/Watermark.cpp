@@ -33,7 +33,7 @@ FrameDecorator MakeWatermark(const std::string& sign, const std::string& logoPat
         {
             QPainter painter(&image);
             TextStyle style;
-            style.face = "微软雅黑";
+            style.face = kCjkSansFace;
             style.size = 16;
             style.renderingHint = 4;
             style.shadow = true;

@@ -46,20 +46,20 @@ std::string CreateWorkingFolders() {
         struct stat info {};
         const char* problem = nullptr;
         if (::stat(folder, &info) != 0)
-            problem = "cannot be created";
+            problem = "无法创建";
         else if (!S_ISDIR(info.st_mode))
-            problem = "is not a folder";
+            problem = "不是文件夹";
         else if (::access(folder, W_OK | X_OK) != 0)
-            problem = "cannot be written into";
+            problem = "无法写入";
         if (problem != nullptr)
-            problems += std::string(problems.empty() ? "" : "; ") + "\"" + folder + "\" " + problem;
+            problems += std::string(problems.empty() ? "" : "；") + "“" + folder + "”" + problem;
     }
     if (problems.empty())
         return problems;
     const std::string& directory = StartupDirectory();
-    return "Vorplex cannot keep its work in " +
-           (directory.empty() ? std::string("its data folder") : directory) + ": " + problems +
-           ". New recordings and GIFs will not be saved.";
+    return "Vorplex 无法把作品保存在 " +
+           (directory.empty() ? std::string("数据文件夹") : directory) + "：" + problems +
+           "。新的录像和动图将不会被保存。";
 }
 
 } // namespace vp

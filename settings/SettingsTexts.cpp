@@ -14,6 +14,10 @@ std::string HotkeyTakenText(const HotkeySpec& hotkey) {
     return HotkeyText(hotkey) + " 被其他程序占用,换一个吧";
 }
 
+std::string HotkeyOwnText(const HotkeySpec& hotkey, const std::string& ownUse) {
+    return HotkeyText(hotkey) + " 已是本程序的 " + ownUse + " 快捷键,换一个吧";
+}
+
 std::string HotkeyNeedsCtrlOrAltText(const HotkeySpec& hotkey) {
     return HotkeyText(hotkey) + " 需要加上Ctrl或Alt";
 }

@@ -16,6 +16,9 @@ std::string IdleLabelText(int32_t seconds);
 std::string StartButtonLabelText(const HotkeySpec& hotkey);
 // The hotkey's text followed by " 被其他程序占用,换一个吧".
 std::string HotkeyTakenText(const HotkeySpec& hotkey);
+// The hotkey's text followed by what the program itself already does with it, e.g.
+// "SHIFT+F9 已是本程序的 录像/停止 快捷键,换一个吧": one key cannot do two things.
+std::string HotkeyOwnText(const HotkeySpec& hotkey, const std::string& ownUse);
 // The hotkey's text followed by " 需要加上Ctrl或Alt": a key that types may not stand alone.
 std::string HotkeyNeedsCtrlOrAltText(const HotkeySpec& hotkey);
 // "还没有设置快捷键" without a hotkey, the taken text when its registration was refused, else

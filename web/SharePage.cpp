@@ -26,17 +26,24 @@ constexpr const char* kViewerTemplate =
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
     "<title>动图查看</title>\n"
     "<style type=\"text/css\">\n"
-    "body { background: #272727; }\n"
+    "body { background: #272727; margin: 0; }\n"
     ".img { margin-top: 5%; }\n"
+    // A picture larger than the window is shown whole, scaled down to fit above its size line;
+    // a smaller one keeps its own size.
+    "#onlyimg { max-width: 100%; max-height: calc(100vh - 5vw - 40px); vertical-align: top; }\n"
+    "#imgsize { color: #B4B4B4; font: 12px/16px \"Noto Sans CJK SC\", sans-serif; margin-top: 6px; "
+    "}\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
     "<div class=\"img\" data-tag=\"share_1\" align=\"center\">"
-    "<img id=\"onlyimg\" src=\"[LOCAL_IMG]\" /></div>\n"
+    "<img id=\"onlyimg\" src=\"[LOCAL_IMG]\" />"
+    "<div id=\"imgsize\">[IMG_SIZE]</div></div>\n"
     "</body>\n"
     "</html>\n";
 
 constexpr const char* kPlaceholder = "[LOCAL_IMG]";
+constexpr const char* kSizePlaceholder = "[IMG_SIZE]";
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -92,11 +99,36 @@ std::string ShareSchemePath(std::string_view url) {
     return path;
 }
 
-std::string BuildViewerPage(const std::string& imageUrl) {
+std::string BuildViewerPage(const std::string& imageUrl, const std::string& sizeText) {
     std::string page = kViewerTemplate;
     size_t at = page.find(kPlaceholder);
     page.replace(at, std::char_traits<char>::length(kPlaceholder), imageUrl);
+    at = page.find(kSizePlaceholder);
+    page.replace(at, std::char_traits<char>::length(kSizePlaceholder), sizeText);
     return page;
+}
+
+bool ReadGifPictureSize(const std::string& path, int& width, int& height) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[10] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header) ||
+        std::memcmp(header, "GIF8", 4) != 0)
+        return false;
+    // The logical screen's size, little-endian, right after the six bytes of the signature.
+    width = header[6] | header[7] << 8;
+    height = header[8] | header[9] << 8;
+    return width > 0 && height > 0;
+}
+
+std::string PictureSizeText(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return {};
+    return "原尺寸 " + std::to_string(width) + " × " + std::to_string(height);
+}
+
+std::string PictureSizeTextOf(const std::string& gifFullPath) {
+    int width = 0, height = 0;
+    return ReadGifPictureSize(gifFullPath, width, height) ? PictureSizeText(width, height) : "";
 }
 
 std::string ShareGifFullPath(const std::string& gifPath) {
@@ -115,7 +147,8 @@ std::string ShareGifFullPath(const std::string& gifPath) {
 
 bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath,
                      std::string* error) {
-    const std::string page = BuildViewerPage(SharedPictureUrl(gifFullPath));
+    const std::string page =
+        BuildViewerPage(SharedPictureUrl(gifFullPath), PictureSizeTextOf(gifFullPath));
     // Only our own window reads the page, so nobody else needs to.
     const std::string failure = ReplaceFileContents(pagePath, page, ReplaceMode::Private);
     if (!failure.empty() && error)

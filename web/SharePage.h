@@ -32,15 +32,23 @@ std::string SharedPictureUrl(const std::string& gifFullPath);
 // are not valid UTF-8 survive); empty when the address is not one.
 std::string ShareSchemePath(std::string_view url);
 
-// The viewer document with the GIF at `imageUrl` (already escaped, as ShareSchemeUrl gives it).
-std::string BuildViewerPage(const std::string& imageUrl);
+// The viewer document with the GIF at `imageUrl` (already escaped, as ShareSchemeUrl gives it),
+// shown whole within the window, and `sizeText` (plain text, see PictureSizeText) under it.
+std::string BuildViewerPage(const std::string& imageUrl, const std::string& sizeText = {});
+
+// The GIF's own picture size, from its header: false when the file does not start like a GIF.
+bool ReadGifPictureSize(const std::string& path, int& width, int& height);
+// The line under the picture: "原尺寸 1246 × 699"; empty for no size.
+std::string PictureSizeText(int width, int height);
+// PictureSizeText of the GIF's header, empty when it cannot be read.
+std::string PictureSizeTextOf(const std::string& gifFullPath);
 
 // The GIF's full path: a path starting with "/" stays, any other is put below the start-up
 // directory, whatever its length and whatever characters (":" too) its name holds.
 std::string ShareGifFullPath(const std::string& gifPath);
 
-// Writes BuildViewerPage of the GIF's share address to `pagePath`: into a new file beside it,
-// then renamed over it, so the page is either the new one or, after a failure, not replaced.
+// Writes BuildViewerPage of the GIF's share address and size to `pagePath`: into a new file beside
+// it, then renamed over it, so the page is either the new one or, after a failure, not replaced.
 // False with `error` in words when it cannot be written.
 bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath,
                      std::string* error = nullptr);

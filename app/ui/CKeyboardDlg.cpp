@@ -218,6 +218,10 @@ void CKeyboardDlg::click(int index) {
         showStatus(HotkeyText(hotkey) + "  可用");
     } else if (typesAlone) {
         showStatus(HotkeyNeedsCtrlOrAltText(hotkey));
+    } else if (const std::string ownUse =
+                   m_host.ownUseOf(hotkey.ctrl, hotkey.alt, hotkey.shift, hotkey.key);
+               !ownUse.empty()) {
+        showStatus(HotkeyOwnText(hotkey, ownUse));
     } else if (hotkey.isSet()) {
         showStatus(HotkeyTakenText(hotkey));
     } else {

@@ -8,6 +8,8 @@
 #include "settings/FrameSizeChoices.h"
 #include "settings/SettingsTexts.h"
 
+#include <QCoreApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -26,7 +28,22 @@ Rect at(int left, int top, int width, int height = kHigh) {
     return Rect::fromSize(left, top, width, height);
 }
 
-ControlTemplate label(int id, const char* text, int top) {
+// A text this dialog shows that came after its first ones, through the translations.
+std::string settingsText(const char* source) {
+    return QCoreApplication::translate("Settings", source).toStdString();
+}
+
+// "其他…" while the size target is one of the three, else the target itself ("10M").
+std::string otherSizeCaption(int32_t megabytes) {
+    return megabytes > 3 ? std::to_string(megabytes) + "M" : settingsText("其他…");
+}
+
+// A language's own name stays as it is written in that language.
+std::string languageCaption(size_t index) {
+    return index == 0 ? settingsText("自动") : index == 1 ? settingsText("中文") : "English";
+}
+
+ControlTemplate label(int id, const std::string& text, int top) {
     return {id, ControlKind::Label, text, at(kLabelLeft, top, kLabelWidth)};
 }
 
@@ -37,7 +54,7 @@ ControlTemplate button(int id, const std::string& text, Rect rect) {
 // One row per setting: its label at the left, its buttons after it; the note above the two size
 // rows (file size, then frame size); confirm, cancel and apply at the bottom right.
 DialogTemplate signTemplate() {
-    DialogTemplate t{CSignSlg::kTemplateId, 588, 580, "设置", {}};
+    DialogTemplate t{CSignSlg::kTemplateId, 588, 0, "设置", {}};
     auto& c = t.controls;
     c.push_back(label(1043, "帧/秒", 16));
     for (int i = 0; i < 12; ++i) {
@@ -70,25 +87,53 @@ DialogTemplate signTemplate() {
     }
     c.push_back(label(1077, "QQ", 300));
     c.push_back(button(CSignSlg::kQqButton, "QQ表情", at(kRowLeft, 300, 96)));
-    c.push_back(button(CSignSlg::kConfirmButton, "确定", at(348, 352, 72)));
-    c.push_back(button(kIdCancel, "取消", at(424, 352, 72)));
-    c.push_back(button(CSignSlg::kApplyButton, "应用", at(500, 352, 72)));
-    // Rows added later go below all of the above, which keeps its places.
-    c.push_back(label(1100, "暂停/继续", 400));
-    c.push_back(button(CSignSlg::kPauseHotkeyButton, "", at(kRowLeft, 400, 316)));
-    c.push_back(label(1102, "倒计时(秒)", 436));
+    // Rows added later come after all of the above, which keeps its order; confirm, cancel and
+    // apply close the dialog below every row.
+    c.push_back(
+        button(CSignSlg::kOtherSizeButton, otherSizeCaption(0), at(kRowLeft + 192, 228, 72)));
+    int top = 336;
+    c.push_back(label(1100, "暂停/继续", top));
+    c.push_back(button(CSignSlg::kPauseHotkeyButton, "", at(kRowLeft, top, 316)));
+    top += 36;
+    c.push_back(label(1102, "倒计时(秒)", top));
     for (size_t i = 0; i < CSignSlg::kCountdownIds.size(); ++i) {
         c.push_back(button(CSignSlg::kCountdownIds[i], std::to_string(CSignSlg::kCountdowns[i]),
-                           at(kRowLeft + static_cast<int>(i) * kStep, 436, kKey)));
+                           at(kRowLeft + static_cast<int>(i) * kStep, top, kKey)));
     }
-    c.push_back(label(1106, "鼠标指针", 472));
-    c.push_back(button(CSignSlg::kCursorButton, "录制鼠标指针", at(kRowLeft, 472, 120)));
-    c.push_back(label(1108, "通知", 508));
-    c.push_back(button(CSignSlg::kNotifyButton, "完成时通知", at(kRowLeft, 508, 120)));
-    c.push_back(label(1110, "画质", 544));
-    c.push_back(button(CSignSlg::kBestButton, "画质优先", at(kRowLeft, 544, 120)));
+    top += 36;
+    c.push_back(label(1106, "鼠标指针", top));
+    c.push_back(button(CSignSlg::kCursorButton, "录制鼠标指针", at(kRowLeft, top, 120)));
+    top += 36;
+    c.push_back(label(1108, "通知", top));
+    c.push_back(button(CSignSlg::kNotifyButton, "完成时通知", at(kRowLeft, top, 120)));
+    top += 36;
+    c.push_back(label(1110, "画质", top));
+    c.push_back(button(CSignSlg::kBestButton, "画质优先", at(kRowLeft, top, 120)));
+    top += 36;
+    c.push_back(label(CSignSlg::kLanguageLabel, settingsText("语言"), top));
+    for (size_t i = 0; i < CSignSlg::kLanguageIds.size(); ++i) {
+        c.push_back(button(CSignSlg::kLanguageIds[i], languageCaption(i),
+                           at(kRowLeft + static_cast<int>(i) * 72, top, 64)));
+    }
+    c.push_back({CSignSlg::kLanguageNote, ControlKind::Label, settingsText("重新启动后生效"),
+                 at(kRowLeft + 3 * 72 + 8, top, 200)});
+    top += 52;
+    c.push_back(button(CSignSlg::kConfirmButton, "确定", at(348, top, 72)));
+    c.push_back(button(kIdCancel, "取消", at(424, top, 72)));
+    c.push_back(button(CSignSlg::kApplyButton, "应用", at(500, top, 72)));
+    t.height = top + kHigh + 16;
     return t;
 }
+
+// The question of 其他… in the dialog's own dark colours.
+constexpr char kAskStyle[] =
+    "QDialog { background: rgb(39, 39, 39); }"
+    "QLabel { color: white; }"
+    "QSpinBox { background: rgb(78, 78, 78); color: white; border: 1px solid rgb(96, 96, 96);"
+    " padding: 2px 4px; min-width: 80px; }"
+    "QPushButton { background: rgb(78, 78, 78); color: white; border: 1px solid rgb(96, 96, 96);"
+    " padding: 4px 16px; min-width: 48px; }"
+    "QPushButton:hover { background: rgb(96, 96, 96); }";
 
 struct Hint {
     int id;
@@ -118,6 +163,11 @@ constexpr Hint kHints[] = {
 };
 
 std::string hintOf(int id) {
+    if (id == CSignSlg::kOtherSizeButton)
+        return settingsText(
+            "1到100之间的其他大小(兆)，例如GitHub、Discord适合使用不超过10M的动图文件");
+    if (id == CSignSlg::kLanguageIds[0])
+        return settingsText("跟随桌面的语言");
     for (const Hint& hint : kHints) {
         if (hint.id == id) {
             return hint.text;
@@ -142,6 +192,12 @@ public:
             return false;
         return m_pause ? m_host.registerPauseHotkey(ctrl, alt, shift, key)
                        : m_host.registerHotkey(ctrl, alt, shift, key);
+    }
+    std::string ownUseOf(uint8_t ctrl, uint8_t alt, uint8_t shift, int32_t key) const override {
+        const RecorderSettings& live = m_host.liveSettings();
+        if (!sameCombination(m_pause ? live.hotkey : live.pauseHotkey, ctrl, alt, shift, key))
+            return {};
+        return m_pause ? "录像/停止" : "暂停/继续";
     }
     void setRecorderIdleLabel(const std::string& text) override {
         m_host.setRecorderIdleLabel(text);
@@ -191,13 +247,14 @@ void CSignSlg::onInitDialog() {
     const RecorderSettings& live = m_host.liveSettings();
     m_fps = live.fps;
     m_time = live.time;
-    m_fileMega = live.fileMega;
+    m_megabytes = TargetMegabytes(live);
     m_frameSize = FrameSizeChoiceOf(live.widthMax, live.heightMax);
     m_dither = live.dither;
     m_countdown = live.more.countdown;
     m_cursor = live.more.cursor;
     m_notify = live.more.notify;
     m_best = live.more.best;
+    m_language = live.more.language;
 
     // Every row's buttons and labels are owner-drawn over the template's controls.
     const QImage sheet = loadPngResource(CSelectButton::kSpritePng);
@@ -217,7 +274,8 @@ void CSignSlg::onInitDialog() {
             auto overlay = std::make_unique<CNanoWnd>();
             overlay->attachAsLabel(*this, row.id, "");
             overlay->bar.fillColour = kDarkBackground;
-            overlay->bar.textStyle.alignment = row.id == 1082 ? 3 : 5; // row names sit by the row
+            // Row names sit by their row; the notes read from the left.
+            overlay->bar.textStyle.alignment = row.id == 1082 || row.id == kLanguageNote ? 3 : 5;
             m_labels.push_back(std::move(overlay));
         }
     }
@@ -229,14 +287,15 @@ void CSignSlg::onInitDialog() {
 
     select(kFpsFirst + m_fps - 1, true);
     select(lengthId(m_time), true);
-    select(kSizeFirst + m_fileMega - 1, true);
+    chooseMegabytes(m_megabytes);
     select(frameSizeId(m_frameSize), true);
-    select(kQqButton, true);
     select(kDitherButton, m_dither);
     select(countdownId(m_countdown), true);
     select(kCursorButton, m_cursor);
     select(kNotifyButton, m_notify);
     select(kBestButton, m_best);
+    for (size_t i = 0; i < kLanguages.size(); ++i)
+        select(kLanguageIds[i], m_language == kLanguages[i]);
     showHotkeyInForce(m_hotkeyInForce);
     m_pauseButton->showHotkey(m_pauseInForce);
     m_host.onDesktopShortcutChanged = [this] {
@@ -274,6 +333,46 @@ int CSignSlg::countdownId(int32_t seconds) const {
     return 0;
 }
 
+int CSignSlg::sizeId(int32_t megabytes) const {
+    return megabytes <= 3 ? kSizeFirst + megabytes - 1 : kOtherSizeButton;
+}
+
+// Selects the target's button; 其他… reads the target while it is none of the three, and QQ表情
+// stays on while a QQ chat takes such a GIF.
+void CSignSlg::chooseMegabytes(int32_t megabytes) {
+    select(sizeId(m_megabytes), false);
+    m_megabytes = megabytes;
+    select(sizeId(m_megabytes), true);
+    if (CSelectButton* other = button(kOtherSizeButton))
+        other->setOverlayText(otherSizeCaption(m_megabytes));
+    select(kQqButton, m_megabytes <= 3);
+}
+
+void CSignSlg::askOtherMegabytes() {
+    QInputDialog ask(this);
+    ask.setWindowTitle(QCoreApplication::translate("Settings", "文件大小"));
+    ask.setLabelText(QCoreApplication::translate("Settings", "动图文件的大小(兆)，1到100之间："));
+    ask.setInputMode(QInputDialog::IntInput);
+    ask.setIntRange(1, kMostMegabytes);
+    ask.setIntValue(m_megabytes);
+    ask.setOkButtonText(QCoreApplication::translate("Settings", "确定"));
+    ask.setCancelButtonText(QCoreApplication::translate("Settings", "取消"));
+    ask.setStyleSheet(kAskStyle);
+    if (ask.exec() != QDialog::Accepted || ask.intValue() == m_megabytes)
+        return;
+    chooseMegabytes(ask.intValue());
+    markDirty();
+}
+
+void CSignSlg::chooseLanguage(size_t index) {
+    if (m_language == kLanguages[index])
+        return;
+    for (size_t i = 0; i < kLanguages.size(); ++i)
+        select(kLanguageIds[i], i == index);
+    m_language = kLanguages[index];
+    markDirty();
+}
+
 void CSignSlg::select(int id, bool on) {
     if (CSelectButton* found = button(id)) {
         found->setSelected(on);
@@ -302,7 +401,21 @@ void CSignSlg::onCommand(int id) {
     if (id >= kFpsFirst && id < kFpsFirst + 12) {
         choose(m_fps, id - kFpsFirst + 1, kFpsFirst + m_fps - 1, id);
     } else if (id >= kSizeFirst && id < kSizeFirst + 3) {
-        choose(m_fileMega, id - kSizeFirst + 1, kSizeFirst + m_fileMega - 1, id);
+        if (id - kSizeFirst + 1 != m_megabytes) {
+            chooseMegabytes(id - kSizeFirst + 1);
+            markDirty();
+        }
+    } else if (id == kOtherSizeButton) {
+        askOtherMegabytes();
+    } else if (id == kQqButton) {
+        // A QQ chat takes GIFs of up to 3 MB: a larger target goes back to that.
+        if (m_megabytes > 3) {
+            chooseMegabytes(3);
+            markDirty();
+        }
+    } else if (const auto language = std::find(kLanguageIds.begin(), kLanguageIds.end(), id);
+               language != kLanguageIds.end()) {
+        chooseLanguage(size_t(language - kLanguageIds.begin()));
     } else if (length != kLengthIds.end()) {
         choose(m_time, kLengths[static_cast<size_t>(length - kLengthIds.begin())], lengthId(m_time),
                id);
@@ -373,13 +486,17 @@ void CSignSlg::pickPauseHotkey() {
 void CSignSlg::apply() {
     RecorderSettings& live = m_host.liveSettings();
     live.fps = m_fps;
-    live.fileMega = m_fileMega;
+    SetTargetMegabytes(live, m_megabytes);
     if (m_frameSize >= 0) { // limits edited into the file by hand stay until a choice is made
         live.widthMax = kFrameSizeChoices[size_t(m_frameSize)].widthMax;
         live.heightMax = kFrameSizeChoices[size_t(m_frameSize)].heightMax;
     }
     live.dither = m_dither;
-    live.more = {.countdown = m_countdown, .cursor = m_cursor, .notify = m_notify, .best = m_best};
+    live.more.countdown = m_countdown;
+    live.more.cursor = m_cursor;
+    live.more.notify = m_notify;
+    live.more.best = m_best;
+    live.more.language = m_language; // read at the next start
     live.sign = controlText(kSignEdit);
     if (m_time != live.time) {
         live.time = m_time;

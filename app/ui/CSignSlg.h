@@ -1,8 +1,9 @@
 // The settings dialog (template 177): frame rate, length, GIF size target, dithering, watermark
-// and the global hotkey; below its buttons, the pause hotkey, the countdown, the pointer and the
-// notice. It edits its own copy of the choices; "应用" and "确定" write them into
-// the live settings, register the chosen hotkey and refresh the recorder's labels. Run modally by
-// the recorder panel's settings command, on its stack; user-interface thread only.
+// and the global hotkey; below them the pause hotkey, the countdown, the pointer, the notice, the
+// quality and the language, and the dialog's buttons under every row. It edits its own copy of the
+// choices; "应用" and "确定" write them into the live settings, register the chosen hotkey and
+// refresh the recorder's labels. Run modally by the recorder panel's settings command, on its
+// stack; user-interface thread only.
 #pragma once
 
 #include "app/ui/CShortcutSettingWnd.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vp {
@@ -39,7 +41,12 @@ public:
     static constexpr std::array<int32_t, 3> kCountdowns{0, 3, 5};
     static constexpr int kCursorButton = 1107;
     static constexpr int kNotifyButton = 1109;
-    static constexpr int kBestButton = 1111; // 画质优先: the careful GIF
+    static constexpr int kBestButton = 1111;      // 画质优先: the careful GIF
+    static constexpr int kOtherSizeButton = 1112; // 其他…: a size target of 1 to 100 MB
+    static constexpr int kLanguageLabel = 1113;
+    static constexpr std::array<int, 3> kLanguageIds{1114, 1115, 1116}; // 自动, 中文, English
+    static constexpr std::array<const char*, 3> kLanguages{"auto", "zh", "en"};
+    static constexpr int kLanguageNote = 1117;
     static constexpr int kConfirmButton = 1085;
     static constexpr int kApplyButton = 3;
 
@@ -51,7 +58,9 @@ public:
     // What the dialog holds now (for its owner's tests and the picker's caller).
     int32_t chosenFps() const { return m_fps; }
     int32_t chosenTime() const { return m_time; }
-    int32_t chosenFileMega() const { return m_fileMega; }
+    // The size target in megabytes, 1 to 100.
+    int32_t chosenMegabytes() const { return m_megabytes; }
+    const std::string& chosenLanguage() const { return m_language; }
     // The index in kFrameSizeChoices, -1 while the live limits are none of the choices.
     int32_t chosenFrameSize() const { return m_frameSize; }
     bool chosenDither() const { return m_dither; }
@@ -85,6 +94,11 @@ private:
     int lengthId(int32_t seconds) const;
     int frameSizeId(int32_t choice) const;
     int countdownId(int32_t seconds) const;
+    // 1M, 2M or 3M for those, else 其他…
+    int sizeId(int32_t megabytes) const;
+    void chooseMegabytes(int32_t megabytes);
+    void askOtherMegabytes();
+    void chooseLanguage(size_t index);
 
     SettingsDialogHost& m_host;
     // The hotkey the dialog puts back on cancel: the one in force at opening, or the one applied
@@ -95,7 +109,7 @@ private:
     bool m_dirty = false;
     int32_t m_fps = 0;
     int32_t m_time = 0;
-    int32_t m_fileMega = 0;
+    int32_t m_megabytes = 0;
     int32_t m_frameSize = -1;
     bool m_dither = false;
     // The pause hotkey, kept as the start/stop one is.
@@ -106,6 +120,7 @@ private:
     bool m_cursor = false;
     bool m_notify = true;
     bool m_best = false;
+    std::string m_language = "auto";
 
     std::vector<std::unique_ptr<CSelectButton>> m_buttons;
     std::vector<std::unique_ptr<CNanoWnd>> m_labels;

@@ -35,6 +35,14 @@ public:
         return true;
     }
 
+    // What the program itself already does with this combination, as its settings row names it
+    // ("录像/停止"), or "" when it is not one of the program's own hotkeys. The picker says so
+    // rather than blaming another program when such a key is refused.
+    virtual std::string ownUseOf(uint8_t /*ctrl*/, uint8_t /*alt*/, uint8_t /*shift*/,
+                                 int32_t /*key*/) const {
+        return {};
+    }
+
     // The recording toolbar's idle label, e.g. "录制动图(30)秒" (see IdleLabelText).
     virtual void setRecorderIdleLabel(const std::string& textUtf8) = 0;
     // The recorder panel's start button, e.g. "录像(CTRL+F9)" (see StartButtonLabelText).

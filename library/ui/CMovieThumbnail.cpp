@@ -210,7 +210,8 @@ void CMovieThumbnail::startOrStop() {
         plan.frameHeight = static_cast<uint32_t>(std::max(m_clip->frames[0].height, 0));
         plan.frames = static_cast<uint32_t>(m_clip->frames.size());
         plan.clipBytes = m_clip->bytes.size();
-        plan.limitBytes = SizeLimitBytes(static_cast<uint32_t>(m_library.settings().fileMega));
+        plan.limitBytes =
+            SizeLimitBytes(static_cast<uint32_t>(TargetMegabytes(m_library.settings())));
         plan.best = m_library.settings().more.best;
         m_sizeLoop = std::make_unique<SizeLoop>(plan, MakeAppPath(gifPath()));
         runPass(m_sizeLoop->first());

@@ -408,7 +408,7 @@ void CCatchScreenDlg::onCommand(int id) {
 
 QFont CCatchScreenDlg::infoBoxFont() const {
     // 9 points at the desktop's resolution, in X pixels since the box is painted in them.
-    QFont font = TextFont("宋体", 12, false);
+    QFont font = TextFont(kCjkSansFace, 12, false);
     const double ratio = m_fitted ? 1 / streamView().scale : m_ratio;
     font.setPixelSize(std::max(1, int(std::lround(9.0 * logicalDpiY() / 72.0 * ratio))));
     return font;

@@ -9,6 +9,7 @@
 #include "tests/support/WindowHarness.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,32 +127,53 @@ TEST_F(SettingsDialogTest, OpensOnTheLiveValuesCentredOnTheDesktop) {
     EXPECT_EQ(dialog->y() + dialog->height() / 2, desktop.top + desktop.height() / 2);
 }
 
-// The pause hotkey, the countdown, the pointer and the notice sit in rows below every control the
+// The pause hotkey, the countdown, the pointer and the notice sit in rows below every row the
 // dialog had before, open on the live values, and are applied and written like the rest; the
-// pause picker registers on its own id, refuses the start/stop hotkey's key, and a cancel puts the
-// opening pause hotkey back.
-TEST_F(SettingsDialogTest, TheRowsBelowTheButtonsShowAndApplyThePauseHotkeyAndTheMoreChoices) {
+// pause picker registers on its own id, refuses the start/stop hotkey's key, saying it is the
+// program's own, and a cancel puts the opening pause hotkey back. The dialog's buttons close it
+// under every row.
+TEST_F(SettingsDialogTest, TheAddedRowsShowAndApplyThePauseHotkeyAndTheMoreChoices) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     host.settingsFile = folder.filePath("Vorplex.ini").toStdString();
     host.registerPauseHotkey(0, 0, 1, kKeyF9);
     auto dialog = openSettings();
-    const std::set<int> added{1100, CSignSlg::kPauseHotkeyButton,
-                              1102, 1103,
-                              1104, 1105,
-                              1106, CSignSlg::kCursorButton,
-                              1108, CSignSlg::kNotifyButton,
-                              1110, CSignSlg::kBestButton};
-    int lowestOlder = 0;
+    const std::set<int> added{1100,
+                              CSignSlg::kPauseHotkeyButton,
+                              1102,
+                              1103,
+                              1104,
+                              1105,
+                              1106,
+                              CSignSlg::kCursorButton,
+                              1108,
+                              CSignSlg::kNotifyButton,
+                              1110,
+                              CSignSlg::kBestButton,
+                              CSignSlg::kLanguageLabel,
+                              CSignSlg::kLanguageIds[0],
+                              CSignSlg::kLanguageIds[1],
+                              CSignSlg::kLanguageIds[2],
+                              CSignSlg::kLanguageNote};
+    const std::set<int> closing{CSignSlg::kConfirmButton, kIdCancel, CSignSlg::kApplyButton};
+    int lowestOlder = 0, lowestRow = 0;
     for (const ControlTemplate& row : dialog->dialogTemplate().controls) {
-        if (added.count(row.id) == 0)
-            lowestOlder = std::max(lowestOlder, row.rect.bottom);
+        if (closing.count(row.id) != 0)
+            continue;
+        const QWidget* shown = dialog->control(row.id);
+        ASSERT_NE(shown, nullptr) << row.id;
+        if (added.count(row.id) == 0 && row.id != CSignSlg::kOtherSizeButton)
+            lowestOlder = std::max(lowestOlder, shown->geometry().bottom());
+        lowestRow = std::max(lowestRow, shown->geometry().bottom());
     }
-    EXPECT_EQ(lowestOlder, 376); // the confirm, cancel and apply buttons, where they always were
+    EXPECT_EQ(lowestOlder, 323); // the QQ row, the last of the dialog's first rows
     for (int id : added) {
+        EXPECT_GT(dialog->control(id)->y(), lowestOlder) << id;
+        EXPECT_LE(dialog->control(id)->geometry().bottom(), dialog->height()) << id;
+    }
+    for (int id : closing) {
         const QWidget* shown = dialog->control(id);
-        ASSERT_NE(shown, nullptr) << id;
-        EXPECT_GT(shown->y(), lowestOlder) << id;
+        EXPECT_GT(shown->y(), lowestRow) << id;
         EXPECT_LE(shown->geometry().bottom(), dialog->height()) << id;
     }
     EXPECT_EQ(dialog->button(CSignSlg::kPauseHotkeyButton)->bar.text(), "SHIFT+F9");
@@ -168,8 +190,16 @@ TEST_F(SettingsDialogTest, TheRowsBelowTheButtonsShowAndApplyThePauseHotkeyAndTh
     EXPECT_TRUE(dialog->button(1105)->selected());
     EXPECT_FALSE(dialog->button(1103)->selected());
     EXPECT_TRUE(dialog->button(CSignSlg::kApplyButton)->selected());
-    // F9 alone is the start/stop hotkey: refused, nothing accepted.
-    pick(*dialog, {"Shift"}, CKeyboardDlg::kConfirmIndex, CSignSlg::kPauseHotkeyButton);
+    // F9 alone is the start/stop hotkey: refused as the program's own, nothing accepted.
+    std::string refusal;
+    PickerDriver ownKey([&](CKeyboardDlg& picker) {
+        clickKey(picker, "Shift");
+        refusal = picker.statusLabel().bar.text();
+        clickKey(picker, CKeyboardDlg::kConfirmIndex);
+    });
+    click(dialog->button(CSignSlg::kPauseHotkeyButton));
+    ASSERT_TRUE(ownKey.ran);
+    EXPECT_EQ(refusal, "F9 已是本程序的 录像/停止 快捷键,换一个吧");
     EXPECT_FALSE(dialog->pauseHotkeyChanged());
     pick(*dialog, {"Ctrl", "P"}, CKeyboardDlg::kConfirmIndex, CSignSlg::kPauseHotkeyButton);
     EXPECT_TRUE(dialog->pauseHotkeyChanged());
@@ -199,7 +229,15 @@ TEST_F(SettingsDialogTest, TheRowsBelowTheButtonsShowAndApplyThePauseHotkeyAndTh
     // The start/stop picker refuses the pause hotkey's key in the same way.
     dialog = openSettings();
     EXPECT_EQ(dialog->button(1105)->selected(), true);
-    pick(*dialog, {"Ctrl", "Shift", "P"}, CKeyboardDlg::kConfirmIndex);
+    PickerDriver pauseKey([&](CKeyboardDlg& picker) {
+        for (const char* key : {"Ctrl", "Shift", "P"})
+            clickKey(picker, key);
+        refusal = picker.statusLabel().bar.text();
+        clickKey(picker, CKeyboardDlg::kConfirmIndex);
+    });
+    click(dialog->button(CSignSlg::kHotkeyButton));
+    ASSERT_TRUE(pauseKey.ran);
+    EXPECT_EQ(refusal, "CTRL+SHIFT+P 已是本程序的 暂停/继续 快捷键,换一个吧");
     EXPECT_FALSE(dialog->hotkeyChanged());
 }
 
@@ -295,6 +333,128 @@ TEST_F(SettingsDialogTest, ApplyAndConfirmWriteTheSettingsFileAtOnce) {
     click(dialog->button(kIdCancel));
     ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
     EXPECT_EQ(onDisk.fps, 12);
+}
+
+// Answers the next "其他…" question with `megabytes`, or cancels it (0).
+class SizeQuestionDriver {
+public:
+    explicit SizeQuestionDriver(int megabytes) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, megabytes] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* ask = qobject_cast<QInputDialog*>(widget);
+                if (ask == nullptr || !ask->isVisible())
+                    continue;
+                m_timer.stop();
+                asked = true;
+                low = ask->intMinimum();
+                high = ask->intMaximum();
+                opening = ask->intValue();
+                if (megabytes == 0) {
+                    ask->reject();
+                } else {
+                    ask->setIntValue(megabytes);
+                    ask->accept();
+                }
+                return;
+            }
+        });
+        m_timer.start(0);
+    }
+    bool asked = false;
+    int low = 0, high = 0, opening = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// "其他…" asks for a whole number of megabytes from 1 to 100; a target beyond the three is shown on
+// that button, written as "mega" with "fileMega" at the nearest of its own for an older reader,
+// and read back when the dialog opens again. QQ表情 is on while a QQ chat takes the GIF and goes
+// back to 3M when clicked.
+TEST_F(SettingsDialogTest, OtherSizeTakesUpToAHundredMegabytesAndQqGoesBackToThree) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    host.settingsFile = folder.filePath("Vorplex.ini").toStdString();
+    auto dialog = openSettings();
+    CSelectButton* other = dialog->button(CSignSlg::kOtherSizeButton);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->bar.text(), "其他…");
+    EXPECT_FALSE(other->selected());
+    EXPECT_TRUE(dialog->button(CSignSlg::kQqButton)->selected());
+
+    SizeQuestionDriver cancelled(0);
+    click(other);
+    ASSERT_TRUE(cancelled.asked);
+    EXPECT_EQ(cancelled.low, 1);
+    EXPECT_EQ(cancelled.high, 100);
+    EXPECT_EQ(cancelled.opening, 1);
+    EXPECT_FALSE(dialog->dirty());
+
+    SizeQuestionDriver ten(10);
+    click(other);
+    ASSERT_TRUE(ten.asked);
+    EXPECT_EQ(dialog->chosenMegabytes(), 10);
+    EXPECT_EQ(other->bar.text(), "10M");
+    EXPECT_TRUE(other->selected());
+    EXPECT_FALSE(dialog->button(1091)->selected());
+    EXPECT_FALSE(dialog->button(CSignSlg::kQqButton)->selected());
+    EXPECT_TRUE(dialog->dirty());
+    click(dialog->button(CSignSlg::kConfirmButton));
+    EXPECT_EQ(TargetMegabytes(host.settings), 10);
+    const std::string text = SettingsFileText(host.settings);
+    EXPECT_NE(text.find("fileMega=3\n"), std::string::npos);
+    EXPECT_NE(text.find("mega=10\n"), std::string::npos);
+    RecorderSettings onDisk = ZeroedSettings();
+    ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
+    EXPECT_EQ(TargetMegabytes(onDisk), 10);
+
+    host.settings = onDisk;
+    dialog = openSettings();
+    EXPECT_EQ(dialog->chosenMegabytes(), 10);
+    EXPECT_TRUE(dialog->button(CSignSlg::kOtherSizeButton)->selected());
+    EXPECT_EQ(dialog->button(CSignSlg::kOtherSizeButton)->bar.text(), "10M");
+    click(dialog->button(CSignSlg::kQqButton));
+    EXPECT_EQ(dialog->chosenMegabytes(), 3);
+    EXPECT_TRUE(dialog->button(1093)->selected());
+    EXPECT_TRUE(dialog->button(CSignSlg::kQqButton)->selected());
+    EXPECT_EQ(dialog->button(CSignSlg::kOtherSizeButton)->bar.text(), "其他…");
+    // An answer of 2 is the 2M button's choice.
+    SizeQuestionDriver two(2);
+    click(dialog->button(CSignSlg::kOtherSizeButton));
+    EXPECT_TRUE(dialog->button(1092)->selected());
+    EXPECT_FALSE(dialog->button(CSignSlg::kOtherSizeButton)->selected());
+    click(dialog->button(CSignSlg::kApplyButton));
+    ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
+    EXPECT_EQ(onDisk.fileMega, 2);
+    EXPECT_EQ(onDisk.more.mega, 0);
+}
+
+// The language row opens on the stored choice, says when a change takes effect, and applying
+// writes it while leaving the size target beyond the three alone.
+TEST_F(SettingsDialogTest, TheLanguageRowWritesTheChoiceForTheNextStart) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    host.settingsFile = folder.filePath("Vorplex.ini").toStdString();
+    SetTargetMegabytes(host.settings, 25);
+    auto dialog = openSettings();
+    EXPECT_TRUE(dialog->button(CSignSlg::kLanguageIds[0])->selected()); // 自动
+    EXPECT_EQ(dialog->button(CSignSlg::kLanguageIds[2])->bar.text(), "English");
+    EXPECT_EQ(dialog->controlText(CSignSlg::kLanguageNote), "重新启动后生效");
+    click(dialog->button(CSignSlg::kLanguageIds[0]));
+    EXPECT_FALSE(dialog->dirty());
+    click(dialog->button(CSignSlg::kLanguageIds[2]));
+    EXPECT_TRUE(dialog->dirty());
+    EXPECT_FALSE(dialog->button(CSignSlg::kLanguageIds[0])->selected());
+    click(dialog->button(CSignSlg::kApplyButton));
+    RecorderSettings onDisk = ZeroedSettings();
+    ASSERT_TRUE(LoadSettings(host.settingsFile, onDisk));
+    EXPECT_EQ(onDisk.more.language, "en");
+    EXPECT_EQ(TargetMegabytes(onDisk), 25);
+
+    host.settings.more.language = "zh";
+    dialog = openSettings();
+    EXPECT_TRUE(dialog->button(CSignSlg::kLanguageIds[1])->selected());
+    EXPECT_FALSE(dialog->button(CSignSlg::kLanguageIds[2])->selected());
 }
 
 // The frame-size row is shown under the file-size row, opens on the live limits, and writes the

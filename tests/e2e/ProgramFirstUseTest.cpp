@@ -177,8 +177,9 @@ TEST_F(ProgramFirstUseTest, OurDialogsOpenAboveThePanelAndThePickerWantsCtrlOrAl
         ASSERT_TRUE(click(picker->rect, 480, 284)); // 确定
         ASSERT_TRUE(WaitFor([&] { return (settings = shownWindow("设置")).has_value(); }));
         std::filesystem::remove(data() / "Vorplex.ini");
-        // 确定, where it always was: rows added since lie below the dialog's buttons.
-        ASSERT_TRUE(click(settings->rect, settings->rect.width() - 204, 364));
+        // 确定, at the bottom under every row.
+        ASSERT_TRUE(
+            click(settings->rect, settings->rect.width() - 204, settings->rect.height() - 28));
         ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(data() / "Vorplex.ini"); }));
     };
     const std::pair<int, int> keyS{140, 158}, keyCtrl{40, 238};

@@ -198,23 +198,32 @@ TEST(TrimWork, TheSizeTargetHolds) {
     convertClip("noise.clip", "noise.gif", 3);
     ASSERT_GT(MeasureFile("noise.gif"), SizeLimitBytes(1)); // the trim has to shrink it
 
-    TrimJob job;
-    job.gifPath = "noise.gif";
-    job.request = {125, 1875, {}};
-    job.outputPath = "small.gif";
-    job.fileMega = 1;
-    int runs = 0;
-    TrimOutcome outcome = TrimWork(job, [&](const SizeRun&) { ++runs; });
-    ASSERT_TRUE(outcome.ok()) << outcome.error;
-    EXPECT_EQ(outcome.verdict, SizeVerdict::Finished);
-    EXPECT_GT(runs, 1);
-    const uint64_t bytes = MeasureFile("small.gif");
-    EXPECT_GT(bytes, 0u);
-    EXPECT_LT(bytes, SizeLimitBytes(1));
-    GifAnimation animation;
-    ASSERT_TRUE(LoadGif("small.gif", 0, 0, 0, 0, animation));
-    EXPECT_EQ(animation.frameCount, 14);
-    EXPECT_LT(animation.width, 320);
+    // A target of 10 MB, beyond the three the settings once had, keeps the picture whole at once.
+    for (uint32_t megabytes : {1u, 10u}) {
+        SCOPED_TRACE(megabytes);
+        TrimJob job;
+        job.gifPath = "noise.gif";
+        job.request = {125, 1875, {}};
+        job.outputPath = "small.gif";
+        job.megabytes = megabytes;
+        int runs = 0;
+        TrimOutcome outcome = TrimWork(job, [&](const SizeRun&) { ++runs; });
+        ASSERT_TRUE(outcome.ok()) << outcome.error;
+        EXPECT_EQ(outcome.verdict, SizeVerdict::Finished);
+        const uint64_t bytes = MeasureFile("small.gif");
+        EXPECT_GT(bytes, 0u);
+        EXPECT_LT(bytes, SizeLimitBytes(megabytes));
+        GifAnimation animation;
+        ASSERT_TRUE(LoadGif("small.gif", 0, 0, 0, 0, animation));
+        EXPECT_EQ(animation.frameCount, 14);
+        if (megabytes == 1) {
+            EXPECT_GT(runs, 1);
+            EXPECT_LT(animation.width, 320);
+        } else {
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(animation.width, 320);
+        }
+    }
 }
 
 // While the clip exists its frames are used: the GIF is not even read, and the frames get a new

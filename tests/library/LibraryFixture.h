@@ -150,6 +150,15 @@ protected:
         }
         return true;
     }
+    // Steps the tile's conversion to its end (clip gone or failed), noting each new box width.
+    bool convertNoting(CMovieThumbnail& tile, std::vector<uint32_t>& widths) {
+        return stepUntil([&] { return !tile.hasClip() || tile.hasFailed(); },
+                         [&] {
+                             if (tile.isConverting() &&
+                                 (widths.empty() || widths.back() != tile.boxWidth()))
+                                 widths.push_back(tile.boxWidth());
+                         });
+    }
 
     static bool clipWritten(const std::string& name, const std::vector<Frame>& frames,
                             int32_t width, int32_t height, int32_t delayMs = 125) {

@@ -164,6 +164,24 @@ TEST_F(LibraryTest, ATooBigClipRunsAgainWithASmallerBoxAndLosesItsClipOnlyBelowT
             << caption;
 }
 
+// A size target beyond the three of fileMega (其他…, 10 MB): a clip whose GIF is above 3 MB at
+// its own size keeps that size in one run.
+TEST_F(LibraryTest, TheConversionAimsBelowTheTargetBeyondTheThree) {
+    SetTargetMegabytes(settings, 10);
+    ASSERT_TRUE(clipWritten(kWork, testing::noiseFrames(12, 600, 600), 600, 600));
+    open();
+    CMovieThumbnail* t = tile(0);
+    const std::string gif = std::string("gif/") + kWork + ".gif";
+    std::vector<uint32_t> widths;
+    ASSERT_TRUE(convertNoting(*t, widths));
+    EXPECT_FALSE(t->hasFailed());
+    EXPECT_EQ(widths, std::vector<uint32_t>{600});
+    const uint64_t bytes = MeasureFile(gif);
+    EXPECT_GT(bytes, SizeLimitBytes(3));
+    EXPECT_LT(bytes, SizeLimitBytes(10));
+    EXPECT_EQ(testing::readGif(gif).width, 600);
+}
+
 // With 画质优先 the tile runs the filling loop (frames this small start at their own size, larger
 // ones with a probe), ending below the target and close to it, with no GIF kept aside left behind.
 TEST_F(LibraryTest, WithBestTheTileFillsTheTargetAndLeavesNoGifAside) {
@@ -173,12 +191,7 @@ TEST_F(LibraryTest, WithBestTheTileFillsTheTargetAndLeavesNoGifAside) {
     CMovieThumbnail* t = tile(0);
     const std::string gif = std::string("gif/") + kWork + ".gif";
     std::vector<uint32_t> widths;
-    ASSERT_TRUE(stepUntil([&] { return !t->hasClip() || t->hasFailed(); },
-                          [&] {
-                              if (t->isConverting() &&
-                                  (widths.empty() || widths.back() != t->boxWidth()))
-                                  widths.push_back(t->boxWidth());
-                          }));
+    ASSERT_TRUE(convertNoting(*t, widths));
     EXPECT_FALSE(t->hasFailed());
     ASSERT_GE(widths.size(), 2u);
     EXPECT_EQ(widths[0], 320u);

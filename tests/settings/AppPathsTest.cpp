@@ -47,8 +47,8 @@ TEST(CreateWorkingFolders, SaysWhichFolderCannotBeUsed) {
     ASSERT_TRUE(InitStartupDirectory());
     WriteFile("gif", "a file where the works belong");
     const std::string problem = CreateWorkingFolders();
-    EXPECT_EQ(problem, "Vorplex cannot keep its work in " + StartupDirectory() +
-                           ": \"gif\" is not a folder. New recordings and GIFs will not be saved.");
+    EXPECT_EQ(problem, "Vorplex 无法把作品保存在 " + StartupDirectory() +
+                           "：“gif”不是文件夹。新的录像和动图将不会被保存。");
     EXPECT_TRUE(std::filesystem::is_directory("movies"));
 }
 

@@ -95,7 +95,7 @@ TEST(TextRenderer, ShadowIsABlackCopyOnePixelRightAndDown) {
 }
 
 TEST(TextRenderer, ChineseFacesFallBackToAnInstalledCjkFont) {
-    for (const char* face : {"微软雅黑", "宋体"}) {
+    for (const char* face : {"微软雅黑", "宋体", kCjkSansFace}) {
         QFont font = TextFont(face, 16, false);
         QFontMetrics metrics(font);
         EXPECT_TRUE(metrics.inFont(QChar(0x5F55)))
@@ -107,6 +107,16 @@ TEST(TextRenderer, ChineseFacesFallBackToAnInstalledCjkFont) {
     EXPECT_GT(measured.width(), 20); // two full-width glyphs
     QRect ink = inkBounds(render(style(4), "录制"), bright);
     EXPECT_GT(ink.width(), 30);
+}
+
+// The watermark (bold) and the picker's info box (regular) are drawn in the CJK sans.
+TEST(TextRenderer, TheSansFacesComeOutInTheCjkSansBoldOrNot) {
+    for (const char* face : {"微软雅黑", kCjkSansFace}) {
+        for (bool bold : {false, true}) {
+            const QFont font = TextFont(face, 16, bold);
+            EXPECT_EQ(QFontInfo(font).family().toStdString(), kCjkSansFace) << face << bold;
+        }
+    }
 }
 
 TEST(TextRenderer, EmptyTextDrawsNothing) {

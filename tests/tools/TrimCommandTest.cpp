@@ -77,7 +77,9 @@ TEST(TrimCommand, RefusesBadInputWithStatusOneAndAReason) {
         {"--drop 300 work.gif out.gif", "--drop takes A-B"},
         {"--drop 3-x work.gif out.gif", "--drop takes A-B"},
         {"--drop 500-300 work.gif out.gif", "the dropped stretch 500-300 ms is empty"},
-        {"--mega 4 work.gif out.gif", "--mega takes 1, 2 or 3"},
+        {"--mega 0 work.gif out.gif", "--mega takes a whole number of MB from 1 to 100"},
+        {"--mega 101 work.gif out.gif", "--mega takes a whole number of MB from 1 to 100"},
+        {"--mega 2.5 work.gif out.gif", "--mega takes a whole number of MB from 1 to 100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -62,6 +62,9 @@ QRectF outlineBounds(const QString& text, const QFont& font) {
 QFont TextFont(const std::string& face, int size, bool bold) {
     addFaceSubstitutions();
     QFont font(toQString(face));
+    // Where no face of the name is installed, the desktop's own fallback is then a sans one too.
+    if (face == kCjkSansFace || face == "微软雅黑")
+        font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(size, 1));
     font.setBold(bold);
     return font;

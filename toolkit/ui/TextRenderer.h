@@ -15,6 +15,10 @@ class QPainter;
 
 namespace vp {
 
+// The CJK sans the program installs with it (fonts-noto-cjk), for texts that must never come
+// out in a serif face: the frames' watermark, the region picker's info box.
+inline constexpr char kCjkSansFace[] = "Noto Sans CJK SC";
+
 struct TextStyle {
     std::string face = "微软雅黑"; // family name; CJK faces fall back to an installed CJK font
     int size = 12;                 // em size in pixels

@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kBadInput = 1;
 
+// The largest size target the program's settings offer.
+constexpr int64_t kMostMegabytes = 100;
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "vorplex-gif: %s\n", message.c_str());
     return kBadInput;
@@ -64,9 +67,10 @@ int TrimCommand(const std::vector<std::string>& args, int (*usage)(const char* p
             job.request.drops.push_back(span);
         } else if (arg == "--mega" && hasValue) {
             const std::string& text = args[++i];
-            if (text != "1" && text != "2" && text != "3")
-                return fail("--mega takes 1, 2 or 3, not '" + text + "'");
-            job.fileMega = static_cast<uint32_t>(text[0] - '0');
+            int64_t megabytes = 0;
+            if (!parseMs(text, megabytes) || megabytes < 1 || megabytes > kMostMegabytes)
+                return fail("--mega takes a whole number of MB from 1 to 100, not '" + text + "'");
+            job.megabytes = static_cast<uint32_t>(megabytes);
         } else if (arg == "--clip" && hasValue) {
             job.clipPath = args[++i];
         } else if (arg == "--dither") {

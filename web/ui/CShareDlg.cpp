@@ -9,8 +9,12 @@
 #include "toolkit/ui/TextRenderer.h"
 #include "web/SharePage.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace vp {
 
@@ -19,7 +23,7 @@ namespace {
 constexpr int kBandHeight = 30;
 constexpr int kW = CShareDlg::kWidth;
 constexpr int kH = CShareDlg::kHeight;
-constexpr int kBottomRow = kH - 35;
+constexpr int kBottomRow = kH - 35; // where the template puts the buttons; moved with the size
 constexpr const char* kNewWindowText = "新窗口";
 
 DialogTemplate shareTemplate() {
@@ -66,18 +70,48 @@ void CShareDlg::onInitDialog() {
     m_copy.attachAsButton(*this, kCopyButton, "");
     m_copy.bar.tooltip = "设置当前动图为QQ聊天表情，在QQ聊天中可以直接粘贴使用";
 
-    // The tab strip fills the client area from below the top band to above the button row.
     m_tabs = new CTabDlg(this);
     m_tabs->create();
-    m_tabs->setGeometry(1, kBandHeight + 1, kW - 2, kH - kBandHeight - 40 - 2);
     m_tabs->show();
+    layoutControls();
+}
+
+// The buttons keep to the right and bottom edges; the tab strip fills the client area from below
+// the top band to above the button row.
+void CShareDlg::layoutControls() {
+    const int w = width(), h = height(), bottomRow = h - 35;
+    const auto place = [this](int id, CNanoWnd& overlay, const Rect& rect) {
+        if (QWidget* shown = control(id))
+            shown->setGeometry(rect.left, rect.top, rect.width(), rect.height());
+        overlay.moveOverlay(rect.left, rect.top, rect.width(), rect.height());
+    };
+    place(kCloseButton, m_close, Rect::fromSize(w - 22, 2, 20, 20));
+    place(kIdCancel, m_cancel, Rect::fromSize(w - 165, bottomRow, 160, 30));
+    place(kCopyButton, m_copy, Rect::fromSize(w - (kW - 414), bottomRow, 120, 30));
+    m_tabs->setGeometry(1, kBandHeight + 1, w - 2, h - kBandHeight - 40 - 2);
+}
+
+void CShareDlg::fitToPicture(const std::string& gifFullPath) {
+    int pictureWidth = 0, pictureHeight = 0;
+    if (!ReadGifPictureSize(gifFullPath, pictureWidth, pictureHeight))
+        pictureWidth = pictureHeight = 0;
+    // What the view needs around the picture: the page's top margin (5 % of its width) and the
+    // size line below it; the window adds its band, its button row and the tab strip's edges.
+    const int viewWidth = pictureWidth + 2;
+    const int viewHeight = pictureHeight + (viewWidth * 5 + 99) / 100 + 40;
+    const int chromeWidth = 2, chromeHeight = kBandHeight + 40 + 2;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, kW, kH);
+    const int w = std::clamp(viewWidth + chromeWidth, kW, std::max(kW, available.width()));
+    const int h = std::clamp(viewHeight + chromeHeight, kH, std::max(kH, available.height()));
+    resize(w, h);
+    layoutControls();
+    move(available.x() + (available.width() - w) / 2, available.y() + (available.height() - h) / 2);
 }
 
 void CShareDlg::ShareGif(const std::string& gifPath) {
     create();
-    Rect desktop = desktopRect();
-    move(desktop.left + (desktop.width() - width()) / 2,
-         desktop.top + (desktop.height() - height()) / 2);
+    fitToPicture(ShareGifFullPath(gifPath));
     ShowGif(gifPath);
     show();
     raise();

@@ -21,6 +21,7 @@ public:
     static constexpr int kTemplateId = 155;
     static constexpr int kCloseButton = 1006;
     static constexpr int kCopyButton = 1009;
+    // The window's least size; a larger GIF makes it as large as the screen allows.
     static constexpr int kWidth = 700;
     static constexpr int kHeight = 540;
     static constexpr const char* kSharePageName = "share";
@@ -33,7 +34,8 @@ public:
     explicit CShareDlg(const std::string& displayName, QWidget* parent = nullptr);
     ~CShareDlg() override;
 
-    // Centres the dialog, shows the GIF, brings the dialog to the top and shows it.
+    // Sizes the dialog for the GIF (see fitToPicture), centres it, shows the GIF, brings the
+    // dialog to the top and shows it.
     void ShareGif(const std::string& gifPath) override;
     // Writes the viewer page for the GIF and opens it on the "share" page (made on first use);
     // once that page is up, a further GIF only changes the picture in it.
@@ -58,6 +60,10 @@ protected:
 
 private:
     HTML_PAGE* addPage(const std::string& name);
+    // The least size, or larger for a GIF whose picture would not fit, up to the screen's
+    // available area; the page scales down what still does not fit.
+    void fitToPicture(const std::string& gifFullPath);
+    void layoutControls();
     void copyAsEmoticon();
     // "已复制" (or "复制失败") on the copy button for a moment.
     void showCopyResult(bool copied);

@@ -23,11 +23,15 @@ constexpr const char* kFindPictureScript =
 // Puts the picture at the (escaped, quote-free) address into "onlyimg": true when it was the
 // page's image. The old picture goes at once, so the window never shows the previous GIF while the
 // new one loads.
-std::string swapPictureScript(const std::string& url) {
+// The size line follows the picture; its text (PictureSizeText) holds no quote or backslash.
+std::string swapPictureScript(const std::string& url, const std::string& sizeText) {
     return "(function(){var i=document.getElementById('onlyimg');"
            "if(!i||i.tagName!=='IMG')return false;"
            "i.removeAttribute('src');i.src='" +
-           url + "';return true;})()";
+           url +
+           "';var s=document.getElementById('imgsize');"
+           "if(s)s.textContent='" +
+           sizeText + "';return true;})()";
 }
 
 } // namespace
@@ -36,6 +40,10 @@ CShareHtmlCtrl::CShareHtmlCtrl(QWidget* parent) : CHtmlCtrl(parent) {
     navigationFilter = [this](const std::string& url, bool mainFrame) {
         return followNavigation(url, mainFrame);
     };
+}
+
+CShareHtmlCtrl::~CShareHtmlCtrl() {
+    *m_alive = false;
 }
 
 void CShareHtmlCtrl::ShowViewer(const std::string& pagePath, const std::string& gifPath) {
@@ -64,9 +72,9 @@ void CShareHtmlCtrl::swapPicture() {
     m_imageKnown = false;
     QPointer<CShareHtmlCtrl> self(this);
     const uint64_t swapScript = scriptsRun() + 1; // the count once this script is given
-    runScript(swapPictureScript(SharedPictureUrl(m_gifPath)),
-              [self, swapScript](const QVariant& result) {
-                  if (!self)
+    runScript(swapPictureScript(SharedPictureUrl(m_gifPath), PictureSizeTextOf(m_gifPath)),
+              [self, alive = m_alive, swapScript](const QVariant& result) {
+                  if (!self || !*alive)
                       return;
                   if (result.typeId() == QMetaType::Bool && result.toBool()) {
                       // Known from here on, unless a script came after this one.
@@ -125,8 +133,8 @@ void CShareHtmlCtrl::copyPicture(std::function<void(bool copied)> done) {
         return;
     }
     QPointer<CShareHtmlCtrl> self(this);
-    runScript(kFindPictureScript, [self, done](const QVariant& result) {
-        if (self)
+    runScript(kFindPictureScript, [self, alive = m_alive, done](const QVariant& result) {
+        if (self && *alive)
             self->finishCopy(result.typeId() == QMetaType::Bool && result.toBool(), done);
     });
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vp {
@@ -22,6 +23,7 @@ public:
     static constexpr int kCopyCommand = 32784;
 
     explicit CShareHtmlCtrl(QWidget* parent = nullptr);
+    ~CShareHtmlCtrl() override;
 
     // Opens the viewer page written to `pagePath` (absolute) for the GIF at `gifPath` (absolute);
     // only these two files are served to the page. An empty `pagePath` shows an empty page.
@@ -48,6 +50,9 @@ private:
     void swapPicture();
     void finishCopy(bool isImage, const std::function<void(bool copied)>& done);
 
+    // False from the start of the destructor: the page, deleted after this class's members, ends
+    // the scripts still running with empty results, and their callbacks must then do nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::string m_viewerUrl;
     std::string m_pagePath;
     std::string m_gifPath;

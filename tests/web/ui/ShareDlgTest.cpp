@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
@@ -362,6 +364,87 @@ TEST_F(ShareDlgTest, CopyWithoutAnImageOnlyimgLeavesTheClipboardAlone) {
     std::optional<QByteArray> text = ReadClipboard("UTF8_STRING");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->toStdString(), "before");
+}
+
+// Where the picture "onlyimg" and the size line under it lie in the view, once the picture at
+// `url` has loaded.
+struct PictureLayout {
+    int naturalWidth = 0, shownWidth = 0, shownHeight = 0;
+    bool insideView = false; // picture and size line within the view, which needs no scroll bar
+    std::string sizeText;
+};
+
+std::optional<PictureLayout> layoutOf(CHtmlCtrl& browser, const std::string& url) {
+    const std::string script =
+        "(function(){var i=document.getElementById('onlyimg'),s=document.getElementById('imgsize');"
+        "if(!i||!s||i.src!=='" +
+        url +
+        "'||!i.complete||!i.naturalWidth)return '';"
+        "var d=document.documentElement,w=window.innerWidth,h=window.innerHeight;"
+        "var inside=function(r){return r.left>=0&&r.top>=0&&r.right<=w&&r.bottom<=h;};"
+        "var r=i.getBoundingClientRect();"
+        "return [i.naturalWidth,Math.round(r.width),Math.round(r.height),"
+        "inside(r)&&inside(s.getBoundingClientRect())&&d.scrollWidth<=w&&d.scrollHeight<=h?1:0,"
+        "s.textContent].join('|');})()";
+    std::optional<PictureLayout> layout;
+    WaitFor([&] {
+        std::optional<QVariant> value = Evaluate(browser, script);
+        if (!value || value->toString().isEmpty())
+            return false;
+        const QStringList parts = value->toString().split('|');
+        if (parts.size() != 5)
+            return false;
+        layout = PictureLayout{parts[0].toInt(), parts[1].toInt(), parts[2].toInt(),
+                               parts[3] == "1", parts[4].toStdString()};
+        return true;
+    });
+    return layout;
+}
+
+// A GIF larger than the window makes it as large as the screen allows and is shown whole,
+// scaled down with its proportions kept, its own size written under it; a small one keeps its own
+// size in the window of the least size. The copy is still the file's own bytes.
+TEST_F(ShareDlgTest, ALargeGifIsShownWholeScaledDownWithItsSizeUnderIt) {
+    ASSERT_TRUE(WriteTestGif("gif/large.gif", 1920, 1080, 2));
+    dialog.ShareGif("gif/a.gif");
+    std::optional<PictureLayout> small =
+        layoutOf(shareBrowser(), SharedPictureUrl(dir.file("gif/a.gif")));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(dialog.width(), CShareDlg::kWidth);
+    EXPECT_EQ(dialog.height(), CShareDlg::kHeight);
+    EXPECT_EQ(small->shownWidth, 40); // never scaled up
+    EXPECT_TRUE(small->insideView);
+    EXPECT_EQ(small->sizeText, "原尺寸 40 × 30");
+
+    // Shown in the page already up: the picture and its size line change together.
+    dialog.ShareGif("gif/large.gif");
+    std::optional<PictureLayout> large =
+        layoutOf(shareBrowser(), SharedPictureUrl(dir.file("gif/large.gif")));
+    ASSERT_TRUE(large);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GT(dialog.width(), CShareDlg::kWidth);
+    EXPECT_LE(dialog.width(), available.width());
+    EXPECT_LE(dialog.height(), available.height());
+    EXPECT_TRUE(available.contains(dialog.frameGeometry()) ||
+                available.contains(dialog.geometry()));
+    EXPECT_EQ(large->naturalWidth, 1920);
+    EXPECT_TRUE(large->insideView);
+    EXPECT_LT(large->shownWidth, 1920);
+    EXPECT_GT(large->shownWidth, available.width() / 2); // as large as the window allows
+    EXPECT_NEAR(large->shownWidth * 1080.0 / 1920.0, large->shownHeight, 2.0);
+    EXPECT_EQ(large->sizeText, "原尺寸 1920 × 1080");
+    // The buttons followed the window's edges.
+    EXPECT_EQ(dialog.control(2)->geometry().right() + 1, dialog.width() - 5);
+    EXPECT_EQ(dialog.control(2)->y(), dialog.height() - 35);
+    ASSERT_EQ(copy(), std::optional<bool>(true));
+    std::optional<QByteArray> bytes = ReadClipboard("image/gif");
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(bytes->toStdString() == ReadFile("gif/large.gif"));
+
+    // The next small GIF brings the window back to its least size.
+    dialog.ShareGif("gif/a.gif");
+    EXPECT_EQ(dialog.width(), CShareDlg::kWidth);
+    EXPECT_EQ(dialog.height(), CShareDlg::kHeight);
 }
 
 TEST_F(ShareDlgTest, CloseButtonsHideTheDialogAndEnterDoesNothing) {
