@@ -33,7 +33,13 @@ int main(int argc, char** argv) {
     using namespace vp;
     // Answered before anything else, so they need no display, no data folder and leave a running
     // instance alone.
-    const StartAction action = ParseStartAction(argc, argv);
+    std::string unknownArgument;
+    const StartAction action = ParseStartAction(argc, argv, &unknownArgument);
+    if (action == StartAction::Usage) {
+        // A mistyped key binding must not look like a start that worked.
+        std::fputs(UsageErrorText(unknownArgument).c_str(), stderr);
+        return kUsageExitCode;
+    }
     if (action == StartAction::Version) {
         std::printf("vorplex %s\n", VP_VERSION);
         return 0;
