@@ -85,6 +85,8 @@ private:
     // Cancels the running pass and waits for its threads.
     void stopPass();
     void tellIdleLater(uint64_t onlyListener);
+    // Returns the memory the passes freed to the system.
+    static void giveMemoryBack();
     void tellIdle(uint64_t onlyListener);
 
     InterfacePoster& m_poster;

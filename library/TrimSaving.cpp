@@ -9,6 +9,7 @@
 #include "recording/NewClip.h"
 #include "settings/AppPaths.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -118,9 +119,7 @@ void saveIntoNewWork(const TrimSaveJob& job, const ClipFile& kept, TrimSaveOutco
     outcome.clipPath = created.path;
 }
 
-} // namespace
-
-TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
+TrimSaveOutcome saveTrimmedWork(const TrimSaveJob& job) {
     TrimSaveOutcome outcome;
     TrimJob gather;
     gather.gifPath = MakeAppPath(GifPathOfWork(job.workName));
@@ -160,8 +159,6 @@ TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
     return outcome;
 }
 
-namespace {
-
 std::vector<std::string> fileNamesIn(const std::string& folder) {
     namespace fs = std::filesystem;
     std::vector<std::string> names;
@@ -180,6 +177,14 @@ void removeSizeLoopLeftovers(const std::string& folder) {
 }
 
 } // namespace
+
+TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
+    TrimSaveOutcome outcome = saveTrimmedWork(job);
+    // The kept frames of a long work (decoded from its GIF) took hundreds of megabytes, freed by
+    // now: they go back to the system rather than stay with an idle program.
+    ::malloc_trim(0);
+    return outcome;
+}
 
 void RecoverInterruptedSaves(const std::string& gifFolder, const std::string& moviesFolder,
                              const std::string& tempFolder) {
