@@ -28,15 +28,33 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+namespace {
+// A buffer at least this large gets a mapping of its own.
+constexpr int kLargeBufferBytes = 1 << 20;
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace vp;
+    // Frames, clips and a conversion's buffers are megabytes each and freed at the end of their
+    // work. glibc would raise its mapping threshold after the first such buffer and keep later ones
+    // in its heaps, where they stay with the idle program; a fixed threshold gives every large
+    // buffer its own mapping, returned to the system when freed.
+    ::mallopt(M_MMAP_THRESHOLD, kLargeBufferBytes);
     // Answered before anything else, so they need no display, no data folder and leave a running
     // instance alone.
-    const StartAction action = ParseStartAction(argc, argv);
+    std::string unknownArgument;
+    const StartAction action = ParseStartAction(argc, argv, &unknownArgument);
+    if (action == StartAction::Usage) {
+        // A mistyped key binding must not look like a start that worked.
+        std::fputs(UsageErrorText(unknownArgument).c_str(), stderr);
+        return kUsageExitCode;
+    }
     if (action == StartAction::Version) {
         std::printf("vorplex %s\n", VP_VERSION);
         return 0;

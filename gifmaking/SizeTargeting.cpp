@@ -93,7 +93,10 @@ SizeVerdict ConvertToSize(ConversionJob job, uint64_t limitBytes, bool deleteCli
     plan.clipBytes = job.clip->bytes.size();
     plan.limitBytes = limitBytes;
     plan.best = job.best;
+    // Every pass writes beside the output under a hidden name; only the finished GIF takes the
+    // output's own name.
     SizeLoop loop(plan, job.outputPath);
+    job.outputPath = loop.passPath();
     SizeStep step = loop.first();
     for (int32_t run = 1;; ++run) {
         job.targetWidth = loop.targetWidth(step);

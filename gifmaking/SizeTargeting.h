@@ -57,7 +57,8 @@ struct SizeRun {
     double elapsedMs = 0;
 };
 
-// Converts `job.clip` again and again until the GIF is below the limit. The job's done, written,
+// Converts `job.clip` again and again until the GIF is below the limit; only that GIF ever takes
+// the name `job.outputPath` (each run writes beside it, see SizeLoop). The job's done, written,
 // progress and stage are passed to every run; its target is set by the loop. The job's cancel flag
 // is only read, never cleared: raised at any time, it ends the loop before the next run; the
 // current run sees it at its next stage change (a run that is already saving its file finishes

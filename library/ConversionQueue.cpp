@@ -2,6 +2,8 @@
 
 #include "library/ConversionThread.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -337,9 +339,19 @@ void ConversionQueue::tellIdleLater(uint64_t onlyListener) {
     post([this, onlyListener] { tellIdle(onlyListener); });
 }
 
+void ConversionQueue::giveMemoryBack() {
+    // A pass of a large work holds hundreds of megabytes in the heaps of its threads, and so does
+    // the work's clip; freed, they stay with the process until the heaps are trimmed, and an idle
+    // program should not keep them. Trimmed here, in a posted call, the work that held the last
+    // turn has let go of its clip too.
+    ::malloc_trim(0);
+}
+
 void ConversionQueue::tellIdle(uint64_t onlyListener) {
     if (!isIdle())
         return; // a work came meanwhile
+    if (onlyListener == 0)
+        giveMemoryBack();
     // A listener may remove itself, or others, while it is told.
     std::vector<uint64_t> ids;
     for (const auto& [id, listener] : m_idleListeners)

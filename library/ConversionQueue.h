@@ -135,6 +135,8 @@ private:
     // The worker is busy with a conversion's turn or an export.
     bool workerBusy() const { return m_holder != nullptr || m_export != nullptr; }
     void tellIdleLater(uint64_t onlyListener);
+    // Returns the memory the passes freed to the system.
+    static void giveMemoryBack();
     void tellIdle(uint64_t onlyListener);
 
     InterfacePoster& m_poster;

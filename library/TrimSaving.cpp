@@ -1,6 +1,7 @@
 #include "library/TrimSaving.h"
 
 #include "gifmaking/ClipPicture.h"
+#include "gifmaking/SizeLoop.h"
 #include "gifmaking/TrimWork.h"
 #include "library/UserTrash.h"
 #include "library/WorkFiles.h"
@@ -8,6 +9,7 @@
 #include "recording/NewClip.h"
 #include "settings/AppPaths.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,7 +57,7 @@ bool exists(const std::string& path) {
 // The kept frames take the work's own place: the new clip is written whole beside the old one
 // first, then the old GIF and clip go to the trash, then the new clip takes the clip's name. Each
 // step is one rename, so that the next start can tell from the files which steps were done
-// (RecoverInterruptedTrimSaves).
+// (RecoverInterruptedSaves).
 void saveIntoSameWork(const TrimSaveJob& job, ClipFile kept, TrimSaveOutcome& outcome) {
     const std::string gif = MakeAppPath(GifPathOfWork(job.workName));
     const std::string clip = MakeAppPath(ClipPathOfWork(job.workName));
@@ -117,9 +119,7 @@ void saveIntoNewWork(const TrimSaveJob& job, const ClipFile& kept, TrimSaveOutco
     outcome.clipPath = created.path;
 }
 
-} // namespace
-
-TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
+TrimSaveOutcome saveTrimmedWork(const TrimSaveJob& job) {
     TrimSaveOutcome outcome;
     TrimJob gather;
     gather.gifPath = MakeAppPath(GifPathOfWork(job.workName));
@@ -159,14 +159,39 @@ TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
     return outcome;
 }
 
-void RecoverInterruptedTrimSaves(const std::string& gifFolder, const std::string& moviesFolder) {
+std::vector<std::string> fileNamesIn(const std::string& folder) {
     namespace fs = std::filesystem;
-    const std::string stagedTail = std::string(".clip") + kStagedTail;
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(moviesFolder, error), end; !error && it != end;
-         it.increment(error))
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         names.push_back(it->path().filename().string());
+    return names;
+}
+
+// A size loop's pass or kept GIF is only ever the work's GIF once renamed to the work's name: one
+// still aside was left by a conversion that did not finish, whose clip converts again.
+void removeSizeLoopLeftovers(const std::string& folder) {
+    for (const std::string& name : fileNamesIn(folder))
+        if (IsSizeLoopFile(name) && ReadableFileExists(folder + "/" + name))
+            ::unlink((folder + "/" + name).c_str());
+}
+
+} // namespace
+
+TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job) {
+    TrimSaveOutcome outcome = saveTrimmedWork(job);
+    // The kept frames of a long work (decoded from its GIF) took hundreds of megabytes, freed by
+    // now: they go back to the system rather than stay with an idle program.
+    ::malloc_trim(0);
+    return outcome;
+}
+
+void RecoverInterruptedSaves(const std::string& gifFolder, const std::string& moviesFolder,
+                             const std::string& tempFolder) {
+    removeSizeLoopLeftovers(tempFolder);
+    removeSizeLoopLeftovers(gifFolder);
+    const std::string stagedTail = std::string(".clip") + kStagedTail;
+    const std::vector<std::string> names = fileNamesIn(moviesFolder);
     for (const std::string& name : names) {
         const std::string path = moviesFolder + "/" + name;
         // A clip cut short while it was written: the file it was to replace still stands, and

@@ -20,7 +20,7 @@
 namespace vp {
 
 // The moments a save into the same work passes, in this order. Whatever moment the process ends
-// at, RecoverInterruptedTrimSaves at the next start leaves the work listed: before the staged clip
+// at, RecoverInterruptedSaves at the next start leaves the work listed: before the staged clip
 // is whole, the work stays as it was; after it, while the old GIF or the old clip is still in
 // place, the staged clip is dropped and the old files stand; once both are in the trash, the
 // staged clip becomes the work's clip and is converted as after a kill.
@@ -64,9 +64,11 @@ struct TrimSaveOutcome {
 TrimSaveOutcome SaveTrimmedWork(const TrimSaveJob& job);
 
 // Finishes or undoes, in `moviesFolder`, the saves into a work that a process did not live to
-// finish (see TrimSaveStep), and removes the half-written files such a save leaves. Run at the
-// library's start, before the works are listed and while no save runs.
-void RecoverInterruptedTrimSaves(const std::string& gifFolder = kGifFolder,
-                                 const std::string& moviesFolder = kMoviesFolder);
+// finish (see TrimSaveStep), and removes the half-written files such a save leaves, and the GIFs
+// that the size loop of a conversion cut short left aside in `tempFolder` or `gifFolder`. Run at
+// the library's start, before the works are listed and while no save or conversion runs.
+void RecoverInterruptedSaves(const std::string& gifFolder = kGifFolder,
+                             const std::string& moviesFolder = kMoviesFolder,
+                             const std::string& tempFolder = kTempFolder);
 
 } // namespace vp

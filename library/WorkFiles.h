@@ -11,6 +11,8 @@ namespace vp {
 
 inline constexpr char kGifFolder[] = "gif";
 inline constexpr char kMoviesFolder[] = "movies";
+// Where the size loop of a work keeps the GIFs of its passes until one is the work's GIF.
+inline constexpr char kTempFolder[] = "temp";
 
 // The work's name taken from a path: the whole file name without its ".gif" or ".clip", so that a
 // work keeps the name of the file it was listed from ("Copy of 2014.01.14.11.06.50" included) and

@@ -96,8 +96,9 @@ void CMovieLibraryDlg::onInitDialog() {
     setHotkeyText(m_hotkeyText);
 
     // A trim's save that the last run did not live to finish is finished or undone first, so
-    // that its work is listed once, from the files that hold it now.
-    RecoverInterruptedTrimSaves();
+    // that its work is listed once, from the files that hold it now; a conversion's GIFs left
+    // aside go.
+    RecoverInterruptedSaves();
     // AddWork puts each tile at the top, so the list is walked from its oldest work up.
     const std::vector<std::string> paths = ListWorkPaths();
     m_deferThumbnails = true;

@@ -213,7 +213,8 @@ void CMovieThumbnail::startOrStop() {
         plan.limitBytes =
             SizeLimitBytes(static_cast<uint32_t>(TargetMegabytes(m_library.settings())));
         plan.best = m_library.settings().more.best;
-        m_sizeLoop = std::make_unique<SizeLoop>(plan, MakeAppPath(gifPath()));
+        m_sizeLoop =
+            std::make_unique<SizeLoop>(plan, MakeAppPath(gifPath()), MakeAppPath(kTempFolder));
         runPass(m_sizeLoop->first());
     } else if (m_clip) {
         // A clip without a single complete frame gives no GIF; it stays for the user to delete.
@@ -237,7 +238,7 @@ void CMovieThumbnail::startConversion(uint32_t targetWidth, uint32_t targetHeigh
 
     ConversionJob job;
     job.clip = m_clip.get();
-    job.outputPath = gifPath();
+    job.outputPath = m_sizeLoop->passPath(); // only the finished GIF goes into the works folder
     job.dither = m_library.settings().dither ? 1 : 0;
     job.targetWidth = targetWidth;
     job.targetHeight = targetHeight;

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
+#include "recording/MinimiseHint.h"
 #include "recording/MonitorGeometry.h"
 #include "recording/ui/CapListHost.h"
 #include "settings/SettingsTexts.h"
@@ -51,12 +52,6 @@ void setUpIconButton(CNanoWnd& overlay, int pictureId, const std::string& hint) 
 
 } // namespace
 
-std::string MinimiseHint(bool trayAvailable, const std::string& displayName) {
-    if (trayAvailable)
-        return "最小化";
-    return "最小化（再次从应用程序菜单启动" + displayName + "即可找回面板）";
-}
-
 CCapListDlg::CCapListDlg(CapListHost& host, std::string displayName)
     : Dialog(panelTemplate(), nullptr, Qt::Tool | Qt::FramelessWindowHint), m_host(host),
       m_displayName(std::move(displayName)) {
@@ -94,8 +89,9 @@ void CCapListDlg::onInitDialog() {
         overlay.bar.onPointerLeave = [this] { onButtonPointerLeave(); };
     }
     setUpIconButton(m_close, 166, "退出");
-    setUpIconButton(m_minimise, 167,
-                    MinimiseHint(QSystemTrayIcon::isSystemTrayAvailable(), m_displayName));
+    setUpIconButton(
+        m_minimise, 167,
+        MinimiseHint(FindWaysBack(QSystemTrayIcon::isSystemTrayAvailable()), m_displayName));
     setUpIconButton(m_settings, 168, "设置");
     setUpIconButton(m_region, 170, "选择屏幕录像区域");
     setUpIconButton(m_wholeScreen, 173, "选择整个屏幕");

@@ -93,8 +93,4 @@ private:
     ClockTimer m_blink{[this] { blink(); }};
 };
 
-// The hint of the minimise button: where there is no system tray it also says how to get the
-// panel back, since no icon will be there.
-std::string MinimiseHint(bool trayAvailable, const std::string& displayName);
-
 } // namespace vp

@@ -21,9 +21,20 @@ TEST(ParseStartAction, PicksOurOptionsAndLeavesQtsAlone) {
         {{"--toggle", "--version"}, StartAction::Version}, // asking never starts anything
         {{"--help", "--toggle"}, StartAction::Help},
         {{"-h"}, StartAction::Help},
-        {{"--version", "--help"}, StartAction::Version}, // the first one asked answers
-        {{"toggle"}, StartAction::Run},                  // a word, not the option
-        {{"--toggled"}, StartAction::Run},
+        {{"--version", "--help"}, StartAction::Version},        // the first one asked answers
+        {{"--platform", "xcb", "--pause"}, StartAction::Pause}, // Qt reads "--x" as "-x"
+        {{"-style=fusion", "-reverse"}, StartAction::Run},
+        {{"-display", ":1", "-geometry", "10x10"}, StartAction::Run},
+        // A typo in a key binding, a stray word, an option of Qt's without its value: the usage.
+        {{"toggle"}, StartAction::Usage},
+        {{"--togle"}, StartAction::Usage},
+        {{"--toggled"}, StartAction::Usage},
+        {{"--toggle", "extra"}, StartAction::Usage},
+        {{"-platform"}, StartAction::Usage},
+        {{"-x"}, StartAction::Usage},
+        {{"--toggle=1"}, StartAction::Usage},
+        {{"--help", "--togle"}, StartAction::Help}, // asking is answered before any mistake
+        {{"--togle", "--help"}, StartAction::Usage},
         {{"--pause"}, StartAction::Pause},
         {{"--cancel", "-platform", "xcb"}, StartAction::Cancel},
         {{"--pause", "--cancel"}, StartAction::Cancel}, // the last of them
@@ -44,6 +55,16 @@ TEST(ParseStartAction, TheProgramsOwnNameIsNoOption) {
     char* argv[] = {program, option, nullptr};
     EXPECT_EQ(ParseStartAction(1, argv), StartAction::Run);
     EXPECT_EQ(ParseStartAction(2, argv), StartAction::Version);
+}
+
+TEST(ParseStartAction, NamesTheArgumentAtFault) {
+    std::string unknown;
+    EXPECT_EQ(ParseStartAction({"--toggle", "-platform", "xcb", "--togle"}, &unknown),
+              StartAction::Usage);
+    EXPECT_EQ(unknown, "--togle");
+    EXPECT_NE(UsageErrorText(unknown).find("unknown option '--togle'"), std::string::npos);
+    EXPECT_NE(UsageErrorText("toggle").find("unexpected argument 'toggle'"), std::string::npos);
+    EXPECT_NE(UsageErrorText("toggle").find(HelpText()), std::string::npos);
 }
 
 TEST(HelpText, NamesEveryOption) {

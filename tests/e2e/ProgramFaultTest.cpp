@@ -120,14 +120,14 @@ TEST_F(ProgramFaultTest, KilledMidConversionLeavesNoPartAndTheNextStartConverts)
     writeNoiseClip(clip, 48);
     const std::string clipBytes = ReadFile(clip.string());
     startAndWaitForPanel();
-    // The orphan clip converts at once; wait until its GIF is being written.
-    const fs::path gifFolder = fs::canonical(data() / "gif");
+    // The orphan clip converts at once; wait until its GIF is being written (aside, in "temp").
+    const fs::path passFolder = fs::canonical(data() / "temp");
     ASSERT_TRUE(WaitFor([&] {
         std::error_code error;
         for (const auto& fd :
              fs::directory_iterator("/proc/" + std::to_string(process.pid()) + "/fd", error)) {
             const std::string target = fs::read_symlink(fd.path(), error).string();
-            if (!error && target.rfind(gifFolder.string() + "/", 0) == 0)
+            if (!error && target.rfind(passFolder.string() + "/", 0) == 0)
                 return true;
         }
         return false;
@@ -140,6 +140,11 @@ TEST_F(ProgramFaultTest, KilledMidConversionLeavesNoPartAndTheNextStartConverts)
     const fs::path gif = waitForGif();
     EXPECT_EQ(gif.stem(), clip.stem());
     quit();
+    for (const auto& entry : fs::directory_iterator(data() / "temp")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.ends_with(".pass") || name.ends_with(".part") || name.ends_with(".fit"))
+            << name << ": a pass was left aside";
+    }
 }
 
 // The permissions of a data folder are only checked for a user other than root, which may write

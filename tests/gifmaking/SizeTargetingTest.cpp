@@ -1,10 +1,12 @@
 #include "gifmaking/SizeTargeting.h"
 #include "gifmaking/SizePlanner.h"
 #include "tests/gifmaking/TestFrames.h"
+#include "tests/support/FolderWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vp {
@@ -151,7 +153,55 @@ TEST(ConvertToSize, TheCarefulLoopFillsTheLimitAndKeepsTheBestPass) {
         ASSERT_NE(widest, nullptr);
         EXPECT_EQ(bytes, widest->fileBytes);
         EXPECT_EQ(uint32_t(testing::readGif("out.gif").width), widest->boxWidth);
-        EXPECT_FALSE(std::filesystem::exists("out.gif.fit"));
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_TRUE(entry.path().filename() == "out.gif" ||
+                        entry.path().filename() == "work.clip")
+                << entry.path() << " left behind";
+    }
+}
+
+// Whoever looks into the output's folder while the loop runs finds no GIF above the limit at the
+// output's name: each run writes aside, and the output's name appears once, for the result.
+TEST(ConvertToSize, OnlyTheFinishedGifEverTakesTheOutputsName) {
+    TempDir dir;
+    Loop loop = makeLoop();
+    std::filesystem::create_directory("out");
+    for (const bool best : {false, true}) {
+        SCOPED_TRACE(best);
+        std::filesystem::remove("out/work.gif");
+        testing::FolderWatch watch("out");
+        ASSERT_TRUE(watch.watching());
+        const uint64_t limit = 12000;
+        ConversionJob job = jobFor(loop.clip, "out/work.gif");
+        job.best = best;
+        std::vector<uint64_t> seenAtOutput;
+        loop.runs.clear();
+        EXPECT_EQ(ConvertToSize(job, limit, false,
+                                [&](const SizeRun& run) {
+                                    loop.runs.push_back(run);
+                                    seenAtOutput.push_back(MeasureFile("out/work.gif"));
+                                }),
+                  SizeVerdict::Finished);
+        ASSERT_GE(loop.runs.size(), 2u);
+        EXPECT_TRUE(std::any_of(loop.runs.begin(), loop.runs.end(), [&](const SizeRun& run) {
+            return run.fileBytes >= limit;
+        })) << "some run is above the limit";
+        for (size_t i = 0; i + 1 < seenAtOutput.size(); ++i)
+            EXPECT_EQ(seenAtOutput[i], 0u) << "run " << i + 1 << " stood at the output's name";
+        EXPECT_GT(seenAtOutput.back(), 0u);
+        EXPECT_LT(seenAtOutput.back(), limit);
+        int outputAppeared = 0;
+        for (const std::string& name : watch.appeared()) {
+            if (name == "work.gif")
+                ++outputAppeared;
+            else
+                EXPECT_EQ(name.front(), '.') << name << " shown beside the output";
+        }
+        EXPECT_EQ(outputAppeared, 1);
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator("out"))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"work.gif"});
     }
 }
 
@@ -204,8 +254,13 @@ TEST(ConvertToSize, ACancelAtAnyTimeStopsTheLoop) {
     EXPECT_EQ(verdict, SizeVerdict::Shrink);
     EXPECT_EQ(cancel.load(), 1) << "the caller's flag is never cleared";
     ASSERT_EQ(loop.runs.size(), 1u) << "the second run was cancelled";
-    EXPECT_EQ(MeasureFile("out.gif"), loop.runs[0].fileBytes) << "and wrote nothing";
-    EXPECT_TRUE(std::filesystem::exists("work.clip"));
+    EXPECT_GE(loop.runs[0].fileBytes, 12000u);
+    // The first run's GIF was above the limit, so nothing takes the output's name, and the second
+    // run wrote nothing.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"work.clip"});
 
     // Raised during a run: that run writes nothing and no other starts.
     std::filesystem::remove("out.gif");

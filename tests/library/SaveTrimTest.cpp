@@ -342,7 +342,7 @@ TEST_F(SaveTrimTest, ASaveEndedAtAnyStepLeavesTheWorkListedAtTheNextStart) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-        RecoverInterruptedTrimSaves();
+        RecoverInterruptedSaves();
         EXPECT_EQ(ListWorkPaths(), std::vector<std::string>{c.listed});
         EXPECT_EQ(filesIn("movies"),
                   c.clipFrames > 0 ? std::set<std::string>{"w.clip"} : std::set<std::string>{});
@@ -362,7 +362,7 @@ TEST_F(SaveTrimTest, TheNextStartRemovesClipsCutShortWhileTheyWereWritten) {
     testing::WriteFile("movies/w.clip.tmp", "half a clip");
     testing::WriteFile("movies/notes.txt", "not ours to remove");
 
-    RecoverInterruptedTrimSaves();
+    RecoverInterruptedSaves();
     EXPECT_EQ(filesIn("movies"), (std::set<std::string>{"notes.txt", "w.clip"}));
     EXPECT_EQ(ReadFile("movies/w.clip"), clipBytes);
     EXPECT_EQ(ListWorkPaths(), std::vector<std::string>{"gif/w.gif"});

@@ -3,7 +3,9 @@
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/SizeTargeting.h"
 #include "library/WorkText.h"
+#include "tests/support/FolderWatch.h"
 
+#include <set>
 #include <tuple>
 
 namespace vp {
@@ -182,6 +184,62 @@ TEST_F(LibraryTest, TheConversionAimsBelowTheTargetBeyondTheThree) {
     EXPECT_EQ(testing::readGif(gif).width, 600);
 }
 
+// The works folder watched while a work runs several passes: no GIF above the target ever stands
+// in it (a file manager or a chat's file picker would offer it), and the work's GIF appears once,
+// finished; the passes' files are gone from the temporary folder afterwards.
+TEST_F(LibraryTest, TheWorksFolderOnlyEverHoldsTheFinishedGif) {
+    for (const bool best : {false, true}) {
+        SCOPED_TRACE(best);
+        library.reset();
+        std::filesystem::remove_all("gif");
+        std::filesystem::create_directory("gif");
+        settings.more.best = best;
+        ASSERT_TRUE(clipWritten(kWork, testing::noiseFrames(12, 320, 320), 320, 320));
+        testing::FolderWatch watch("gif");
+        ASSERT_TRUE(watch.watching());
+        open();
+        CMovieThumbnail* t = tile(0);
+        std::set<std::pair<uint32_t, uint32_t>> boxes;
+        uint64_t largestSeen = 0;
+        ASSERT_TRUE(
+            stepUntil([&] { return !t->hasClip() || t->hasFailed(); },
+                      [&] {
+                          if (t->isConverting())
+                              boxes.emplace(t->boxWidth(), t->boxHeight());
+                          for (const auto& entry : std::filesystem::directory_iterator("gif"))
+                              largestSeen = std::max(largestSeen, MeasureFile(entry.path()));
+                      }));
+        EXPECT_FALSE(t->hasFailed());
+        EXPECT_GE(boxes.size(), 2u) << "several passes";
+        EXPECT_LT(largestSeen, SizeLimitBytes(1));
+        const std::string gif = std::string(kWork) + ".gif";
+        EXPECT_EQ(watch.appeared(), std::vector<std::string>{gif});
+        EXPECT_LT(MeasureFile("gif/" + gif), SizeLimitBytes(1));
+        EXPECT_TRUE(std::filesystem::is_empty("temp"));
+    }
+}
+
+// A conversion that the program did not live to finish leaves its passes aside; the next start
+// removes them (and what an older version kept beside the GIF) and converts the clip again.
+TEST_F(LibraryTest, PassesLeftAsideByAnEndedProgramGoAtTheNextStart) {
+    ASSERT_TRUE(clipWritten(kWork, testing::screenFrames(3, 40, 30), 40, 30));
+    const std::string w = kWork;
+    const std::vector<std::string> leftovers = {
+        "temp/" + w + ".gif.pass", "temp/" + w + ".gif.pass.part", "temp/" + w + ".gif.fit",
+        "gif/" + w + ".gif.fit", "gif/." + w + ".gif.pass"};
+    for (const std::string& path : leftovers)
+        testing::WriteFile(path, std::string(3000, 'x'));
+    testing::WriteFile("temp/Upload.htm", "<html/>"); // not a conversion's: it stays
+    open();
+    EXPECT_EQ(names(), std::vector<std::string>{kWork});
+    for (const std::string& path : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists("temp/Upload.htm"));
+    ASSERT_TRUE(stepUntil([&] { return !tile(0)->hasClip() || tile(0)->hasFailed(); }));
+    EXPECT_FALSE(tile(0)->hasFailed());
+    EXPECT_TRUE(std::filesystem::exists("gif/" + w + ".gif"));
+}
+
 // With 画质优先 the tile runs the filling loop (frames this small start at their own size, larger
 // ones with a probe), ending below the target and close to it, with no GIF kept aside left behind.
 TEST_F(LibraryTest, WithBestTheTileFillsTheTargetAndLeavesNoGifAside) {
@@ -199,7 +257,7 @@ TEST_F(LibraryTest, WithBestTheTileFillsTheTargetAndLeavesNoGifAside) {
     EXPECT_LT(bytes, SizeLimitBytes(1));
     const testing::GifDump dump = testing::readGif(gif);
     EXPECT_TRUE(bytes >= SizeLimitBytes(1) * 93 / 100 || dump.width == 320) << bytes;
-    EXPECT_FALSE(std::filesystem::exists(gif + ".fit"));
+    EXPECT_TRUE(std::filesystem::is_empty("temp")) << "no GIF left aside";
 }
 
 TEST_F(LibraryTest, AGifThatCannotBeMeasuredNeverCostsTheClip) {

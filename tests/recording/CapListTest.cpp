@@ -242,10 +242,5 @@ TEST_F(CapListTest, AClickOnAButtonRunsItsCommand) {
     EXPECT_FALSE(panel->isVisible());
 }
 
-TEST(MinimiseHint, SaysHowToComeBackWithoutATray) {
-    EXPECT_EQ(MinimiseHint(true, "Vorplex"), "最小化");
-    EXPECT_NE(MinimiseHint(false, "Vorplex").find("Vorplex"), std::string::npos);
-}
-
 } // namespace
 } // namespace vp

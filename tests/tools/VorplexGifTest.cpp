@@ -174,6 +174,7 @@ struct ErrorCase {
     const char* name;
     const char* args;
     int status;
+    const char* says = ""; // a part of what stderr holds
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* out) {
@@ -214,7 +215,9 @@ TEST_P(VorplexGifErrors, ExitWithAClearStatus) {
     testing::WriteFile("text.png", "not a picture");
     Result result = tool(GetParam().args);
     EXPECT_EQ(result.status, GetParam().status);
-    EXPECT_FALSE(testing::ReadFile("err.txt").empty()) << "a reason on stderr";
+    const std::string err = testing::ReadFile("err.txt");
+    EXPECT_FALSE(err.empty()) << "a reason on stderr";
+    EXPECT_NE(err.find(GetParam().says), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists("out.clip")) << "no half-written clip";
 }
 
@@ -230,7 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"NotAPicture", "pack out.clip text.png", 1},
                       ErrorCase{"MissingPicture", "pack out.clip none.png", 1},
                       ErrorCase{"MissingClip", "convert none.clip out.gif", 1},
-                      ErrorCase{"InfoOfNothing", "info none.gif", 1}),
+                      ErrorCase{"InfoOfNothing", "info none.gif", 1},
+                      ErrorCase{"InfoOfText", "info text.png", 1, "text.png is not a GIF"},
+                      ErrorCase{"InfoUnknownOption", "info --frames", 2, "usage:"},
+                      ErrorCase{"UnknownOption", "--frames", 2, "usage:"},
+                      ErrorCase{"ConvertUnknownOption", "convert --fast in.clip out.gif", 2,
+                                "usage:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

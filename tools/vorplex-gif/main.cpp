@@ -240,6 +240,8 @@ bool isGif(const std::string& path) {
 int info(const std::vector<std::string>& args) {
     if (args.size() != 1)
         return usage("info needs one file");
+    if (args[0].starts_with("-"))
+        return usage(("unknown option " + args[0]).c_str());
     const std::string& path = args[0];
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
@@ -255,8 +257,9 @@ int info(const std::vector<std::string>& args) {
         return 0;
     }
     vp::ClipFile clip;
-    if (!vp::LoadClip(path, clip))
-        return fail("cannot read " + path);
+    // Any other file would load as a clip with no frame: saying nothing would look like success.
+    if (!vp::LoadClip(path, clip) || clip.frames.empty())
+        return fail(path + " is not a GIF, nor a clip with frames");
     for (size_t i = 0; i < clip.frames.size(); ++i) {
         const vp::ClipFrame& frame = clip.frames[i];
         std::printf("%zu %s %dx%d %d %u %u %u\n", i, frame.name.empty() ? "-" : frame.name.c_str(),
