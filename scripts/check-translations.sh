@@ -13,13 +13,16 @@ root=$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)
 # The areas whose every shown text goes through the translations. An area joins with
 # vp_add_translations(<target> <area>) in its CMakeLists.txt, its translations/<area>_en.ts, and
 # its name here.
-joined_areas=(update)
+joined_areas=(update recording)
 
 # Chinese literals that are not shown texts, or must stay Chinese whatever the language:
 # "path-glob|literal" (the literal as written between its quotes).
 exceptions=(
     '*|微软雅黑' # font faces, looked up by name
     '*|宋体'
+    'recording/ui/CCapListDlg.cpp|最小化' # the minimise hint: its wording is being changed, routed next
+    'recording/ui/CCapListDlg.cpp|最小化（再次从应用程序菜单启动'
+    'recording/ui/CCapListDlg.cpp|即可找回面板）'
 )
 
 lupdate=${LUPDATE:-}
