@@ -29,11 +29,11 @@
     </message>
     <message>
         <source>已暂停，继续(%1)</source>
-        <translation>Paused, resume (%1)</translation>
+        <translation>Paused, go on (%1)</translation>
     </message>
     <message>
         <source>%1秒后开始，取消(%2)</source>
-        <translation>Starts in %1 s, cancel (%2)</translation>
+        <translation>In %1 s, cancel (%2)</translation>
     </message>
     <message>
         <source>录像</source>
@@ -230,7 +230,7 @@ To pick the region right on the screen and see the frame, install xwayland and s
 
  ·按ESC键或鼠标右键退出</source>
         <translation>
- ·Hold the left button down
+ ·Hold down the left button
  and drag to pick a region
 
  ·Esc or right-click to quit</translation>
@@ -256,8 +256,8 @@ To pick the region right on the screen and see the frame, install xwayland and s
 
  ·点击鼠标右键重新选择</source>
         <translation>
- ·Drag with the left button to
- resize or move the region
+ ·Drag the region to move it,
+ its edges to resize it
 
  ·Double-click inside it to
  keep the region and finish
@@ -282,7 +282,7 @@ To pick the region right on the screen and see the frame, install xwayland and s
     </message>
     <message>
         <source>继续</source>
-        <translation>Resume</translation>
+        <translation>Rec</translation>
     </message>
 </context>
 </TS>
