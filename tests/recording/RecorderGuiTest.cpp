@@ -883,6 +883,7 @@ struct ToolbarTexts {
     const char* name;
     const char *idle, *countdown, *recording, *paused, *finishing;
     const char *pause, *resume, *pauseHint, *cancelHint;
+    const char* waiting;                               // while the desktop's sharing dialog is open
     const char *cancelledMessage, *startFailedMessage; // the folder's path follows the latter
 };
 
@@ -953,15 +954,20 @@ TEST_P(ToolbarLanguageTest, ARecordingWithACountdownAndAPauseSpeaksTheProgramsLa
 TEST_P(ToolbarLanguageTest, AStartThatRecordsNothingSaysWhyInTheProgramsLanguage) {
     const ToolbarTexts& want = GetParam();
     writeSettings(6);
+    toolbar.desktop.capture = CaptureBackend::Portal;
     toolbar.create();
-    toolbar.makeSource = [](const CaptureRequest&, const CaptureSourceOptions&) {
+    std::string waiting;
+    toolbar.makeSource = [&](const CaptureRequest&, const CaptureSourceOptions&) {
+        waiting = fittingLabel(); // the dialog is open; the x stands beside the label
         RecordingSource made;
         made.problem = CaptureProblem::Cancelled;
         return made;
     };
     startFromPanel();
+    EXPECT_EQ(waiting, want.waiting);
     ASSERT_TRUE(waitFor([this] { return desktop.messages.size() == 1; }));
     EXPECT_EQ(desktop.messages[0], want.cancelledMessage);
+    toolbar.desktop.capture = CaptureBackend::X11;
 
     // The clips' folder is a file: the clip cannot be made.
     recordColourScreen();
@@ -980,7 +986,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToolbarTexts{Language::Chinese, "Chinese", "录制动图(3)秒",
                      "1秒后开始，取消(CTRL+SHIFT+F9)", "录像中3秒，停止(CTRL+SHIFT+F9)",
                      "已暂停，继续(CTRL+SHIFT+F10)", "录像完成，请稍等", "暂停", "继续",
-                     "暂停/继续录像", "取消录像，不保存",
+                     "暂停/继续录像", "取消录像，不保存", "等待桌面的屏幕共享对话框…",
                      "屏幕共享|屏幕共享已取消，这次没有录像。\n要录像，请再点“录制动图”，在系统的"
                      "共享对话框中选择显示器并允许共享。",
                      "无法录像|无法开始录像：录像文件夹 "},
@@ -988,6 +994,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "In 1 s, cancel (CTRL+SHIFT+F9)", "3 s left, stop (CTRL+SHIFT+F9)",
                      "Paused, go on (CTRL+SHIFT+F10)", "Recording done, please wait", "Pause",
                      "Rec", "Pause or resume recording", "Cancel recording without saving",
+                     "Waiting for the sharing dialog…",
                      "Screen sharing|Screen sharing was cancelled, so nothing was recorded.\nTo "
                      "record, click “Record GIF” again, then choose a monitor in the system’s "
                      "sharing dialog and allow sharing.",
