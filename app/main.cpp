@@ -148,8 +148,9 @@ int main(int argc, char** argv) {
             desktop.nativeWaylandWindows()) {
             QTimer::singleShot(0, [] {
                 auto* notice =
-                    new QMessageBox(QMessageBox::Information, QString::fromUtf8(kScreenShareTitle),
-                                    QString::fromStdString(NoXWaylandText()));
+                    new QMessageBox(QMessageBox::Information,
+                                    QCoreApplication::translate("Recording", kScreenShareTitle),
+                                    QCoreApplication::translate("Recording", NoXWaylandText()));
                 notice->setAttribute(Qt::WA_DeleteOnClose);
                 notice->setWindowModality(Qt::NonModal);
                 notice->show();

@@ -84,12 +84,16 @@ WaysBack FindWaysBack(bool trayAvailable) {
         self);
 }
 
-std::string MinimiseHint(const WaysBack& ways, const std::string& displayName) {
+ShownText MinimiseHint(const WaysBack& ways, const std::string& displayName) {
     if (ways.trayAvailable)
-        return "最小化";
+        return {"Recording", VP_TRANSLATE_NOOP("Recording", "最小化")};
     if (ways.menuEntryInstalled || ways.command.empty())
-        return "最小化（再次从应用程序菜单启动" + displayName + "即可找回面板）";
-    return "最小化（在终端再次运行 " + ways.command + " 即可找回面板）";
+        return {"Recording",
+                VP_TRANSLATE_NOOP("Recording", "最小化（再次从应用程序菜单启动%1即可找回面板）"),
+                {displayName}};
+    return {"Recording",
+            VP_TRANSLATE_NOOP("Recording", "最小化（在终端再次运行 %1 即可找回面板）"),
+            {ways.command}};
 }
 
 } // namespace vp

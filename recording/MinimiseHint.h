@@ -4,6 +4,8 @@
 // the file system).
 #pragma once
 
+#include "platform/ShownText.h"
+
 #include <functional>
 #include <string>
 
@@ -31,6 +33,7 @@ WaysBack FindWaysBack(bool trayAvailable,
 // The same for this process, from its environment and /proc/self/exe.
 WaysBack FindWaysBack(bool trayAvailable);
 
-std::string MinimiseHint(const WaysBack& ways, const std::string& displayName);
+// The hint, for the window to show translated; .chinese() is its Chinese.
+ShownText MinimiseHint(const WaysBack& ways, const std::string& displayName);
 
 } // namespace vp

@@ -29,9 +29,9 @@ Rect InfoBoxRect(Point pointer, int width, int lineHeight, int screenWidth) {
 }
 
 std::array<std::string, 6> InfoBoxLines(const Rect& rectangle, Point pointer) {
-    return {"顶点位置", pair(rectangle.left, rectangle.top),
-            "矩形大小", pair(rectangle.width(), rectangle.height()),
-            "光标坐标", pair(pointer.x, pointer.y)};
+    return {kInfoBoxCaptions[0], pair(rectangle.left, rectangle.top),
+            kInfoBoxCaptions[1], pair(rectangle.width(), rectangle.height()),
+            kInfoBoxCaptions[2], pair(pointer.x, pointer.y)};
 }
 
 } // namespace vp

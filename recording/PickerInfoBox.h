@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Geometry.h"
+#include "platform/ShownText.h"
 
 #include <array>
 #include <string>
@@ -14,10 +15,16 @@ namespace vp {
 // where its top would be at -3 or higher.
 Rect InfoBoxRect(Point pointer, int width, int lineHeight, int screenWidth);
 
+// The captions of lines 0, 2 and 4, in Chinese marked for translation in the context "Recording".
+inline constexpr std::array<const char*, 3> kInfoBoxCaptions = {
+    VP_TRANSLATE_NOOP("Recording", "顶点位置"),
+    VP_TRANSLATE_NOOP("Recording", "矩形大小"),
+    VP_TRANSLATE_NOOP("Recording", "光标坐标"),
+};
+// The box is as wide as its widest caption followed by this.
+inline constexpr const char* kInfoBoxCaptionMargin = "  ";
+
 // The six lines: the rectangle's top-left, its size and the pointer, each under its caption.
 std::array<std::string, 6> InfoBoxLines(const Rect& rectangle, Point pointer);
-
-// The text whose width is the box's width.
-inline constexpr const char* kInfoBoxWidthText = "顶点位置  ";
 
 } // namespace vp

@@ -15,24 +15,38 @@ template <typename... Args> std::string format(const char* pattern, Args... args
 
 } // namespace
 
-std::string IdleLabel(int32_t timeSeconds) {
-    return format("录制动图(%ld)秒", static_cast<long>(timeSeconds));
+ShownText IdleLabel(int32_t timeSeconds) {
+    return {"Recording",
+            VP_TRANSLATE_NOOP("Recording", "录制动图(%1)秒"),
+            {std::to_string(timeSeconds)}};
 }
 
-std::string SettingsLabel(int32_t timeSeconds) {
-    return format("录制动图(%ld秒)", static_cast<long>(timeSeconds));
+ShownText SettingsLabel(int32_t timeSeconds) {
+    return {"Recording",
+            VP_TRANSLATE_NOOP("Recording", "录制动图(%1秒)"),
+            {std::to_string(timeSeconds)}};
 }
 
-std::string RecordingLabel(int32_t remainingSeconds, const std::string& hotkeyText) {
-    return format("录像中%ld秒，停止(%s)", static_cast<long>(remainingSeconds), hotkeyText.c_str());
+ShownText RecordingLabel(int32_t remainingSeconds, const std::string& hotkeyText) {
+    return {"Recording",
+            VP_TRANSLATE_NOOP("Recording", "录像中%1秒，停止(%2)"),
+            {std::to_string(remainingSeconds), hotkeyText}};
 }
 
-std::string PausedLabel(const std::string& pauseHotkeyText) {
-    return "已暂停，继续(" + pauseHotkeyText + ")";
+ShownText PausedLabel(const std::string& pauseHotkeyText) {
+    return {"Recording", VP_TRANSLATE_NOOP("Recording", "已暂停，继续(%1)"), {pauseHotkeyText}};
 }
 
-std::string CountdownLabel(int32_t secondsLeft, const std::string& hotkeyText) {
-    return format("%ld秒后开始，取消(%s)", static_cast<long>(secondsLeft), hotkeyText.c_str());
+ShownText CountdownLabel(int32_t secondsLeft, const std::string& hotkeyText) {
+    return {"Recording",
+            VP_TRANSLATE_NOOP("Recording", "%1秒后开始，取消(%2)"),
+            {std::to_string(secondsLeft), hotkeyText}};
+}
+
+ShownText StartButtonLabel(const std::string& hotkeyText) {
+    if (hotkeyText.empty())
+        return {"Recording", VP_TRANSLATE_NOOP("Recording", "录像"), {}};
+    return {"Recording", VP_TRANSLATE_NOOP("Recording", "录像(%1)"), {hotkeyText}};
 }
 
 double RecordingRatio(uint64_t elapsedMs, int32_t timeSeconds) {

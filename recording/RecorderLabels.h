@@ -1,7 +1,10 @@
 // The texts and the progress of the recording toolbar, worked out without a window: the label at
 // rest, while recording and when the length has run out, and the share of the length that has
-// passed. Plain functions; any thread.
+// passed. The labels are Chinese, marked for translation in the context "Recording": the toolbar
+// and the panel show them with translatedText(). Plain functions; any thread.
 #pragma once
+
+#include "platform/ShownText.h"
 
 #include <cstdint>
 #include <ctime>
@@ -10,21 +13,25 @@
 namespace vp {
 
 // The label after start-up: "录制动图(6)秒" for 6 seconds.
-std::string IdleLabel(int32_t timeSeconds);
+ShownText IdleLabel(int32_t timeSeconds);
 // The label after the settings dialog: "录制动图(6秒)".
-std::string SettingsLabel(int32_t timeSeconds);
+ShownText SettingsLabel(int32_t timeSeconds);
 // While recording: "录像中5秒，停止(F9)"; the parentheses stay empty without a hotkey.
-std::string RecordingLabel(int32_t remainingSeconds, const std::string& hotkeyText);
+ShownText RecordingLabel(int32_t remainingSeconds, const std::string& hotkeyText);
 // While paused: "已暂停，继续(SHIFT+F9)", with the pause hotkey.
-std::string PausedLabel(const std::string& pauseHotkeyText);
+ShownText PausedLabel(const std::string& pauseHotkeyText);
 // Before the first frame: "3秒后开始，取消(F9)", with the start/stop hotkey.
-std::string CountdownLabel(int32_t secondsLeft, const std::string& hotkeyText);
-inline constexpr char kStartingLabel[] = "启动录像机";
-inline constexpr char kFinishingLabel[] = "录像完成，请稍等";
+ShownText CountdownLabel(int32_t secondsLeft, const std::string& hotkeyText);
+// The panel's start button: "录像(F9)" with the start/stop hotkey, "录像" without one.
+ShownText StartButtonLabel(const std::string& hotkeyText);
+inline constexpr char kStartingLabel[] = VP_TRANSLATE_NOOP("Recording", "启动录像机");
+inline constexpr char kFinishingLabel[] = VP_TRANSLATE_NOOP("Recording", "录像完成，请稍等");
 // While the desktop's sharing dialog is open and the recording waits for its answer.
-inline constexpr char kWaitingForShareLabel[] = "等待桌面的屏幕共享对话框…";
+inline constexpr char kWaitingForShareLabel[] =
+    VP_TRANSLATE_NOOP("Recording", "等待桌面的屏幕共享对话框…");
 // When the system would not start the recording's thread; the toolbar stays ready.
-inline constexpr char kCannotStartLabel[] = "无法启动录像，请再试一次";
+inline constexpr char kCannotStartLabel[] =
+    VP_TRANSLATE_NOOP("Recording", "无法启动录像，请再试一次");
 
 // The share of the length that has passed, at most 1.
 double RecordingRatio(uint64_t elapsedMs, int32_t timeSeconds);

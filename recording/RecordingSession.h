@@ -9,6 +9,7 @@
 #include "gifmaking/FrameStore.h"
 #include "platform/CaptureSource.h"
 #include "recording/CaptureJob.h"
+#include "recording/RecordingFault.h"
 #include "recording/RecordingOrder.h"
 
 #include <atomic>
@@ -34,7 +35,7 @@ struct RecordingOutcome {
     Reason reason = Reason::Stopped;
     std::string name;     // the work's name ("2014.01.14.11.06.50"); empty for a caller's clip
     std::string clipPath; // empty when nothing is kept
-    std::string faultText;
+    FaultText faultText;
     int32_t framesCaptured = 0;
     int32_t framesWritten = 0;
     // The picture of frame 0 for the library (bottom row first), empty without a frame.

@@ -13,7 +13,7 @@ root=$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)
 # The areas whose every shown text goes through the translations. An area joins with
 # vp_add_translations(<target> <area>) in its CMakeLists.txt, its translations/<area>_en.ts, and
 # its name here.
-joined_areas=(update)
+joined_areas=(update recording)
 
 # Chinese literals that are not shown texts, or must stay Chinese whatever the language:
 # "path-glob|literal" (the literal as written between its quotes).

@@ -4,7 +4,12 @@
 #   docs/vorplex-in-use.gif a second Vorplex (its own data folder) records the screen while the
 #                           first one is used: a region picked, a recording, its work converting.
 # Anyone can run it again: bash scripts/readme-media.sh
+# With --english only the panel is made, the program speaking English: docs/panel-en.png.
 set -euo pipefail
+english=0
+[[ ${1:-} == --english ]] && english=1
+language=C.UTF-8 panel_png=docs/panel.png
+((english)) && language=en_US.UTF-8 panel_png=docs/panel-en.png
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 source scripts/lib/display.sh
@@ -19,6 +24,8 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     for pid in "${pids[@]}" "$wm"; do kill "$pid" 2>/dev/null || true; done
+    # A program that is still closing writes into its data folder until it has gone.
+    for pid in "${pids[@]}" "$wm"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$work"
     kill "$VP_XVFB_PID" 2>/dev/null || true
 }
@@ -38,7 +45,8 @@ settings() { # $1 data folder, $2 seconds, $3 ctrl, $4 key, $5 width, $6 height,
 }
 start() { # $1 home folder
     mkdir -p "$1/run" && chmod 700 "$1/run"
-    XDG_DATA_HOME=$1/share XDG_RUNTIME_DIR=$1/run QT_QPA_PLATFORM=xcb build/app/vorplex \
+    LANG=$language LC_ALL= LC_MESSAGES= XDG_DATA_HOME=$1/share XDG_RUNTIME_DIR=$1/run \
+        QT_QPA_PLATFORM=xcb build/app/vorplex \
         >/dev/null 2>&1 &
     pids+=($!)
 }
@@ -65,8 +73,9 @@ done
 xdotool mousemove 400 700
 sleep 1
 mkdir -p docs
-import -window root -crop 250x640+$((px - 10))+$((py - 20)) +repage docs/panel.png
-echo "Saved docs/panel.png"
+import -window root -crop 250x640+$((px - 10))+$((py - 20)) +repage "$panel_png"
+echo "Saved $panel_png"
+((english)) && exit 0
 
 # The recording Vorplex: the whole screen for 12 s, started with F9.
 recorder=$work/recorder

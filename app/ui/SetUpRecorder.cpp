@@ -10,6 +10,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/Messages.h"
+#include "platform/qt/Translations.h"
 #include "platform/wayland/GlobalShortcuts.h"
 #include "recording/ScreenShareMessages.h"
 #include "recording/ui/CCapListDlg.h"
@@ -191,7 +192,8 @@ public:
     std::optional<Rect> PickRegion() override {
         CCatchScreenDlg picker(m_context.desktop);
         if (!picker.grabProblem().empty()) {
-            desktopServices().showError(nullptr, kScreenShareTitle, picker.grabProblem());
+            desktopServices().showError(nullptr, translatedText("Recording", kScreenShareTitle),
+                                        picker.grabProblem());
             return std::nullopt;
         }
         if (picker.doModal() == kIdOk && picker.done)
@@ -222,10 +224,11 @@ public:
         return RegisterHotkey(m_toolbar->settings.pauseHotkey, m_toolbar.get(), ctrl, alt, shift,
                               key, kPauseHotkeyId);
     }
-    void setRecorderIdleLabel(const std::string& text) override { m_toolbar->SetLabel(text); }
-    void setStartButtonLabel(const std::string& text) override {
-        const std::string granted = desktopShortcutText();
-        m_panel->SetStartLabel(granted.empty() ? text : "录像(" + granted + ")");
+    // The toolbar and the panel word these labels themselves, in the program's language, from
+    // the settings in force (the dialog's Chinese text says the same).
+    void setRecorderIdleLabel(const std::string&) override { m_toolbar->ShowIdleLabel(); }
+    void setStartButtonLabel(const std::string&) override {
+        m_panel->UpdateStartLabel(desktopShortcutText());
         if (m_library)
             m_library->setHotkeyText(
                 HotkeyInForceText()); // the hotkey was applied: say the new one

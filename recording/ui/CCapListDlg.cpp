@@ -3,10 +3,12 @@
 #include "platform/Desktop.h"
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
+#include "platform/qt/Translations.h"
 #include "recording/MinimiseHint.h"
 #include "recording/MonitorGeometry.h"
+#include "recording/RecorderLabels.h"
 #include "recording/ui/CapListHost.h"
-#include "settings/SettingsTexts.h"
+#include "settings/HotkeySpec.h"
 #include "toolkit/ui/CStaticBar.h"
 #include "toolkit/ui/CTabDlg.h"
 #include "toolkit/ui/TextRenderer.h"
@@ -25,15 +27,19 @@ constexpr int kH = CCapListDlg::kHeight;
 
 DialogTemplate panelTemplate() {
     DialogTemplate t{CCapListDlg::kTemplateId, CCapListDlg::kWidth, kH, "", {}};
-    auto button = [&t](int id, const char* text, Rect rect) {
+    auto button = [&t](int id, const std::string& text, Rect rect) {
         t.controls.push_back({id, ControlKind::Button, text, rect});
     };
     button(CCapListDlg::kCmdClose, "╳", Rect::fromSize(208, 2, 20, 20));
     button(CCapListDlg::kCmdMinimise, "▁", Rect::fromSize(186, 2, 20, 20));
-    button(CCapListDlg::kCmdSettings, "设置", Rect::fromSize(166, 2, 20, 20));
-    button(CCapListDlg::kCmdRegion, "区", Rect::fromSize(10, kH - 72, 40, 30));
-    button(CCapListDlg::kCmdWholeScreen, "全屏", Rect::fromSize(10 + 40 + 4, kH - 72, 40, 30));
-    button(CCapListDlg::kCmdStart, "开始录像", Rect::fromSize(10, kH - 40, 210, 30));
+    button(CCapListDlg::kCmdSettings, translatedText("Recording", "设置"),
+           Rect::fromSize(166, 2, 20, 20));
+    button(CCapListDlg::kCmdRegion, translatedText("Recording", "区"),
+           Rect::fromSize(10, kH - 72, 40, 30));
+    button(CCapListDlg::kCmdWholeScreen, translatedText("Recording", "全屏"),
+           Rect::fromSize(10 + 40 + 4, kH - 72, 40, 30));
+    button(CCapListDlg::kCmdStart, translatedText("Recording", "开始录像"),
+           Rect::fromSize(10, kH - 40, 210, 30));
     // Controls of the template that the panel never uses.
     for (int id : {1, 2, 1014, 1067, 1069, 1083})
         t.controls.push_back({id, ControlKind::Button, "", Rect::fromSize(0, 0, 1, 1), true});
@@ -88,16 +94,16 @@ void CCapListDlg::onInitDialog() {
         overlay.bar.onPointerMove = [this](QPoint, Qt::MouseButtons) { onButtonPointerMove(); };
         overlay.bar.onPointerLeave = [this] { onButtonPointerLeave(); };
     }
-    setUpIconButton(m_close, 166, "退出");
-    setUpIconButton(
-        m_minimise, 167,
-        MinimiseHint(FindWaysBack(QSystemTrayIcon::isSystemTrayAvailable()), m_displayName));
-    setUpIconButton(m_settings, 168, "设置");
-    setUpIconButton(m_region, 170, "选择屏幕录像区域");
-    setUpIconButton(m_wholeScreen, 173, "选择整个屏幕");
+    setUpIconButton(m_close, 166, translatedText("Recording", "退出"));
+    setUpIconButton(m_minimise, 167,
+                    translatedText(MinimiseHint(
+                        FindWaysBack(QSystemTrayIcon::isSystemTrayAvailable()), m_displayName)));
+    setUpIconButton(m_settings, 168, translatedText("Recording", "设置"));
+    setUpIconButton(m_region, 170, translatedText("Recording", "选择屏幕录像区域"));
+    setUpIconButton(m_wholeScreen, 173, translatedText("Recording", "选择整个屏幕"));
     m_start.bar.textStyle.face = "微软雅黑";
     m_start.bar.textStyle.size = 12;
-    m_start.bar.tooltip = "开始录像，录制全屏游戏画面可通过快捷键";
+    m_start.bar.tooltip = translatedText("Recording", "开始录像，录制全屏游戏画面可通过快捷键");
 
     placeOnPrimary();
     // A monitor unplugged under the panel would leave it out of reach, or overhanging another's
@@ -118,7 +124,7 @@ void CCapListDlg::onInitDialog() {
     m_library = m_host.CreateLibraryPage(m_tabs, 210, pageHeight);
     auto* page = new ANY_TAB_PAGE;
     page->page = m_library;
-    m_tabs->tab.addPage(page, "我的作品", 1, 0);
+    m_tabs->tab.addPage(page, translatedText("Recording", "我的作品"), 1, 0);
     m_tabs->tab.selectPage(0);
     if (m_library)
         m_library->setFocus();
@@ -169,8 +175,12 @@ void CCapListDlg::onCommand(int id) {
     }
 }
 
-void CCapListDlg::UpdateStartLabel() {
-    SetStartLabel(StartButtonLabelText(m_host.Settings().hotkey));
+void CCapListDlg::UpdateStartLabel(const std::string& desktopKeyText) {
+    const HotkeySpec& hotkey = m_host.Settings().hotkey;
+    const std::string key = !desktopKeyText.empty() ? desktopKeyText
+                            : hotkey.isSet()        ? HotkeyText(hotkey)
+                                                    : std::string();
+    SetStartLabel(translatedText(StartButtonLabel(key)));
 }
 
 void CCapListDlg::SetStartLabel(const std::string& textUtf8) {
@@ -266,7 +276,7 @@ void CCapListDlg::onClose() {
 
 void CCapListDlg::onSettings() {
     m_host.RunSettingsDialog();
-    m_host.SetToolbarLabel("录制动图(" + std::to_string(m_host.Settings().time) + "秒)");
+    m_host.SetToolbarLabel(translatedText(SettingsLabel(m_host.Settings().time)));
 }
 
 void CCapListDlg::HidePanel() {

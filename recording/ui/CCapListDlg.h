@@ -49,8 +49,10 @@ public:
     void ShowPanel() override;
     void RunStartCommand() override;
 
-    // "录像(<hotkey>)", or "录像" without a hotkey, from the toolbar's live settings.
-    void UpdateStartLabel();
+    // "录像(<hotkey>)", or "录像" without a hotkey, from the toolbar's live settings, in the
+    // program's language; a key the desktop holds for the program (`desktopKeyText`) is named in
+    // its place.
+    void UpdateStartLabel(const std::string& desktopKeyText = {});
     void SetStartLabel(const std::string& textUtf8);
 
     uint8_t armed = 0;

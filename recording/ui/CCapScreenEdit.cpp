@@ -1,6 +1,7 @@
 #include "recording/ui/CCapScreenEdit.h"
 
 #include "platform/Window.h"
+#include "platform/qt/Translations.h"
 #include "toolkit/ui/TextRenderer.h"
 
 #include <QMouseEvent>
@@ -82,7 +83,7 @@ void CCapScreenEdit::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(viewport());
         painter.fillRect(viewport()->rect(), QColor::fromRgb(kDarkBackground));
-        DrawText(painter, "选择录像区域", kTitleStyle, 0, 0, 140, 30);
+        DrawText(painter, translatedText("Recording", "选择录像区域"), kTitleStyle, 0, 0, 140, 30);
     }
     QPlainTextEdit::paintEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
+#include "platform/qt/Translations.h"
 #include "recording/MonitorGeometry.h"
 #include "recording/PickerInfoBox.h"
 #include "recording/ScreenShareMessages.h"
@@ -30,17 +31,22 @@ namespace vp {
 
 namespace {
 
-// The text box's lines; the title is painted over the first three, which stay empty.
-constexpr const char* kColourPrefix = "\n\n\n ·当前像素RGB ";
-constexpr const char* kNoRectangleText =
-    "\n ·按下鼠标左键不放选择截取\n 范围\n\n ·按ESC键或鼠标右键退出";
-constexpr const char* kDrawingText = "\n ·松开鼠标左键确定截取范围\n\n ·按ESC键退出";
-constexpr const char* kAdjustingText =
+// The text box's lines; the title is painted over the first three, which stay empty. The box
+// does not wrap: each translation breaks its own lines to fit.
+constexpr const char* kColourPrefix = VP_TRANSLATE_NOOP("Recording", "\n\n\n ·当前像素RGB ");
+constexpr const char* kNoRectangleText = VP_TRANSLATE_NOOP(
+    "Recording", "\n ·按下鼠标左键不放选择截取\n 范围\n\n ·按ESC键或鼠标右键退出");
+constexpr const char* kDrawingText =
+    VP_TRANSLATE_NOOP("Recording", "\n ·松开鼠标左键确定截取范围\n\n ·按ESC键退出");
+constexpr const char* kAdjustingText = VP_TRANSLATE_NOOP(
+    "Recording",
     "\n ·用鼠标左键调整截取范围的\n 大小和位置\n\n ·截取范围内双击鼠标左键保\n 存区域，结束操作\n\n"
-    " ·点击鼠标右键重新选择";
+    " ·点击鼠标右键重新选择");
 
-// Where the colour triple starts: moves rewrite only the triple, from here to the end of its line.
-const int kTriplePosition = QString::fromUtf8(kColourPrefix).size();
+// The colour line up to its triple, in the program's language.
+std::string colourPrefix() {
+    return translatedText("Recording", kColourPrefix);
+}
 
 constexpr Rect kNoRectangle{-1, -1, -1, -1};
 constexpr int kSelectionCursor = 129;
@@ -51,7 +57,7 @@ DialogTemplate pickerTemplate() {
     t.id = CCatchScreenDlg::kTemplateId;
     t.width = 800;
     t.height = 600;
-    t.title = "选择录像区域";
+    t.title = translatedText("Recording", "选择录像区域");
     t.controls = {
         {CCatchScreenDlg::kIdTextBox, ControlKind::Static, "", Rect::fromSize(0, 0, 172, 232)}};
     return t;
@@ -117,8 +123,9 @@ QImage grabScreen(const DesktopSession& desktop, const Rect& screen, std::vector
     if ((screen.isEmpty() && !wholeStream) || source == nullptr ||
         !source->open(request, &reason) || !source->grab(pixels)) {
         if (backend == CaptureBackend::Portal) // the user is told why there is no picture
-            problem = ScreenShareProblemText(source != nullptr ? source->problem()
-                                                               : CaptureProblem::NoPortal);
+            problem = translatedText(
+                "Recording", ScreenShareProblemText(source != nullptr ? source->problem()
+                                                                      : CaptureProblem::NoPortal));
         pixels.clear();
         return {};
     }
@@ -266,14 +273,16 @@ void CCatchScreenDlg::refreshText() {
                                : m_selection ? kAdjustingText
                                              : kNoRectangleText;
     m_shownTriple = colourTriple(m_pointer);
-    m_textBox->setText(std::string(kColourPrefix) + m_shownTriple + "\n" + instructions);
+    m_textBox->setText(colourPrefix() + m_shownTriple + "\n" +
+                       translatedText("Recording", instructions));
 }
 
 void CCatchScreenDlg::showColour(Point point) {
     const std::string triple = colourTriple(point);
     if (m_textBox && triple != m_shownTriple) {
         m_shownTriple = triple;
-        m_textBox->replaceToLineEnd(kTriplePosition, triple);
+        // Moves rewrite only the triple, from its start to the end of its line.
+        m_textBox->replaceToLineEnd(int(QString::fromStdString(colourPrefix()).size()), triple);
     }
 }
 
@@ -419,8 +428,12 @@ Rect CCatchScreenDlg::infoBoxRect() const {
         return {};
     }
     const QFontMetrics metrics(infoBoxFont());
-    return InfoBoxRect(m_pointer, metrics.horizontalAdvance(QString::fromUtf8(kInfoBoxWidthText)),
-                       metrics.lineSpacing(), m_screen.width());
+    int widest = 0;
+    for (const char* caption : kInfoBoxCaptions)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QString::fromStdString(
+                                 translatedText("Recording", caption) + kInfoBoxCaptionMargin)));
+    return InfoBoxRect(m_pointer, widest, metrics.lineSpacing(), m_screen.width());
 }
 
 void CCatchScreenDlg::drawInfoBox(QPainter& painter) const {
@@ -442,7 +455,10 @@ void CCatchScreenDlg::drawInfoBox(QPainter& painter) const {
     const auto lines = InfoBoxLines(rectangle, shown);
     for (int i = 0; i < 6; ++i) {
         const QRect line(box.left, box.top + 2 + i * lineHeight, box.width(), lineHeight);
-        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(lines[i]));
+        // The captions are the even lines; the numbers read the same in every language.
+        const std::string text =
+            i % 2 == 0 ? translatedText("Recording", lines[i].c_str()) : lines[i];
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(text));
     }
 }
 

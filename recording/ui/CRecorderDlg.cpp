@@ -7,6 +7,7 @@
 #include "platform/HiddenWindows.h"
 #include "platform/ScreenPixels.h"
 #include "platform/WindowHotkeys.h"
+#include "platform/qt/Translations.h"
 #include "recording/FrameGeometry.h"
 #include "recording/MonitorGeometry.h"
 #include "recording/NewWorkSink.h"
@@ -18,6 +19,7 @@
 #include "recording/ui/CCountdownWnd.h"
 #include "recording/ui/PortalParentOf.h"
 #include "recording/ui/RecorderPanelLink.h"
+#include "recording/ui/RecordingTexts.h"
 #include "recording/ui/RegisterHotkey.h"
 #include "settings/AppPaths.h"
 
@@ -40,13 +42,13 @@ DialogTemplate toolbarTemplate() {
         24,
         "",
         {
-            {CRecorderDlg::kStartButton, ControlKind::Button, "开始录像",
-             Rect::fromSize(0, 0, 190, 24)},
+            {CRecorderDlg::kStartButton, ControlKind::Button,
+             translatedText("Recording", "开始录像"), Rect::fromSize(0, 0, 190, 24)},
             {CRecorderDlg::kCloseButton, ControlKind::Button, "x", Rect::fromSize(216, 0, 24, 24)},
-            {CRecorderDlg::kRegionButton, ControlKind::Button, "选区",
+            {CRecorderDlg::kRegionButton, ControlKind::Button, translatedText("Recording", "选区"),
              Rect::fromSize(190, 0, 26, 24)},
-            {CRecorderDlg::kPauseButton, ControlKind::Button, "暂停", Rect::fromSize(0, 0, 24, 24),
-             true},
+            {CRecorderDlg::kPauseButton, ControlKind::Button, translatedText("Recording", "暂停"),
+             Rect::fromSize(0, 0, 24, 24), true},
         }};
 }
 
@@ -103,16 +105,19 @@ void CRecorderDlg::onInitDialog() {
     bar.progressColour = 0x83C02E;
     showControl(kRegionButton, false);
     // The pause and cancel buttons: plain small buttons, shown at the right end while recording.
-    for (auto [overlay, id, text] : {std::tuple{&m_pauseButton, kPauseButton, "暂停"},
-                                     std::tuple{&m_cancelButton, kCloseButton, "x"}}) {
+    for (auto [overlay, id, text, tooltip] :
+         {std::tuple{&m_pauseButton, kPauseButton, translatedText("Recording", "暂停"),
+                     translatedText("Recording", "暂停/继续录像")},
+          std::tuple{&m_cancelButton, kCloseButton, std::string("x"),
+                     translatedText("Recording", "取消录像，不保存")}}) {
         overlay->attachAsButton(*this, id, text);
         overlay->bar.textStyle.face = "微软雅黑";
         overlay->bar.textStyle.size = 12;
         overlay->bar.textStyle.bold = true;
-        overlay->bar.tooltip = id == kPauseButton ? "暂停/继续录像" : "取消录像，不保存";
+        overlay->bar.tooltip = tooltip;
     }
 
-    SetLabel(IdleLabel(settings.time));
+    ShowIdleLabel();
 
     resize(kWidth, kHeight);
     showSideButtons(false);
@@ -146,6 +151,10 @@ void CRecorderDlg::onCommand(int id) {
 
 void CRecorderDlg::SetLabel(const std::string& textUtf8) {
     m_button.setOverlayText(textUtf8);
+}
+
+void CRecorderDlg::ShowIdleLabel() {
+    SetLabel(translatedText(IdleLabel(settings.time)));
 }
 
 std::string CRecorderDlg::Label() const {
@@ -222,7 +231,7 @@ void CRecorderDlg::start() {
     if (dialogMayShow) {
         // The desktop's dialog may take a while to be answered: the toolbar says what it waits
         // for, and its x gives the wait up.
-        SetLabel(kWaitingForShareLabel);
+        SetLabel(translatedText("Recording", kWaitingForShareLabel));
         m_cancelButton.moveOverlay(kWidth - kSideButtonWidth, 0, kSideButtonWidth, kHeight);
         m_button.moveOverlay(0, 0, kWidth - kSideButtonWidth, kHeight);
         m_cancelButton.show();
@@ -245,10 +254,11 @@ void CRecorderDlg::start() {
         // Nothing is recorded: the frame and the toolbar go, the panel stays for another try.
         m_frame.hide();
         hide();
-        SetLabel(IdleLabel(settings.time));
+        ShowIdleLabel();
         // Given up by the user: the dialog went away as asked, and nothing needs saying.
         if (made.problem != CaptureProblem::GivenUp)
-            tellUser(kScreenShareTitle, ScreenShareProblemText(made.problem));
+            tellUser(translatedText("Recording", kScreenShareTitle),
+                     translatedText("Recording", ScreenShareProblemText(made.problem)));
         return;
     }
     m_wholeMonitorInstead = made.opened && made.source->recordsWholeMonitorInstead();
@@ -271,7 +281,7 @@ void CRecorderDlg::start() {
     order.moviesFolder = MakeAppPath("movies");
 
     m_clearNotBefore = 0;
-    SetLabel(kStartingLabel);
+    SetLabel(translatedText("Recording", kStartingLabel));
     switch (m_session.start(order, std::move(made.source), tickCountMs())) {
     case RecordingSession::StartResult::Started:
         m_recordTimer.start(kRecordPeriodMs);
@@ -280,11 +290,12 @@ void CRecorderDlg::start() {
         // Nothing can be recorded: the frame and the toolbar go, the panel stays for another try.
         m_frame.hide();
         hide();
-        tellUser(kStartFailedTitle, StartFailedText(m_session.startError(), order.moviesFolder));
+        tellUser(translatedText("Recording", kStartFailedTitle),
+                 translatedText(StartFailedText(m_session.startError(), order.moviesFolder)));
         return;
     case RecordingSession::StartResult::ThreadNotStarted:
         // Out of threads or memory: the next start may well succeed.
-        SetLabel(kCannotStartLabel);
+        SetLabel(translatedText("Recording", kCannotStartLabel));
         return;
     case RecordingSession::StartResult::Ignored:
         return;
@@ -316,14 +327,14 @@ void CRecorderDlg::changed(RecordingSession::State state) {
         return;
     case State::Paused:
         setPaused(true);
-        SetLabel(PausedLabel(HotkeyText(settings.pauseHotkey)));
+        SetLabel(translatedText(PausedLabel(HotkeyText(settings.pauseHotkey))));
         return;
     case State::Draining:
         if (m_countdown)
             m_countdown->hide();
         // The length ran out: the clip follows shortly. A stop or a cancel ends in a moment.
         if (m_session.drainReason() == RecordingOutcome::Reason::LengthRanOut)
-            SetLabel(kFinishingLabel);
+            SetLabel(translatedText("Recording", kFinishingLabel));
         return;
     case State::Idle:
         m_recordTimer.stop();
@@ -359,7 +370,7 @@ void CRecorderDlg::ended(const RecordingOutcome& outcome) {
         }
     }
     if (outcome.kind == RecordingOutcome::Kind::Fault)
-        tellUser(kWriteFailedTitle, outcome.faultText);
+        tellUser(translatedText("Recording", kWriteFailedTitle), translatedText(outcome.faultText));
     const bool discard = outcome.kind == RecordingOutcome::Kind::Nothing;
     setPaused(false);
     if (m_countdown)
@@ -369,9 +380,13 @@ void CRecorderDlg::ended(const RecordingOutcome& outcome) {
     if (m_wholeMonitorInstead) {
         m_wholeMonitorInstead = false;
         if (!discard) // a cancelled recording leaves no work to say anything about
-            tellUser(kScreenShareTitle, WholeMonitorRecordedText());
+            tellUser(translatedText("Recording", kScreenShareTitle),
+                     translatedText("Recording", WholeMonitorRecordedText()));
     }
-    SetLabel(discard ? IdleLabel(settings.time) : kFinishingLabel);
+    if (discard)
+        ShowIdleLabel();
+    else
+        SetLabel(translatedText("Recording", kFinishingLabel));
     if (m_panel) {
         m_panel->ShowPanel();
     }
@@ -400,19 +415,21 @@ uint64_t CRecorderDlg::RecordedMs() const {
 
 void CRecorderDlg::showCountdown(int32_t seconds, const Rect& region) {
     m_countdown->ShowSeconds(seconds, region);
-    SetLabel(CountdownLabel(seconds, HotkeyText(settings.hotkey)));
+    SetLabel(translatedText(CountdownLabel(seconds, HotkeyText(settings.hotkey))));
 }
 
 double CRecorderDlg::showRecordingLabel(uint64_t recordedMs) {
     const double ratio = RecordingRatio(recordedMs, settings.time);
-    SetLabel(RecordingLabel(RemainingSeconds(ratio, settings.time), HotkeyText(settings.hotkey)));
+    SetLabel(translatedText(
+        RecordingLabel(RemainingSeconds(ratio, settings.time), HotkeyText(settings.hotkey))));
     m_button.bar.setProgress(static_cast<float>(ratio));
     return ratio;
 }
 
 void CRecorderDlg::setPaused(bool on) {
     m_frame.SetPaused(on);
-    m_pauseButton.setOverlayText(on ? "继续" : "暂停");
+    m_pauseButton.setOverlayText(on ? translatedText("Recording", "继续")
+                                    : translatedText("Recording", "暂停"));
 }
 
 void CRecorderDlg::TogglePause() {

@@ -99,6 +99,8 @@ public:
     // has the foreground).
     void PlaceToolbar();
     void SetLabel(const std::string& textUtf8);
+    // "录制动图(6)秒" with the length in force, in the program's language.
+    void ShowIdleLabel();
     std::string Label() const;
     float Progress() const;
     // Writes "Vorplex.ini" the first time it is called; the destructor calls it too, so every way

@@ -2,10 +2,13 @@
 #include "platform/ScreenPixels.h"
 #include "recording/ui/CCapListDlg.h"
 #include "recording/ui/CapListHost.h"
+#include "tests/recording/ProgramLanguage.h"
 #include "tests/support/WaitForEvents.h"
 #include "tests/support/WindowHarness.h"
 #include "toolkit/ui/CStaticBar.h"
 #include "toolkit/ui/CTabDlg.h"
+#include "toolkit/ui/ControlLayout.h"
+#include "toolkit/ui/TextRenderer.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -241,6 +244,71 @@ TEST_F(CapListTest, AClickOnAButtonRunsItsCommand) {
     WindowHarness::processEvents();
     EXPECT_FALSE(panel->isVisible());
 }
+
+// The panel's texts in each language, the panel made after the language is in place: the hints,
+// the works tab, the start button with the longer hotkeys a user picks (it fits its button, and
+// the tab's title is not cut), the key the desktop holds in its place, and the toolbar's label
+// after the settings.
+struct PanelTexts {
+    Language language;
+    const char* name;
+    const char *quitHint, *settingsHint, *regionHint, *wholeScreenHint, *startHint;
+    const char *works, *start, *startWithoutHotkey, *startWithDesktopKey, *toolbarAfterSettings;
+};
+
+void PrintTo(const PanelTexts& texts, std::ostream* out) {
+    *out << texts.name;
+}
+
+class CapListLanguageTest : public CapListTest, public ::testing::WithParamInterface<PanelTexts> {};
+
+TEST_P(CapListLanguageTest, SpeaksTheProgramsLanguageAndItsTextsFit) {
+    const PanelTexts& want = GetParam();
+    const testing::ProgramLanguage language(want.language);
+    ASSERT_GE(language.loaded(), 1);
+    host.settings.hotkey = {.ctrl = 1, .shift = 1, .key = kKeyF9};
+    start();
+    const std::pair<int, const char*> hints[] = {
+        {CCapListDlg::kCmdClose, want.quitHint},
+        {CCapListDlg::kCmdSettings, want.settingsHint},
+        {CCapListDlg::kCmdRegion, want.regionHint},
+        {CCapListDlg::kCmdWholeScreen, want.wholeScreenHint},
+        {CCapListDlg::kCmdStart, want.startHint},
+    };
+    for (const auto& [id, hint] : hints)
+        EXPECT_EQ(panel->button(id).bar.tooltip, hint) << id;
+
+    const CAnyTab& tabs = panel->tabDialog()->tab;
+    EXPECT_EQ(tabs.page(0)->title, want.works);
+    EXPECT_EQ(tabstrip::cutTitle(want.works, tabstrip::titleLimit(tabs.tabWidth())), want.works);
+
+    const CStaticBar& startBar = panel->button(CCapListDlg::kCmdStart).bar;
+    EXPECT_EQ(startBar.text(), want.start);
+    const QRectF ink = MeasureText(startBar.text(), startBar.textStyle.face,
+                                   startBar.textStyle.size, startBar.textStyle.bold);
+    EXPECT_LE(ink.width() + 2, startBar.width()) << startBar.text();
+    host.settings.hotkey = {};
+    panel->UpdateStartLabel();
+    EXPECT_EQ(startBar.text(), want.startWithoutHotkey);
+    panel->UpdateStartLabel("CTRL+ALT+R");
+    EXPECT_EQ(startBar.text(), want.startWithDesktopKey);
+
+    panel->onCommand(CCapListDlg::kCmdSettings);
+    EXPECT_EQ(host.toolbarLabel, want.toolbarAfterSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CapListLanguageTest,
+    ::testing::Values(PanelTexts{Language::Chinese, "Chinese", "退出", "设置", "选择屏幕录像区域",
+                                 "选择整个屏幕", "开始录像，录制全屏游戏画面可通过快捷键",
+                                 "我的作品", "录像(CTRL+SHIFT+F9)", "录像", "录像(CTRL+ALT+R)",
+                                 "录制动图(30秒)"},
+                      PanelTexts{Language::English, "English", "Quit", "Settings",
+                                 "Pick a region of the screen to record", "Choose the whole screen",
+                                 "Start recording. To record a full-screen game, use the hotkey",
+                                 "My works", "Record (CTRL+SHIFT+F9)", "Record",
+                                 "Record (CTRL+ALT+R)", "Record GIF (30 s)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vp

@@ -79,7 +79,7 @@ TEST(MinimiseHint, NamesAWayBackThatExistsHere) {
             return value;
         };
         const WaysBack ways = FindWaysBack(c.tray, environment, "/opt/build/app/vorplex");
-        EXPECT_EQ(MinimiseHint(ways, "Vorplex"), c.hint);
+        EXPECT_EQ(MinimiseHint(ways, "Vorplex").chinese(), c.hint);
     }
 }
 

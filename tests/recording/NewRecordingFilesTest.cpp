@@ -147,10 +147,10 @@ TEST(RecordingFaultTest, TheUserIsToldTheCauseAndWhatWasKept) {
         {EFBIG, 24, "录像文件超过了系统允许的大小，录像已保存到第3秒，之后的画面没有保存。"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WriteFailedText(c.error, folder, c.frames, 125), c.text) << c.error;
-    EXPECT_EQ(StartFailedText(EROFS, folder),
+        EXPECT_EQ(WriteFailedText(c.error, folder, c.frames, 125).chinese(), c.text) << c.error;
+    EXPECT_EQ(StartFailedText(EROFS, folder).chinese(),
               "无法开始录像：录像文件夹 /home/u/.local/share/Vorplex/movies 不可写。");
-    EXPECT_EQ(StartFailedText(ENOSPC, folder), "无法开始录像：磁盘已满。");
+    EXPECT_EQ(StartFailedText(ENOSPC, folder).chinese(), "无法开始录像：磁盘已满。");
 }
 
 } // namespace

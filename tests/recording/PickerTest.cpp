@@ -4,9 +4,14 @@
 #include "platform/ScreenPixels.h"
 #include "recording/ui/CCapScreenEdit.h"
 #include "recording/ui/CCatchScreenDlg.h"
+#include "tests/recording/ProgramLanguage.h"
 #include "tests/support/WindowHarness.h"
+#include "toolkit/ui/TextRenderer.h"
 
+#include <QFontMetrics>
+#include <QStringList>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -41,7 +46,11 @@ struct Picker : ::testing::Test {
     WindowHarness harness;
     std::unique_ptr<CCatchScreenDlg> picker;
 
-    Picker() {
+    Picker() { make(); }
+
+    // A new picker over the frozen screen, in the program's language at this moment.
+    void make() {
+        picker.reset();
         const Rect screen = PrimaryScreenPixels();
         QImage frozen(screen.width(), screen.height(), QImage::Format_RGB32);
         frozen.fill(kBackground);
@@ -272,6 +281,66 @@ TEST_F(Picker, TextBoxJumpsBetweenTheSidesAndShowsItsTitle) {
     // The frozen screen shows where the box was.
     EXPECT_EQ(WindowHarness::pixel(painted(), 12, 200), kBackground);
 }
+
+// The picker's texts in each language, the picker made after the language is in place: its title,
+// the text box through its three states with the colour triple rewritten in place, every line of
+// the box within its width (the box does not wrap) and the title within its place.
+struct PickerTexts {
+    Language language;
+    const char* name;
+    const char *title, *colourLine, *noRectangle, *drawing, *adjusting;
+};
+
+void PrintTo(const PickerTexts& texts, std::ostream* out) {
+    *out << texts.name;
+}
+
+class PickerLanguage : public Picker, public ::testing::WithParamInterface<PickerTexts> {
+protected:
+    // The box's text, each of its lines fitting the box.
+    std::string fittingText() const {
+        const CCapScreenEdit& box = *picker->textBox();
+        const QFontMetrics metrics(box.font());
+        const int room = box.viewport()->width() - 2 * int(box.document()->documentMargin());
+        const QString shown = box.toPlainText();
+        for (const QString& line : shown.split('\n'))
+            EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString();
+        return shown.toStdString();
+    }
+};
+
+TEST_P(PickerLanguage, SpeaksTheProgramsLanguageAndItsTextsFit) {
+    const PickerTexts& want = GetParam();
+    const testing::ProgramLanguage language(want.language);
+    ASSERT_GE(language.loaded(), 1);
+    make();
+    EXPECT_EQ(picker->windowTitle().toStdString(), want.title);
+    EXPECT_LE(MeasureText(want.title, "微软雅黑", 16, true).width(), 140); // its place in the box
+    const std::string line = want.colourLine;
+    move({300, 200});
+    EXPECT_EQ(fittingText(), line + "(200,180,40)\n" + want.noRectangle);
+    press({300, 200});
+    EXPECT_EQ(fittingText(), line + "(200,180,40)\n" + want.drawing);
+    move({500, 400});
+    release({500, 400});
+    EXPECT_EQ(fittingText(), line + "(200,180,40)\n" + want.adjusting);
+    move({605, 405});
+    EXPECT_EQ(fittingText(), line + "(0,0,255)\n" + want.adjusting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, PickerLanguage,
+    ::testing::Values(PickerTexts{Language::Chinese, "Chinese", "选择录像区域", kColourLine.c_str(),
+                                  kNoRectangle.c_str(), kDrawing.c_str(), kAdjusting.c_str()},
+                      PickerTexts{
+                          Language::English, "English", "Pick a region", "\n\n\n ·Pixel RGB ",
+                          "\n ·Hold down the left button\n and drag to pick a region\n\n"
+                          " ·Esc or right-click to quit",
+                          "\n ·Release the left button to\n set the region\n\n ·Esc to quit",
+                          "\n ·Drag the region to move it,\n its edges to resize it\n\n"
+                          " ·Double-click inside it to\n keep the region and finish\n\n"
+                          " ·Right-click to pick again"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vp

@@ -12,15 +12,20 @@
 #include "recording/CaptureThread.h"
 #include "recording/NewWorkSink.h"
 #include "recording/RecorderLabels.h"
+#include "recording/RecordingFault.h"
+#include "recording/ScreenShareMessages.h"
 #include "recording/ui/CCapWnd.h"
 #include "recording/ui/CCountdownWnd.h"
 #include "recording/ui/CRecorderDlg.h"
 #include "recording/ui/RecorderPanelLink.h"
+#include "recording/ui/RecordingTexts.h"
 #include "settings/AppPaths.h"
 #include "settings/RecorderSettings.h"
+#include "tests/recording/ProgramLanguage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitForEvents.h"
 #include "tests/support/WindowHarness.h"
+#include "toolkit/ui/TextRenderer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -31,10 +36,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -870,6 +877,154 @@ TEST_F(RecorderFixture, TheSettingsAreWrittenOnceOnTheWayOut) {
     toolbar.SaveSettingsOnce();
     ASSERT_TRUE(LoadSettings(kSettingsFileName, read));
     EXPECT_EQ(read.time, 12);
+}
+
+// The toolbar's texts in each language, through one recording with a countdown and a pause, and
+// the messages of a start that records nothing. Each label fits the button it is shown on (the
+// side buttons take their room while a recording runs), with the longer hotkeys a user picks.
+struct ToolbarTexts {
+    Language language;
+    const char* name;
+    const char *idle, *countdown, *recording, *paused, *finishing;
+    const char *pause, *resume, *pauseHint, *cancelHint;
+    const char* waiting;                               // while the desktop's sharing dialog is open
+    const char *cancelledMessage, *startFailedMessage; // the folder's path follows the latter
+};
+
+void PrintTo(const ToolbarTexts& texts, std::ostream* out) {
+    *out << texts.name;
+}
+
+class ToolbarLanguageTest : public RecorderFixture,
+                            public ::testing::WithParamInterface<ToolbarTexts> {
+protected:
+    // The label as shown: fits the button as it is laid out now.
+    std::string fittingLabel() {
+        const CStaticBar& bar = toolbar.button();
+        const std::string label = toolbar.Label();
+        const QRectF ink =
+            MeasureText(label, bar.textStyle.face, bar.textStyle.size, bar.textStyle.bold);
+        EXPECT_LE(ink.width() + 2, bar.width()) << label;
+        return label;
+    }
+
+    testing::ProgramLanguage language{GetParam().language};
+};
+
+TEST_P(ToolbarLanguageTest, ARecordingWithACountdownAndAPauseSpeaksTheProgramsLanguage) {
+    const ToolbarTexts& want = GetParam();
+    ASSERT_GE(language.loaded(), 1);
+    writeSettings(3, HotkeySpec{.ctrl = 1, .shift = 1, .key = kKeyF9});
+    toolbar.create();
+    toolbar.settings.pauseHotkey = HotkeySpec{.ctrl = 1, .shift = 1, .key = kKeyF9 + 1};
+    toolbar.settings.more.countdown = 1;
+    recordColourScreen();
+    EXPECT_EQ(fittingLabel(), want.idle);
+    EXPECT_EQ(toolbar.pauseButton().bar.tooltip, want.pauseHint);
+    EXPECT_EQ(toolbar.cancelButton().bar.tooltip, want.cancelHint);
+
+    startFromPanel();
+    ASSERT_TRUE(toolbar.CountingDown());
+    EXPECT_EQ(fittingLabel(), want.countdown);
+    harness.advance(1000);
+    ASSERT_FALSE(toolbar.CountingDown());
+    EXPECT_EQ(fittingLabel(), want.recording);
+    EXPECT_EQ(toolbar.pauseButton().bar.text(), want.pause);
+
+    toolbar.TogglePause();
+    EXPECT_EQ(fittingLabel(), want.paused);
+    EXPECT_EQ(toolbar.pauseButton().bar.text(), want.resume);
+    toolbar.TogglePause();
+    EXPECT_EQ(toolbar.pauseButton().bar.text(), want.pause);
+    harness.advance(CRecorderDlg::kCountdownSettleMs);
+    ASSERT_TRUE(waitFor([this] { return screen.grabs >= 1; }));
+    harness.advance(3000); // the length ran out: the clip is on its way
+    EXPECT_EQ(fittingLabel(), want.finishing);
+    waitForCaptureEnd();
+    harness.advance(600);
+    ASSERT_TRUE(toolbar.Idle());
+    EXPECT_EQ(fittingLabel(), want.finishing);
+    for (const CNanoWnd* side : {&toolbar.pauseButton(), &toolbar.cancelButton()}) {
+        const CStaticBar& bar = side->bar;
+        EXPECT_LE(
+            MeasureText(bar.text(), bar.textStyle.face, bar.textStyle.size, bar.textStyle.bold)
+                    .width() +
+                2,
+            bar.width())
+            << bar.text();
+    }
+}
+
+TEST_P(ToolbarLanguageTest, AStartThatRecordsNothingSaysWhyInTheProgramsLanguage) {
+    const ToolbarTexts& want = GetParam();
+    writeSettings(6);
+    toolbar.desktop.capture = CaptureBackend::Portal;
+    toolbar.create();
+    std::string waiting;
+    toolbar.makeSource = [&](const CaptureRequest&, const CaptureSourceOptions&) {
+        waiting = fittingLabel(); // the dialog is open; the x stands beside the label
+        RecordingSource made;
+        made.problem = CaptureProblem::Cancelled;
+        return made;
+    };
+    startFromPanel();
+    EXPECT_EQ(waiting, want.waiting);
+    ASSERT_TRUE(waitFor([this] { return desktop.messages.size() == 1; }));
+    EXPECT_EQ(desktop.messages[0], want.cancelledMessage);
+    toolbar.desktop.capture = CaptureBackend::X11;
+
+    // The clips' folder is a file: the clip cannot be made.
+    recordColourScreen();
+    std::filesystem::remove("movies");
+    testing::WriteFile("movies", "a file where the folder goes");
+    startFromPanel();
+    ASSERT_TRUE(waitFor([this] { return desktop.messages.size() == 2; }));
+    EXPECT_EQ(desktop.messages[1],
+              want.startFailedMessage + MakeAppPath("movies") +
+                  (GetParam().language == Language::English ? " does not exist." : " 不存在。"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ToolbarLanguageTest,
+    ::testing::Values(
+        ToolbarTexts{Language::Chinese, "Chinese", "录制动图(3)秒",
+                     "1秒后开始，取消(CTRL+SHIFT+F9)", "录像中3秒，停止(CTRL+SHIFT+F9)",
+                     "已暂停，继续(CTRL+SHIFT+F10)", "录像完成，请稍等", "暂停", "继续",
+                     "暂停/继续录像", "取消录像，不保存", "等待桌面的屏幕共享对话框…",
+                     "屏幕共享|屏幕共享已取消，这次没有录像。\n要录像，请再点“录制动图”，在系统的"
+                     "共享对话框中选择显示器并允许共享。",
+                     "无法录像|无法开始录像：录像文件夹 "},
+        ToolbarTexts{Language::English, "English", "Record GIF (3 s)",
+                     "In 1 s, cancel (CTRL+SHIFT+F9)", "3 s left, stop (CTRL+SHIFT+F9)",
+                     "Paused, go on (CTRL+SHIFT+F10)", "Recording done, please wait", "Pause",
+                     "Rec", "Pause or resume recording", "Cancel recording without saving",
+                     "Waiting for the sharing dialog…",
+                     "Screen sharing|Screen sharing was cancelled, so nothing was recorded.\nTo "
+                     "record, click “Record GIF” again, then choose a monitor in the system’s "
+                     "sharing dialog and allow sharing.",
+                     "Cannot record|Could not start recording. The recordings folder "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The messages worked out without a window, shown in English: each kind of sharing failure has
+// words of its own, and a fault's cause is translated before it is set into its sentence.
+TEST(RecordingMessagesInEnglish, EachSharingFailureHasItsOwnWordsAndAFaultItsCauseInItsSentence) {
+    const testing::ProgramLanguage language(Language::English);
+    ASSERT_GE(language.loaded(), 1);
+    std::set<std::string> seen;
+    for (CaptureProblem kind :
+         {CaptureProblem::Cancelled, CaptureProblem::GivenUp, CaptureProblem::NoPortal,
+          CaptureProblem::OtherMonitor, CaptureProblem::NoAnswer, CaptureProblem::PortalFailed,
+          CaptureProblem::NoStream, CaptureProblem::StreamFailed, CaptureProblem::Failed}) {
+        const std::string text = translatedText("Recording", ScreenShareProblemText(kind));
+        EXPECT_TRUE(seen.insert(text).second) << text;
+        EXPECT_TRUE(text.ends_with(".")) << text;
+    }
+    EXPECT_EQ(translatedText(WriteFailedText(ENOSPC, "/m", 17, 125)),
+              "The disk is full. The recording was saved up to second 3; the rest could not be "
+              "saved.");
+    EXPECT_EQ(translatedText(WriteFailedText(EACCES, "/home/%2/movies", 0, 125)),
+              "The recordings folder /home/%2/movies cannot be written to, so this recording was "
+              "not saved.");
 }
 
 } // namespace

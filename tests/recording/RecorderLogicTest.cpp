@@ -94,12 +94,12 @@ TEST(ToolbarPositionTest, WithoutAKnownScreenOnlyTheFullScreenProgramMovesItInsi
 }
 
 TEST(RecorderLabelsTest, Texts) {
-    EXPECT_EQ(IdleLabel(6), "录制动图(6)秒");
-    EXPECT_EQ(SettingsLabel(12), "录制动图(12秒)");
-    EXPECT_EQ(RecordingLabel(5, "CTRL+F9"), "录像中5秒，停止(CTRL+F9)");
-    EXPECT_EQ(RecordingLabel(0, ""), "录像中0秒，停止()");
-    EXPECT_EQ(PausedLabel("SHIFT+F9"), "已暂停，继续(SHIFT+F9)");
-    EXPECT_EQ(CountdownLabel(5, "F9"), "5秒后开始，取消(F9)");
+    EXPECT_EQ(IdleLabel(6).chinese(), "录制动图(6)秒");
+    EXPECT_EQ(SettingsLabel(12).chinese(), "录制动图(12秒)");
+    EXPECT_EQ(RecordingLabel(5, "CTRL+F9").chinese(), "录像中5秒，停止(CTRL+F9)");
+    EXPECT_EQ(RecordingLabel(0, "").chinese(), "录像中0秒，停止()");
+    EXPECT_EQ(PausedLabel("SHIFT+F9").chinese(), "已暂停，继续(SHIFT+F9)");
+    EXPECT_EQ(CountdownLabel(5, "F9").chinese(), "5秒后开始，取消(F9)");
     EXPECT_EQ(RecordingName(2014, 1, 14, 11, 6, 50), "2014.01.14.11.06.50");
     EXPECT_EQ(ClipPathOf("2014.01.14.11.06.50"), "movies/2014.01.14.11.06.50.clip");
     EXPECT_EQ(RecordingNameAt(std::time(nullptr)).size(), 19u);

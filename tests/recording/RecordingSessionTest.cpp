@@ -422,7 +422,8 @@ TEST_F(SessionTest, AClipThatCannotBeOpenedEndsAtTheNextTickWithNothingKept) {
     EXPECT_EQ(outcome.kind, Kind::Fault);
     EXPECT_EQ(outcome.reason, Reason::WriteFailed);
     EXPECT_TRUE(outcome.clipPath.empty());
-    EXPECT_EQ(outcome.faultText, "录像文件夹 /data/movies 不存在，这次录像没有保存下来。");
+    EXPECT_EQ(outcome.faultText.chinese(),
+              "录像文件夹 /data/movies 不存在，这次录像没有保存下来。");
 }
 
 TEST_F(SessionTest, AFullDiskKeepsTheFramesWrittenBeforeAndSaysHowFarTheClipGoes) {
@@ -442,7 +443,7 @@ TEST_F(SessionTest, AFullDiskKeepsTheFramesWrittenBeforeAndSaysHowFarTheClipGoes
     EXPECT_EQ(outcome.kind, Kind::Fault);
     EXPECT_EQ(outcome.clipPath, clipPath);
     EXPECT_EQ(outcome.framesWritten, 1);
-    EXPECT_EQ(outcome.faultText,
+    EXPECT_EQ(outcome.faultText.chinese(),
               "录像文件超过了系统允许的大小，录像已保存到第1秒，之后的画面没有保存。");
     ClipFile clip;
     ASSERT_TRUE(LoadClip(clipPath, clip));
