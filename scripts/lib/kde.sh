@@ -27,9 +27,14 @@ start_headless_kde() {
         kwin=$VP_WAYLAND_DIR/kwin_wayland
         cp "$(command -v kwin_wayland)" "$kwin"
     fi
+    # KWin's virtual output, drawn in software, sends its screen casts no frame by itself: the
+    # tests give KWin a shim (vp_wayland_kwin_frames, named by VP_KWIN_PRELOAD) that does. Without
+    # it the desktop still starts, for the tests that record nothing.
+    local preload=()
+    [[ -f ${VP_KWIN_PRELOAD:-} ]] && preload=(LD_PRELOAD="$VP_KWIN_PRELOAD")
     # KWin starts its XWayland and hands DISPLAY to the session program it runs: that program
     # writes it down and waits, and KWin ends when the calling shell stops it.
-    "$kwin" --virtual --xwayland --width "${size%x*}" --height "${size#*x}" \
+    env "${preload[@]}" "$kwin" --virtual --xwayland --width "${size%x*}" --height "${size#*x}" \
         --socket "$WAYLAND_DISPLAY" \
         "bash -c 'echo \"\$DISPLAY\" >\"$VP_WAYLAND_DIR/x11-display\"; exec sleep infinity'" \
         >"$VP_WAYLAND_DIR/kwin.log" 2>&1 &
