@@ -3,7 +3,8 @@
 # (the helpers of scripts/lib/wayland.sh), a headless KWin with one virtual output of SIZE (default
 # 1280x720) and XWayland, PipeWire with WirePlumber, and the desktop portal with its KDE backend,
 # with a screen-cast grant of the output whose token is VP_SCREENCAST_TOKEN.
-# KWin holds the desktop's global shortcuts itself (org.kde.kglobalaccel). Exports what
+# KWin holds the desktop's global shortcuts itself (org.kde.kglobalaccel); its screen casts carry
+# pictures only with the tests' shim loaded into it (VP_KWIN_PRELOAD). Exports what
 # start_headless_wayland exports, DISPLAY for XWayland among it; everything is stopped when the
 # calling shell exits. Returns 1 with the reason in VP_WAYLAND_PROBLEM when KDE cannot start here.
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"

@@ -22,7 +22,8 @@ namespace {
 // The symbols as KWin 5.27 exports them, each called with its object first.
 constexpr const char* kPaintPass =
     "_ZN4KWin10Compositor9paintPassEPNS_11RenderLayerEPNS_12RenderTargetERK7QRegion";
-constexpr const char* kTextureForOutput = "_ZNK4KWin18AbstractEglBackend16textureForOutputEPNS_6OutputE";
+constexpr const char* kTextureForOutput =
+    "_ZNK4KWin18AbstractEglBackend16textureForOutputEPNS_6OutputE";
 constexpr const char* kNativeHandle = "_ZNK4KWin12RenderTarget12nativeHandleEv";
 constexpr const char* kCurrentFramebuffer = "_ZN4KWin13GLFramebuffer18currentFramebufferEv";
 constexpr const char* kPushFramebuffer = "_ZN4KWin13GLFramebuffer15pushFramebufferEPS0_";
@@ -95,9 +96,9 @@ void vpPaintPass(void* compositor, void* layer, void* target, const QRegion& reg
 
 // The output's picture for a cast: KWin copies it from the bound framebuffer; one asking between
 // frames copies from the last drawn.
-__attribute__((visibility("default"))) std::shared_ptr<void>
-vpTextureForOutput(const void* backend, void* output) __asm__(
-    "_ZNK4KWin18AbstractEglBackend16textureForOutputEPNS_6OutputE");
+__attribute__((visibility("default"))) std::shared_ptr<void> vpTextureForOutput(
+    const void* backend,
+    void* output) __asm__("_ZNK4KWin18AbstractEglBackend16textureForOutputEPNS_6OutputE");
 std::shared_ptr<void> vpTextureForOutput(const void* backend, void* output) {
     static const auto real = kwin<TextureForOutput>(kTextureForOutput, RTLD_NEXT);
     static const auto current = kwin<CurrentFramebuffer>(kCurrentFramebuffer);
