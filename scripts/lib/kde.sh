@@ -3,7 +3,8 @@
 # (the helpers of scripts/lib/wayland.sh), a headless KWin with one virtual output of SIZE (default
 # 1280x720) and XWayland, PipeWire with WirePlumber, and the desktop portal with its KDE backend,
 # with a screen-cast grant of the output whose token is VP_SCREENCAST_TOKEN.
-# KWin holds the desktop's global shortcuts itself (org.kde.kglobalaccel). Exports what
+# KWin holds the desktop's global shortcuts itself (org.kde.kglobalaccel); its screen casts carry
+# pictures only with the tests' shim loaded into it (VP_KWIN_PRELOAD). Exports what
 # start_headless_wayland exports, DISPLAY for XWayland among it; everything is stopped when the
 # calling shell exits. Returns 1 with the reason in VP_WAYLAND_PROBLEM when KDE cannot start here.
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
@@ -27,9 +28,14 @@ start_headless_kde() {
         kwin=$VP_WAYLAND_DIR/kwin_wayland
         cp "$(command -v kwin_wayland)" "$kwin"
     fi
+    # KWin's virtual output, drawn in software, sends its screen casts no frame by itself: the
+    # tests give KWin a shim (vp_wayland_kwin_frames, named by VP_KWIN_PRELOAD) that does. Without
+    # it the desktop still starts, for the tests that record nothing.
+    local preload=()
+    [[ -f ${VP_KWIN_PRELOAD:-} ]] && preload=(LD_PRELOAD="$VP_KWIN_PRELOAD")
     # KWin starts its XWayland and hands DISPLAY to the session program it runs: that program
     # writes it down and waits, and KWin ends when the calling shell stops it.
-    "$kwin" --virtual --xwayland --width "${size%x*}" --height "${size#*x}" \
+    env "${preload[@]}" "$kwin" --virtual --xwayland --width "${size%x*}" --height "${size#*x}" \
         --socket "$WAYLAND_DISPLAY" \
         "bash -c 'echo \"\$DISPLAY\" >\"$VP_WAYLAND_DIR/x11-display\"; exec sleep infinity'" \
         >"$VP_WAYLAND_DIR/kwin.log" 2>&1 &
