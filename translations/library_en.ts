@@ -165,11 +165,11 @@
     </message>
     <message>
         <source>GIF生成失败，录像已保留</source>
-        <translation>The GIF could not be made; the recording is kept</translation>
+        <translation>GIF failed; recording kept</translation>
     </message>
     <message>
         <source>无法压缩到目标大小，录像已保留</source>
-        <translation>The GIF could not be made smaller than %1 MB; the recording is kept</translation>
+        <translation>Over %1 MB; recording kept</translation>
     </message>
     <message>
         <source>分享</source>
@@ -239,7 +239,7 @@
     </message>
     <message>
         <source>已导出 %1：%2，%3×%4</source>
-        <translation>Exported %1: %2, %3×%4</translation>
+        <translation>%1 done: %2, %3×%4</translation>
     </message>
     <message>
         <source>导出 %1 失败</source>
@@ -251,7 +251,7 @@
     </message>
     <message>
         <source>单击选帧，Shift+单击选一段，Delete 删除/恢复，I/O 设起点/终点，空格 播放/暂停</source>
-        <translation>Click: pick a frame · Shift+click: a stretch · Delete: drop/keep · I/O: start/end · Space: play/pause</translation>
+        <translation>Click: frame · Shift+click: stretch · Delete: drop/keep · I/O: start/end · Space: play/pause</translation>
     </message>
     <message>
         <source>保存</source>
@@ -291,7 +291,7 @@
     </message>
     <message>
         <source>APNG 动图：无损全彩色，浏览器都能显示，文件较大，画面会缩小</source>
-        <translation>APNG animation: lossless full colour, shown by every browser; larger files, a smaller picture</translation>
+        <translation>APNG animation: lossless full colour, shown by every browser; larger file, smaller picture</translation>
     </message>
 </context>
 </TS>

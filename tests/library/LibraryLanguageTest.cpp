@@ -4,8 +4,10 @@
 #include "tests/library/LibraryFixture.h"
 
 #include "library/WorkText.h"
+#include "library/ui/CExportDlg.h"
 #include "library/ui/CTrimDlg.h"
 #include "platform/qt/Translations.h"
+#include "toolkit/ui/TextRenderer.h"
 
 #include <QLabel>
 
@@ -120,8 +122,7 @@ TEST_F(LibraryLanguageTest, ThePageAndItsTilesSpeakTheProgramsLanguage) {
          [] {
              return translatedText(ShownText{"Library", "无法压缩到目标大小，录像已保留", {"2"}});
          },
-         "无法压缩到目标大小，录像已保留",
-         "The GIF could not be made smaller than 2 MB; the recording is kept"},
+         "无法压缩到目标大小，录像已保留", "Over 2 MB; recording kept"},
     };
     // English: the library's and the export engine's translations.
     for (const Language language : {Language::English, Language::Chinese}) {
@@ -136,6 +137,62 @@ TEST_F(LibraryLanguageTest, ThePageAndItsTilesSpeakTheProgramsLanguage) {
             desktop.errors.clear();
             EXPECT_EQ(c.shown(), language == Language::English ? c.english : c.chinese);
         }
+    }
+}
+
+// The English of the fixed-size tiles and windows fits the boxes the layouts give it, at the
+// faces and sizes they are drawn in, with the longest values they are filled with.
+TEST_F(LibraryLanguageTest, TheEnglishTextsFitTheirBoxes) {
+    ASSERT_GE(InstallTranslations(Language::English), 2);
+    const auto text = [](const char* source, std::vector<std::string> values = {}) {
+        return translatedText(ShownText{"Library", source, std::move(values)});
+    };
+    const int status = 198 - 4, beside = 178 - 4; // a running export's line leaves room for "×"
+    const struct {
+        std::string text;
+        int width;
+    } cases[] = {
+        {text(CMovieThumbnail::kFirstCaption), status},
+        {text("等待优化"), status},
+        {text("压缩大小"), status},
+        {text("视频生成"), status},
+        {text("最优色彩匹配"), status},
+        {text("压缩到最小"), status},
+        {text("保存GIF文件"), status},
+        {text("剪辑中"), status},
+        {text("录像文件已损坏"), status},
+        {text("GIF生成失败，录像已保留"), status},
+        {text("无法压缩到目标大小，录像已保留", {"100"}), status},
+        {text("时长:%1秒 文件大小:%2K", {"9999", "1023"}), status},
+        {text("时长:%1秒 文件大小:%2M", {"9999", "100.0"}), status},
+        {text("等待导出 %1", {"WebM"}), beside},
+        {text("正在导出 %1", {"WebM"}), beside},
+        {text("已取消导出"), status},
+        {text("已导出 %1：%2，%3×%4", {"WebM", "99.9M", "1920", "1080"}), status},
+        {text("导出 %1 失败", {"WebM"}), status},
+        {text("保存"), CTrimDlg::kSaveWidth - 8},
+        {text("另存为新作品"), CTrimDlg::kSaveAsNewWidth - 8},
+        {text("取消"), CTrimDlg::kCancelWidth - 8},
+        {text("单击选帧，Shift+单击选一段，Delete 删除/恢复，I/O 设起点/终点，空格 播放/暂停"),
+         520},
+        {text("范围 %1 - %2 秒　　保留 %3 / %4 帧　　时长 %5 秒",
+              {"999.99", "999.99", "9999", "9999", "999.99"}),
+         CTrimDlg::kPreviewWidth},
+        {text("导出"), CExportDlg::kButtonWidth - 8},
+        {text("格式"), 72},
+        {text("文件大小"), 72},
+        {text("MB（1～100）"), 100},
+        {text("文件大小请填写 1 到 100 之间的整数（单位 MB）"), CExportDlg::kClientWidth - 32},
+        {text("H.264 视频：聊天软件、网页和 GitHub 都能直接播放，同样大小下画面最大"),
+         CExportDlg::kClientWidth - 32},
+        {text("VP9 视频：浏览器直接播放，同样大小下画质比 MP4 更好，生成稍慢"),
+         CExportDlg::kClientWidth - 32},
+        {text("APNG 动图：无损全彩色，浏览器都能显示，文件较大，画面会缩小"),
+         CExportDlg::kClientWidth - 32},
+    };
+    for (const auto& c : cases) {
+        const double width = MeasureText(c.text, "宋体", 12, false).width();
+        EXPECT_LE(width, c.width) << c.text;
     }
 }
 
