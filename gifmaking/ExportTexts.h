@@ -1,7 +1,12 @@
 // What an export says to the user when it cannot finish: the shown sentences of the export engine
-// in one table, so that they can be translated with the program's other texts. Any thread.
+// in one table, so that they can be translated with the program's other texts. The engine hands
+// the Chinese sentence on; a window recognises it again to show it in the program's language.
+// Any thread.
 #pragma once
 
+#include "platform/ShownText.h"
+
+#include <optional>
 #include <string>
 
 namespace vp {
@@ -19,5 +24,9 @@ enum class ExportTextId {
 // The sentence, its %1 and %2 replaced by `first` and `second`.
 std::string ExportText(ExportTextId id, const std::string& first = {},
                        const std::string& second = {});
+
+// The sentence of the table that ExportText made `sentence` from, with the values it filled in,
+// for translatedText; none for any other text (a library's own message, say).
+std::optional<ShownText> RecogniseExportText(const std::string& sentence);
 
 } // namespace vp

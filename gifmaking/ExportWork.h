@@ -35,7 +35,7 @@ struct ExportJob {
 };
 
 struct ExportOutcome {
-    std::string error; // empty on success; a sentence for the user, in the program's language
+    std::string error; // empty on success; a sentence for the user (Chinese: see ExportTexts.h)
     bool cancelled = false;
     uint64_t fileBytes = 0;
     int32_t width = 0; // the picture size written

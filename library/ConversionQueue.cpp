@@ -1,6 +1,7 @@
 #include "library/ConversionQueue.h"
 
 #include "library/ConversionThread.h"
+#include "platform/ShownText.h"
 
 #include <malloc.h>
 
@@ -17,8 +18,9 @@ namespace {
 constexpr float kPassEnded = -1.0f;
 
 // Why an export order made nothing before it ran.
-constexpr char kNoExporterText[] = "无法开始导出：没有可用的导出程序。";
-constexpr char kNoThreadText[] = "无法开始导出：系统无法再创建线程。";
+constexpr char kNoExporterText[] =
+    VP_TRANSLATE_NOOP("Library", "无法开始导出：没有可用的导出程序。");
+constexpr char kNoThreadText[] = VP_TRANSLATE_NOOP("Library", "无法开始导出：系统无法再创建线程。");
 } // namespace
 
 // One pass of a work: the flags and progress the conversion thread shares with the queue, the

@@ -5,6 +5,7 @@
 #include "gifmaking/TrimWork.h"
 #include "library/UserTrash.h"
 #include "library/WorkFiles.h"
+#include "platform/ShownText.h"
 #include "recording/FrameWriterThread.h"
 #include "recording/NewClip.h"
 #include "settings/AppPaths.h"
@@ -20,7 +21,6 @@ namespace vp {
 
 namespace {
 
-constexpr char kFailed[] = "剪辑失败：";
 // The kept frames of a save into the same work wait beside its clip under this name.
 constexpr char kStagedTail[] = ".trim";
 // What WriteClip writes before the file is whole.
@@ -30,15 +30,21 @@ bool cancelled(const TrimSaveJob& job) {
     return job.cancel != nullptr && job.cancel->load() != 0;
 }
 
-void giveUp(TrimSaveOutcome& outcome) {
-    outcome.cancelled = true;
-    outcome.error = std::string(kFailed) + "保存已取消，作品没有改变。";
+// What the user is told, as the window shows it (translated) and in its Chinese.
+void fail(TrimSaveOutcome& outcome, const char* sentence, std::vector<std::string> values = {}) {
+    outcome.errorText = ShownText{"Library", sentence, std::move(values)};
+    outcome.error = outcome.errorText.chinese();
 }
 
-std::string gatherFailure(const TrimOutcome& gathered) {
+void giveUp(TrimSaveOutcome& outcome) {
+    outcome.cancelled = true;
+    fail(outcome, VP_TRANSLATE_NOOP("Library", "剪辑失败：保存已取消，作品没有改变。"));
+}
+
+const char* gatherFailure(const TrimOutcome& gathered) {
     if (gathered.unreadable)
-        return std::string(kFailed) + "无法读取这个作品的帧，作品没有改变。";
-    return std::string(kFailed) + "所选的范围无效或没有保留任何帧，作品没有改变。";
+        return VP_TRANSLATE_NOOP("Library", "剪辑失败：无法读取这个作品的帧，作品没有改变。");
+    return VP_TRANSLATE_NOOP("Library", "剪辑失败：所选的范围无效或没有保留任何帧，作品没有改变。");
 }
 
 // The thumbnail of the first kept frame, made as a recording makes it from its first frame.
@@ -67,8 +73,9 @@ void saveIntoSameWork(const TrimSaveJob& job, ClipFile kept, TrimSaveOutcome& ou
             job.reached(step);
     };
     if (const std::string error = WriteClip(kept, staged); !error.empty()) {
-        outcome.error =
-            std::string(kFailed) + "无法写入剪辑后的录像（" + error + "），作品没有改变。";
+        fail(outcome,
+             VP_TRANSLATE_NOOP("Library", "剪辑失败：无法写入剪辑后的录像（%1），作品没有改变。"),
+             {error});
         return;
     }
     reached(TrimSaveStep::StagedClipWritten);
@@ -81,22 +88,24 @@ void saveIntoSameWork(const TrimSaveJob& job, ClipFile kept, TrimSaveOutcome& ou
     // A trim has to be undoable from the trash: where the GIF cannot go there, nothing changes.
     if (exists(gif) && MoveFileToTrash(gif) != TrashMove::Moved) {
         ::unlink(staged.c_str());
-        outcome.error = std::string(kFailed) + "无法把原来的GIF移到回收站，作品没有改变。" +
-                        "剪辑须能从回收站撤销：请确认回收站可用后再试。";
+        fail(outcome,
+             VP_TRANSLATE_NOOP("Library", "剪辑失败：无法把原来的GIF移到回收站，作品没有改变。剪辑"
+                                          "须能从回收站撤销：请确认回收站可用后再试。"));
         return;
     }
     reached(TrimSaveStep::OldGifInTrash);
     if (exists(clip) && MoveFileToTrash(clip) != TrashMove::Moved) {
         ::unlink(staged.c_str());
-        outcome.error =
-            std::string(kFailed) +
-            "无法把原来的录像移到回收站。原来的GIF已在回收站，作品将从原来的录像重新生成。";
+        fail(outcome, VP_TRANSLATE_NOOP("Library", "剪辑失败：无法把原来的录像移到回收站。原来的GIF"
+                                                   "已在回收站，作品将从原来的录像重新生成。"));
         return;
     }
     reached(TrimSaveStep::OldClipInTrash);
     if (std::rename(staged.c_str(), clip.c_str()) != 0) {
-        outcome.error = std::string(kFailed) + "无法把剪辑后的录像放到位（" + std::strerror(errno) +
-                        "）。它保存在 " + staged + "，原来的GIF和录像在回收站里。";
+        fail(outcome,
+             VP_TRANSLATE_NOOP("Library", "剪辑失败：无法把剪辑后的录像放到位（%1）。它保存在 "
+                                          "%2，原来的GIF和录像在回收站里。"),
+             {std::strerror(errno), staged});
         return;
     }
     outcome.workName = job.workName;
@@ -106,13 +115,14 @@ void saveIntoSameWork(const TrimSaveJob& job, ClipFile kept, TrimSaveOutcome& ou
 void saveIntoNewWork(const TrimSaveJob& job, const ClipFile& kept, TrimSaveOutcome& outcome) {
     NewClip created;
     if (!CreateNewClip(job.now, job.taken, created)) {
-        outcome.error = std::string(kFailed) + "无法为新作品创建录像文件（" +
-                        std::strerror(created.error) + "）。";
+        fail(outcome, VP_TRANSLATE_NOOP("Library", "剪辑失败：无法为新作品创建录像文件（%1）。"),
+             {std::strerror(created.error)});
         return;
     }
     if (const std::string error = WriteClip(kept, MakeAppPath(created.path)); !error.empty()) {
         ::unlink(MakeAppPath(created.path).c_str());
-        outcome.error = std::string(kFailed) + "无法写入新作品的录像（" + error + "）。";
+        fail(outcome, VP_TRANSLATE_NOOP("Library", "剪辑失败：无法写入新作品的录像（%1）。"),
+             {error});
         return;
     }
     outcome.workName = created.name;
@@ -127,7 +137,7 @@ TrimSaveOutcome saveTrimmedWork(const TrimSaveJob& job) {
     gather.request = job.request;
     gather.cancel = job.cancel;
     if (!ReadableFileExists(gather.gifPath) && !ReadableFileExists(gather.clipPath)) {
-        outcome.error = std::string(kFailed) + "这个作品的文件已不存在。";
+        fail(outcome, VP_TRANSLATE_NOOP("Library", "剪辑失败：这个作品的文件已不存在。"));
         return outcome;
     }
     TrimOutcome gathered;
@@ -136,7 +146,7 @@ TrimSaveOutcome saveTrimmedWork(const TrimSaveJob& job) {
         if (gathered.cancelled || cancelled(job))
             giveUp(outcome);
         else
-            outcome.error = gatherFailure(gathered);
+            fail(outcome, gatherFailure(gathered));
         return outcome;
     }
     if (cancelled(job)) {

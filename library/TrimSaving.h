@@ -9,6 +9,7 @@
 #include "gifmaking/TrimFrames.h"
 #include "library/TrimHost.h"
 #include "library/WorkFiles.h"
+#include "platform/ShownText.h"
 
 #include <atomic>
 #include <cstdint>
@@ -57,6 +58,7 @@ struct TrimSaveOutcome {
     // For the user, in Chinese; empty on success. On failure the work is as it was, unless the
     // text says otherwise.
     std::string error;
+    ShownText errorText;    // the same, for a window to show in the program's language
     bool cancelled = false; // given up as asked; the work is as it was
     bool ok() const { return error.empty(); }
 };

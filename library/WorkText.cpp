@@ -4,21 +4,32 @@
 
 namespace vp {
 
-std::string DurationAndSizeText(int64_t totalDelayMs, uint64_t fileBytes) {
+ShownText DurationAndSizeShown(int64_t totalDelayMs, uint64_t fileBytes) {
     const long seconds = static_cast<long>((totalDelayMs + 999) / 1000);
-    char text[96];
-    if (fileBytes < (uint64_t{1} << 20))
-        std::snprintf(text, sizeof text, "时长:%ld秒 文件大小:%ldK", seconds,
-                      static_cast<long>(fileBytes / 1024));
-    else
-        std::snprintf(text, sizeof text, "时长:%ld秒 文件大小:%.1fM", seconds,
-                      static_cast<double>(fileBytes) / 1048576.0);
-    return text;
+    if (fileBytes < (uint64_t{1} << 20)) {
+        return {"Library",
+                VP_TRANSLATE_NOOP("Library", "时长:%1秒 文件大小:%2K"),
+                {std::to_string(seconds), std::to_string(fileBytes / 1024)}};
+    }
+    char megabytes[32];
+    std::snprintf(megabytes, sizeof megabytes, "%.1f", static_cast<double>(fileBytes) / 1048576.0);
+    return {"Library",
+            VP_TRANSLATE_NOOP("Library", "时长:%1秒 文件大小:%2M"),
+            {std::to_string(seconds), megabytes}};
+}
+
+std::string DurationAndSizeText(int64_t totalDelayMs, uint64_t fileBytes) {
+    return DurationAndSizeShown(totalDelayMs, fileBytes).chinese();
+}
+
+ShownText FirstWorkHintShown(const std::string& hotkeyText) {
+    if (hotkeyText.empty())
+        return {"Library", VP_TRANSLATE_NOOP("Library", "录制第一个动图"), {}};
+    return {"Library", VP_TRANSLATE_NOOP("Library", "按 %1 录制第一个动图"), {hotkeyText}};
 }
 
 std::string FirstWorkHintText(const std::string& hotkeyText) {
-    const std::string record = "录制第一个动图";
-    return hotkeyText.empty() ? record : "按 " + hotkeyText + " " + record;
+    return FirstWorkHintShown(hotkeyText).chinese();
 }
 
 } // namespace vp

@@ -13,13 +13,14 @@ root=$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)
 # The areas whose every shown text goes through the translations. An area joins with
 # vp_add_translations(<target> <area>) in its CMakeLists.txt, its translations/<area>_en.ts, and
 # its name here.
-joined_areas=(update recording)
+joined_areas=(update recording library web gifmaking)
 
 # Chinese literals that are not shown texts, or must stay Chinese whatever the language:
 # "path-glob|literal" (the literal as written between its quotes).
 exceptions=(
     '*|微软雅黑' # font faces, looked up by name
     '*|宋体'
+    'library/ui/CMovieLibraryDlg.cpp|吧' # the forum button's mark: the forum is a Chinese site
 )
 
 lupdate=${LUPDATE:-}

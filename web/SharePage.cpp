@@ -24,7 +24,7 @@ constexpr const char* kViewerTemplate =
     "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
     "<head>\n"
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
-    "<title>动图查看</title>\n"
+    "<title>[TITLE]</title>\n"
     "<style type=\"text/css\">\n"
     "body { background: #272727; margin: 0; }\n"
     ".img { margin-top: 5%; }\n"
@@ -44,6 +44,11 @@ constexpr const char* kViewerTemplate =
 
 constexpr const char* kPlaceholder = "[LOCAL_IMG]";
 constexpr const char* kSizePlaceholder = "[IMG_SIZE]";
+constexpr const char* kTitlePlaceholder = "[TITLE]";
+
+std::string shown(const ShownText& text, ShowText show) {
+    return show != nullptr ? show(text) : text.chinese();
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -99,9 +104,13 @@ std::string ShareSchemePath(std::string_view url) {
     return path;
 }
 
-std::string BuildViewerPage(const std::string& imageUrl, const std::string& sizeText) {
+std::string BuildViewerPage(const std::string& imageUrl, const std::string& sizeText,
+                            ShowText show) {
     std::string page = kViewerTemplate;
-    size_t at = page.find(kPlaceholder);
+    size_t at = page.find(kTitlePlaceholder);
+    page.replace(at, std::char_traits<char>::length(kTitlePlaceholder),
+                 shown({"Web", VP_TRANSLATE_NOOP("Web", "动图查看"), {}}, show));
+    at = page.find(kPlaceholder);
     page.replace(at, std::char_traits<char>::length(kPlaceholder), imageUrl);
     at = page.find(kSizePlaceholder);
     page.replace(at, std::char_traits<char>::length(kSizePlaceholder), sizeText);
@@ -120,15 +129,19 @@ bool ReadGifPictureSize(const std::string& path, int& width, int& height) {
     return width > 0 && height > 0;
 }
 
-std::string PictureSizeText(int width, int height) {
+std::string PictureSizeText(int width, int height, ShowText show) {
     if (width <= 0 || height <= 0)
         return {};
-    return "原尺寸 " + std::to_string(width) + " × " + std::to_string(height);
+    return shown({"Web",
+                  VP_TRANSLATE_NOOP("Web", "原尺寸 %1 × %2"),
+                  {std::to_string(width), std::to_string(height)}},
+                 show);
 }
 
-std::string PictureSizeTextOf(const std::string& gifFullPath) {
+std::string PictureSizeTextOf(const std::string& gifFullPath, ShowText show) {
     int width = 0, height = 0;
-    return ReadGifPictureSize(gifFullPath, width, height) ? PictureSizeText(width, height) : "";
+    return ReadGifPictureSize(gifFullPath, width, height) ? PictureSizeText(width, height, show)
+                                                          : "";
 }
 
 std::string ShareGifFullPath(const std::string& gifPath) {
@@ -146,9 +159,9 @@ std::string ShareGifFullPath(const std::string& gifPath) {
 }
 
 bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath,
-                     std::string* error) {
+                     std::string* error, ShowText show) {
     const std::string page =
-        BuildViewerPage(SharedPictureUrl(gifFullPath), PictureSizeTextOf(gifFullPath));
+        BuildViewerPage(SharedPictureUrl(gifFullPath), PictureSizeTextOf(gifFullPath, show), show);
     // Only our own window reads the page, so nobody else needs to.
     const std::string failure = ReplaceFileContents(pagePath, page, ReplaceMode::Private);
     if (!failure.empty() && error)

@@ -6,11 +6,17 @@
 // Pure functions (and a few file operations), any thread.
 #pragma once
 
+#include "platform/ShownText.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vp {
+
+// How the page's texts are put: a window passes its translation (translatedText); without one
+// they keep their Chinese. The texts hold no quote, backslash, "<" or "&".
+using ShowText = std::string (*)(const ShownText& text);
 
 // The scheme the share browser reads its page and picture through.
 constexpr const char* kShareScheme = "vorplex-share";
@@ -34,14 +40,15 @@ std::string ShareSchemePath(std::string_view url);
 
 // The viewer document with the GIF at `imageUrl` (already escaped, as ShareSchemeUrl gives it),
 // shown whole within the window, and `sizeText` (plain text, see PictureSizeText) under it.
-std::string BuildViewerPage(const std::string& imageUrl, const std::string& sizeText = {});
+std::string BuildViewerPage(const std::string& imageUrl, const std::string& sizeText = {},
+                            ShowText show = nullptr);
 
 // The GIF's own picture size, from its header: false when the file does not start like a GIF.
 bool ReadGifPictureSize(const std::string& path, int& width, int& height);
 // The line under the picture: "原尺寸 1246 × 699"; empty for no size.
-std::string PictureSizeText(int width, int height);
+std::string PictureSizeText(int width, int height, ShowText show = nullptr);
 // PictureSizeText of the GIF's header, empty when it cannot be read.
-std::string PictureSizeTextOf(const std::string& gifFullPath);
+std::string PictureSizeTextOf(const std::string& gifFullPath, ShowText show = nullptr);
 
 // The GIF's full path: a path starting with "/" stays, any other is put below the start-up
 // directory, whatever its length and whatever characters (":" too) its name holds.
@@ -51,7 +58,7 @@ std::string ShareGifFullPath(const std::string& gifPath);
 // it, then renamed over it, so the page is either the new one or, after a failure, not replaced.
 // False with `error` in words when it cannot be written.
 bool WriteViewerPage(const std::string& pagePath, const std::string& gifFullPath,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, ShowText show = nullptr);
 
 // Reads a GIF to show or copy: false when the file cannot be read, is larger than `maxBytes` or
 // does not start like a GIF. The path is used byte for byte.

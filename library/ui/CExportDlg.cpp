@@ -1,12 +1,12 @@
 #include "library/ui/CExportDlg.h"
 
 #include "library/ui/BesideOwner.h"
-#include "library/ui/LibraryTexts.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "toolkit/ui/CNanoWnd.h"
 #include "toolkit/ui/CSelectButton.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace vp {
@@ -27,15 +27,17 @@ DialogTemplate exportTemplate() {
     DialogTemplate t{C::kTemplateId,
                      C::kClientWidth,
                      C::kClientHeight,
-                     LibraryTexts::tr("导出为").toStdString(),
+                     QCoreApplication::translate("Library", "导出为").toStdString(),
                      {}};
     auto& c = t.controls;
-    c.push_back({kFormatLabel, ControlKind::Label, LibraryTexts::tr("格式").toStdString(),
+    c.push_back({kFormatLabel, ControlKind::Label,
+                 QCoreApplication::translate("Library", "格式").toStdString(),
                  at(kLabelLeft, kFormatTop, 72)});
     for (size_t i = 0; i < kExportFormatButtons.size(); ++i)
         c.push_back({C::kFormatFirst + int(i), ControlKind::Button, kExportFormatButtons[i].label,
                      at(kRowLeft + int(i) * kFormatStep, kFormatTop, kFormatWidth)});
-    c.push_back({kSizeLabel, ControlKind::Label, LibraryTexts::tr("文件大小").toStdString(),
+    c.push_back({kSizeLabel, ControlKind::Label,
+                 QCoreApplication::translate("Library", "文件大小").toStdString(),
                  at(kLabelLeft, kSizeTop, kLabelWidth)});
     for (size_t i = 0; i < kExportMegabyteButtons.size(); ++i)
         c.push_back({C::kSizeFirst + int(i), ControlKind::Button,
@@ -43,13 +45,16 @@ DialogTemplate exportTemplate() {
                      at(kRowLeft + int(i) * kSizeStep, kSizeTop, kSizeWidth)});
     const int editLeft = kRowLeft + int(kExportMegabyteButtons.size()) * kSizeStep;
     c.push_back({C::kSizeEdit, ControlKind::Edit, "", at(editLeft, kSizeTop, kSizeWidth)});
-    c.push_back({kUnitLabel, ControlKind::Label, LibraryTexts::tr("MB（1～100）").toStdString(),
+    c.push_back({kUnitLabel, ControlKind::Label,
+                 QCoreApplication::translate("Library", "MB（1～100）").toStdString(),
                  at(editLeft + kSizeWidth + 6, kSizeTop, 100)});
     c.push_back({C::kHintLabel, ControlKind::Label, "",
                  at(kLabelLeft, kHintTop, C::kClientWidth - 2 * kLabelLeft, 36)});
-    c.push_back({C::kExportButton, ControlKind::Button, LibraryTexts::tr("导出").toStdString(),
+    c.push_back({C::kExportButton, ControlKind::Button,
+                 QCoreApplication::translate("Library", "导出").toStdString(),
                  at(C::kExportLeft, C::kExportTop, C::kButtonWidth, C::kButtonHeight)});
-    c.push_back({kIdCancel, ControlKind::Button, LibraryTexts::tr("取消").toStdString(),
+    c.push_back({kIdCancel, ControlKind::Button,
+                 QCoreApplication::translate("Library", "取消").toStdString(),
                  at(C::kExportLeft + C::kButtonWidth + 8, C::kExportTop, C::kButtonWidth,
                     C::kButtonHeight)});
     return t;
@@ -58,16 +63,21 @@ DialogTemplate exportTemplate() {
 std::string formatHint(ExportFormat format) {
     switch (format) {
     case ExportFormat::Mp4:
-        return LibraryTexts::tr(
+        return QCoreApplication::translate(
+                   "Library",
                    "H.264 视频：聊天软件、网页和 GitHub 都能直接播放，同样大小下画面最大")
             .toStdString();
     case ExportFormat::WebM:
-        return LibraryTexts::tr("VP9 视频：浏览器直接播放，同样大小下画质比 MP4 更好，生成稍慢")
+        return QCoreApplication::translate(
+                   "Library", "VP9 视频：浏览器直接播放，同样大小下画质比 MP4 更好，生成稍慢")
             .toStdString();
     case ExportFormat::WebP:
-        return LibraryTexts::tr("WebP 动图：全彩色，浏览器都能显示，比 GIF 清晰").toStdString();
+        return QCoreApplication::translate("Library",
+                                           "WebP 动图：全彩色，浏览器都能显示，比 GIF 清晰")
+            .toStdString();
     case ExportFormat::Apng:
-        return LibraryTexts::tr("APNG 动图：无损全彩色，浏览器都能显示，文件较大，画面会缩小")
+        return QCoreApplication::translate(
+                   "Library", "APNG 动图：无损全彩色，浏览器都能显示，文件较大，画面会缩小")
             .toStdString();
     default:
         return {};
@@ -105,7 +115,7 @@ void CExportDlg::Open() {
 }
 
 void CExportDlg::onInitDialog() {
-    setText(LibraryTexts::tr("导出为").toStdString() + " - " + m_workName);
+    setText(QCoreApplication::translate("Library", "导出为").toStdString() + " - " + m_workName);
     setFixedSize(kClientWidth, kClientHeight);
     const QImage sheet = loadPngResource(CSelectButton::kSpritePng);
     for (const ControlTemplate& row : dialogTemplate().controls) {
@@ -148,10 +158,11 @@ void CExportDlg::showSelection() {
     if (CSelectButton* b = button(kExportButton))
         b->setSelected(m_sizeValid);
     if (m_hint != nullptr)
-        m_hint->setOverlayText(
-            m_sizeValid
-                ? formatHint(m_choice.format)
-                : LibraryTexts::tr("文件大小请填写 1 到 100 之间的整数（单位 MB）").toStdString());
+        m_hint->setOverlayText(m_sizeValid
+                                   ? formatHint(m_choice.format)
+                                   : QCoreApplication::translate(
+                                         "Library", "文件大小请填写 1 到 100 之间的整数（单位 MB）")
+                                         .toStdString());
 }
 
 void CExportDlg::chooseFormat(ExportFormat format) {

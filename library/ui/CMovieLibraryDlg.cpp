@@ -11,10 +11,12 @@
 #include "library/ui/CTrimDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/Messages.h"
+#include "platform/qt/Translations.h"
 #include "settings/AppPaths.h"
 #include "settings/GameProfile.h"
 #include "toolkit/ui/CDlgView.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -35,8 +37,8 @@ DialogTemplate libraryTemplate() {
             CMovieLibraryDlg::kPageWidth,
             400,
             "",
-            {{CMovieLibraryDlg::kForumButtonId, K::Button, "Vorplex动图贴吧",
-              Rect::fromSize(10, 370, 30, 30)}}};
+            {{CMovieLibraryDlg::kForumButtonId, K::Button,
+              translatedText("Library", "Vorplex动图贴吧"), Rect::fromSize(10, 370, 30, 30)}}};
 }
 
 // A thin scroll bar in the colours of the dark look: button face on the page background, the
@@ -71,7 +73,8 @@ void CMovieLibraryDlg::setPageSize(int width, int height) {
 void CMovieLibraryDlg::setHotkeyText(const std::string& text) {
     m_hotkeyText = text;
     if (m_firstWorkHint != nullptr)
-        m_firstWorkHint->setText(QString::fromStdString(FirstWorkHintText(m_hotkeyText)));
+        m_firstWorkHint->setText(
+            QString::fromStdString(translatedText(FirstWorkHintShown(m_hotkeyText))));
 }
 
 const QLabel* CMovieLibraryDlg::firstWorkHint() const {
@@ -226,7 +229,9 @@ bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
         return false;
     if (tile->isTrimming()) {
         // The trim's thread is about to move the work's files: they are not ours to trash now.
-        desktopServices().showError(this, "删除", "这个作品正在保存剪辑，请稍后再删除。");
+        desktopServices().showError(
+            this, translatedText("Library", "删除"),
+            translatedText("Library", "这个作品正在保存剪辑，请稍后再删除。"));
         return false;
     }
     tile->StopConversion(); // its thread may be writing the GIF
@@ -236,8 +241,11 @@ bool CMovieLibraryDlg::DeleteWork(CMovieThumbnail* tile) {
         if (!ReadableFileExists(path) || MoveFileToTrashOrDelete(MakeAppPath(path)))
             continue;
         tile->Resume();
-        desktopServices().showError(this, "删除",
-                                    "无法把 " + MakeAppPath(path) + " 移到回收站，作品仍保留。");
+        desktopServices().showError(
+            this, translatedText("Library", "删除"),
+            QCoreApplication::translate("Library", "无法把 %1 移到回收站，作品仍保留。")
+                .arg(QString::fromStdString(MakeAppPath(path)))
+                .toStdString());
         return false;
     }
     tile->Shutdown();
@@ -292,14 +300,18 @@ void CMovieLibraryDlg::SaveTrim(const std::string& workName, const TrimRequest& 
                                 TrimTarget target) {
     CMovieThumbnail* tile = findTile(workName);
     if (tile == nullptr) {
-        desktopServices().showError(this, "剪辑", "剪辑失败：这个作品已不在作品库里。");
+        desktopServices().showError(
+            this, translatedText("Library", "剪辑"),
+            translatedText("Library", "剪辑失败：这个作品已不在作品库里。"));
         return;
     }
     // One save of a work at a time: a save into the work moves the files another one reads.
     const bool busy = std::any_of(m_trimSaves.begin(), m_trimSaves.end(),
                                   [&](const auto& save) { return save->tile == tile; });
     if (busy) {
-        desktopServices().showError(this, "剪辑", "剪辑失败：这个作品的剪辑正在保存，请稍候。");
+        desktopServices().showError(
+            this, translatedText("Library", "剪辑"),
+            translatedText("Library", "剪辑失败：这个作品的剪辑正在保存，请稍候。"));
         return;
     }
     TrimSaveJob job;
@@ -335,7 +347,9 @@ void CMovieLibraryDlg::SaveTrim(const std::string& workName, const TrimRequest& 
     } catch (const std::system_error&) {
         if (target == TrimTarget::SameWork)
             tile->EndTrim();
-        desktopServices().showError(this, "剪辑", "剪辑失败：无法启动保存剪辑的线程。");
+        desktopServices().showError(
+            this, translatedText("Library", "剪辑"),
+            translatedText("Library", "剪辑失败：无法启动保存剪辑的线程。"));
         return;
     }
     m_trimSaves.push_back(std::move(save));
@@ -355,7 +369,8 @@ void CMovieLibraryDlg::trimSaved(uint64_t id) {
         if (tile != nullptr && save->target == TrimTarget::SameWork)
             tile->EndTrim();
         if (!outcome.cancelled) // the user asked for it: nothing to tell
-            desktopServices().showError(this, "剪辑", outcome.error);
+            desktopServices().showError(this, translatedText("Library", "剪辑"),
+                                        translatedText(outcome.errorText));
         return;
     }
     // The last record of a name counts: the work's picture is its new first frame from now on,

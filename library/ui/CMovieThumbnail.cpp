@@ -1,6 +1,7 @@
 #include "library/ui/CMovieThumbnail.h"
 
 #include "gifmaking/ClipPicture.h"
+#include "gifmaking/ExportTexts.h"
 #include "gifmaking/SizeTargeting.h"
 #include "gifmaking/ThumbnailIndex.h"
 #include "library/BottomUpImage.h"
@@ -8,14 +9,15 @@
 #include "library/WorkText.h"
 #include "library/ui/CExportDlg.h"
 #include "library/ui/CMovieLibraryDlg.h"
-#include "library/ui/LibraryTexts.h"
 #include "library/ui/WorkDrag.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopServices.h"
+#include "platform/qt/Translations.h"
 #include "settings/AppPaths.h"
 #include "settings/RecorderSettings.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStandardPaths>
@@ -46,13 +48,13 @@ DialogTemplate tileTemplate() {
 const char* stageCaption(ConversionStage stage) {
     switch (stage) {
     case ConversionStage::PrepareFrames:
-        return "视频生成";
+        return VP_TRANSLATE_NOOP("Library", "视频生成");
     case ConversionStage::MatchColours:
-        return "最优色彩匹配";
+        return VP_TRANSLATE_NOOP("Library", "最优色彩匹配");
     case ConversionStage::Minimise:
-        return "压缩到最小";
+        return VP_TRANSLATE_NOOP("Library", "压缩到最小");
     case ConversionStage::SaveGif:
-        return "保存GIF文件";
+        return VP_TRANSLATE_NOOP("Library", "保存GIF文件");
     default:
         return nullptr;
     }
@@ -95,7 +97,7 @@ void CMovieThumbnail::waitForTurn() {
         m_exportState = ExportState::None;
     m_waiting = true;
     m_library.conversions().enqueue(*this);
-    setStatus("等待优化");
+    setStatus(translatedText("Library", "等待优化"));
 }
 
 void CMovieThumbnail::stopWaiting() {
@@ -121,7 +123,7 @@ void CMovieThumbnail::onInitDialog() {
     picture.onLeftUp = [this] { pictureLeftUp(); };
     picture.onRightUp = [this] { showMenu(); };
 
-    m_statusBar.attachAsLabel(*this, kStatusBarId, kFirstCaption);
+    m_statusBar.attachAsLabel(*this, kStatusBarId, translatedText("Library", kFirstCaption));
     CStaticBar& status = m_statusBar.bar;
     status.textStyle.size = 12;
     status.progressColour = kAccent;
@@ -130,7 +132,8 @@ void CMovieThumbnail::onInitDialog() {
     m_cancelExportButton.attachAsButton(*this, kCancelExportId, "");
     m_cancelExportButton.bar.textStyle.size = 12;
     m_cancelExportButton.bar.fillColour = m_cancelExportButton.bar.hoverFillColour = kPictureFill;
-    m_cancelExportButton.bar.tooltip = LibraryTexts::tr("取消导出").toStdString();
+    m_cancelExportButton.bar.tooltip =
+        QCoreApplication::translate("Library", "取消导出").toStdString();
     m_cancelExportButton.hideOverlay();
 
     if (!m_library.thumbnailsDeferred())
@@ -166,10 +169,12 @@ void CMovieThumbnail::Layout() {
     const std::string exporting = exportCaption();
     bool showStatus = m_converting || m_waiting || m_failed || m_trimming || !exporting.empty();
     if (m_hovered && m_gif) {
-        setStatus(DurationAndSizeText(TotalDuration(*m_gif), MeasureFile(gifPath())));
+        setStatus(
+            translatedText(DurationAndSizeShown(TotalDuration(*m_gif), MeasureFile(gifPath()))));
         showStatus = true;
     } else if (m_trimming) {
-        setStatus("剪辑中"); // again after the pointer's length and size line
+        setStatus(
+            translatedText("Library", "剪辑中")); // again after the pointer's length and size line
     } else if (!m_converting && !m_waiting && !exporting.empty()) {
         // The worker runs one thing at a time: a running export is all that happens to the work.
         setStatus(exporting);
@@ -218,7 +223,7 @@ void CMovieThumbnail::startOrStop() {
         runPass(m_sizeLoop->first());
     } else if (m_clip) {
         // A clip without a single complete frame gives no GIF; it stays for the user to delete.
-        failConversion("录像文件已损坏");
+        failConversion(translatedText("Library", "录像文件已损坏"));
     }
     Layout();
 }
@@ -233,7 +238,7 @@ void CMovieThumbnail::startConversion(uint32_t targetWidth, uint32_t targetHeigh
     m_converting = true;
     m_failed = false;
     m_statusBar.bar.setProgress(0);
-    setStatus("压缩大小");
+    setStatus(translatedText("Library", "压缩大小"));
     m_statusBar.show();
 
     ConversionJob job;
@@ -253,7 +258,7 @@ void CMovieThumbnail::conversionProgress(ConversionStage stage, float progress) 
     if (stage != m_shownStage) {
         m_shownStage = stage;
         if (const char* caption = stageCaption(stage))
-            setStatus(caption);
+            setStatus(translatedText("Library", caption));
     }
 }
 
@@ -289,10 +294,14 @@ void CMovieThumbnail::checkSize(bool written) {
         break;
     case SizeVerdict::Unmeasurable:
         // No GIF came out of the run: the clip is all there is of the work, so it stays.
-        failConversion("GIF生成失败，录像已保留");
+        failConversion(translatedText("Library", "GIF生成失败，录像已保留"));
         break;
     case SizeVerdict::TooSmall:
-        failConversion("无法压缩到目标大小，录像已保留");
+        // The Chinese names no size; a translation may say the target's with %1 (megabytes).
+        failConversion(
+            translatedText(ShownText{"Library",
+                                     VP_TRANSLATE_NOOP("Library", "无法压缩到目标大小，录像已保留"),
+                                     {std::to_string(TargetMegabytes(m_library.settings()))}}));
         break;
     }
     Layout();
@@ -526,13 +535,15 @@ QImage CMovieThumbnail::firstFramePicture() {
 
 void CMovieThumbnail::showMenu() {
     const std::vector<MenuItem> items = {
-        {kCmdShare, "分享"},
-        {kCmdTrim, "剪辑"},
-        {kCmdOpenFolder, "打开文件夹"},
-        {kCmdSaveAs, "另存为"},
-        isExporting() ? MenuItem{kCmdCancelExport, LibraryTexts::tr("取消导出").toStdString()}
-                      : MenuItem{kCmdExport, LibraryTexts::tr("导出为…").toStdString()},
-        {kCmdDelete, "删除"}};
+        {kCmdShare, translatedText("Library", "分享")},
+        {kCmdTrim, translatedText("Library", "剪辑")},
+        {kCmdOpenFolder, translatedText("Library", "打开文件夹")},
+        {kCmdSaveAs, translatedText("Library", "另存为")},
+        isExporting()
+            ? MenuItem{kCmdCancelExport,
+                       QCoreApplication::translate("Library", "取消导出").toStdString()}
+            : MenuItem{kCmdExport, QCoreApplication::translate("Library", "导出为…").toStdString()},
+        {kCmdDelete, translatedText("Library", "删除")}};
     const Point at = cursorPos();
     const int chosen = desktopServices().trackPopupMenu(this, items, QPoint(at.x, at.y));
     // The menu took the pointer, and what it leads to (the share window, a file dialog, a file
@@ -591,8 +602,11 @@ void CMovieThumbnail::openFolder() {
     // The tile may be gone when a slow file manager finally fails.
     QPointer<CMovieThumbnail> self(this);
     desktopServices().showInFolder(path, [self, folder] {
-        desktopServices().showError(self, "打开文件夹",
-                                    "无法打开文件管理器。作品所在的文件夹:\n" + folder);
+        desktopServices().showError(
+            self, translatedText("Library", "打开文件夹"),
+            QCoreApplication::translate("Library", "无法打开文件管理器。作品所在的文件夹:\n%1")
+                .arg(QString::fromStdString(folder))
+                .toStdString());
     });
 }
 
@@ -601,8 +615,9 @@ void CMovieThumbnail::saveAs() {
     std::string proposed = m_name + ".gif";
     if (!pictures.isEmpty())
         proposed = pictures.toStdString() + "/" + proposed;
-    std::string target = desktopServices().askSaveFileName(this, "另存为", proposed,
-                                                           "动图文件 (*.gif);;所有文件 (*.*)");
+    std::string target = desktopServices().askSaveFileName(
+        this, translatedText("Library", "另存为"), proposed,
+        translatedText("Library", "动图文件 (*.gif);;所有文件 (*.*)"));
     if (target.empty())
         return;
     // A name typed without an ending gets ".gif". The dialog checked only the typed name, so a
@@ -615,12 +630,18 @@ void CMovieThumbnail::saveAs() {
     std::error_code error;
     const std::string source = MakeAppPath(gifPath());
     if (!ReadableFileExists(source)) {
-        desktopServices().showError(this, "另存为", "这个作品还没有生成GIF文件，无法另存。");
+        desktopServices().showError(
+            this, translatedText("Library", "另存为"),
+            translatedText("Library", "这个作品还没有生成GIF文件，无法另存。"));
         return;
     }
     std::filesystem::copy_file(source, target, overwrite, error);
     if (error)
-        desktopServices().showError(this, "另存为", "无法保存到 " + target + ":" + error.message());
+        desktopServices().showError(
+            this, translatedText("Library", "另存为"),
+            QCoreApplication::translate("Library", "无法保存到 %1:%2")
+                .arg(QString::fromStdString(target), QString::fromStdString(error.message()))
+                .toStdString());
 }
 
 } // namespace vp
@@ -641,14 +662,21 @@ std::string CMovieThumbnail::exportCaption() const {
     const QString format = QString::fromUtf8(ExportFormatLabel(m_exportFormat));
     switch (m_exportState) {
     case ExportState::Waiting:
-        return LibraryTexts::tr("等待导出 %1").arg(format).toStdString();
+        return QCoreApplication::translate("Library", "等待导出 %1").arg(format).toStdString();
     case ExportState::Running:
-        return LibraryTexts::tr("正在导出 %1").arg(format).toStdString();
+        return QCoreApplication::translate("Library", "正在导出 %1").arg(format).toStdString();
     case ExportState::Ended:
         return m_exportNote;
     default:
         return {};
     }
+}
+
+std::string CMovieThumbnail::exportFailureText(const std::string& error) {
+    // The engine's sentences carry the values they were made with; the queue's own are plain.
+    if (const std::optional<ShownText> shown = RecogniseExportText(error))
+        return translatedText(*shown);
+    return translatedText("Library", error.c_str());
 }
 
 void CMovieThumbnail::exportAs() {
@@ -658,24 +686,27 @@ void CMovieThumbnail::exportAs() {
         m_exportWindow->Open();
         return;
     }
-    const QString title = LibraryTexts::tr("导出为");
+    const QString title = QCoreApplication::translate("Library", "导出为");
     if (m_trimming) {
         desktopServices().showError(
             this, title.toStdString(),
-            LibraryTexts::tr("这个作品正在剪辑，请稍后再导出。").toStdString());
+            QCoreApplication::translate("Library", "这个作品正在剪辑，请稍后再导出。")
+                .toStdString());
         return;
     }
     if (isExporting()) {
         desktopServices().showError(
             this, title.toStdString(),
-            LibraryTexts::tr("这个作品正在导出，请等它完成或先取消。").toStdString());
+            QCoreApplication::translate("Library", "这个作品正在导出，请等它完成或先取消。")
+                .toStdString());
         return;
     }
     // The export takes the clip's frames while it exists, else the GIF's.
     if (!m_clip && !ReadableFileExists(gifPath())) {
         desktopServices().showError(
             this, title.toStdString(),
-            LibraryTexts::tr("这个作品还没有生成GIF文件，无法导出。").toStdString());
+            QCoreApplication::translate("Library", "这个作品还没有生成GIF文件，无法导出。")
+                .toStdString());
         return;
     }
     ExportChoice initial;
@@ -702,10 +733,11 @@ void CMovieThumbnail::saveExport(const ExportChoice& choice) {
     if (!pictures.isEmpty())
         proposed = pictures.toStdString() + "/" + proposed;
     const QString label = QString::fromUtf8(ExportFormatLabel(choice.format));
-    const std::string filters = LibraryTexts::tr("%1 文件 (*%2);;所有文件 (*.*)")
-                                    .arg(label, QString::fromStdString(extension))
-                                    .toStdString();
-    const std::string title = LibraryTexts::tr("导出为").toStdString();
+    const std::string filters =
+        QCoreApplication::translate("Library", "%1 文件 (*%2);;所有文件 (*.*)")
+            .arg(label, QString::fromStdString(extension))
+            .toStdString();
+    const std::string title = QCoreApplication::translate("Library", "导出为").toStdString();
     std::string target = desktopServices().askSaveFileName(this, title, proposed, filters);
     if (target.empty())
         return;
@@ -714,10 +746,11 @@ void CMovieThumbnail::saveExport(const ExportChoice& choice) {
     if (std::filesystem::path(target).extension().empty()) {
         target += extension;
         if (std::filesystem::exists(target)) {
-            desktopServices().showError(this, title,
-                                        LibraryTexts::tr("%1 已经存在，没有覆盖。")
-                                            .arg(QString::fromStdString(target))
-                                            .toStdString());
+            desktopServices().showError(
+                this, title,
+                QCoreApplication::translate("Library", "%1 已经存在，没有覆盖。")
+                    .arg(QString::fromStdString(target))
+                    .toStdString());
             return;
         }
     }
@@ -741,7 +774,7 @@ void CMovieThumbnail::cancelExport() {
         return;
     const bool running = m_exportState == ExportState::Running;
     m_exportState = ExportState::Ended;
-    m_exportNote = LibraryTexts::tr("已取消导出").toStdString();
+    m_exportNote = QCoreApplication::translate("Library", "已取消导出").toStdString();
     if (running)
         m_statusBar.bar.setProgress(0);
     Layout();
@@ -764,19 +797,22 @@ void CMovieThumbnail::exportEnded(const ExportOutcome& outcome) {
     m_statusBar.bar.setProgress(0);
     const QString format = QString::fromUtf8(ExportFormatLabel(m_exportFormat));
     if (outcome.ok()) {
-        m_exportNote = LibraryTexts::tr("已导出 %1：%2，%3×%4")
+        m_exportNote = QCoreApplication::translate("Library", "已导出 %1：%2，%3×%4")
                            .arg(format, QString::fromStdString(ExportSizeText(outcome.fileBytes)))
                            .arg(outcome.width)
                            .arg(outcome.height)
                            .toStdString();
     } else if (outcome.cancelled) {
-        m_exportNote = LibraryTexts::tr("已取消导出").toStdString();
+        m_exportNote = QCoreApplication::translate("Library", "已取消导出").toStdString();
     } else {
-        m_exportNote = LibraryTexts::tr("导出 %1 失败").arg(format).toStdString();
+        m_exportNote =
+            QCoreApplication::translate("Library", "导出 %1 失败").arg(format).toStdString();
     }
     Layout();
     if (!outcome.ok() && !outcome.cancelled)
-        desktopServices().showError(this, LibraryTexts::tr("导出为").toStdString(), outcome.error);
+        desktopServices().showError(this,
+                                    QCoreApplication::translate("Library", "导出为").toStdString(),
+                                    exportFailureText(outcome.error));
 }
 
 // Dragging the work out.

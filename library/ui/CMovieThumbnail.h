@@ -18,6 +18,7 @@
 #include "library/ExportChoice.h"
 #include "platform/ClockTimer.h"
 #include "platform/Dialog.h"
+#include "platform/ShownText.h"
 #include "toolkit/ui/CNanoWnd.h"
 
 #include <QImage>
@@ -53,7 +54,8 @@ public:
     static constexpr int kCmdExport = 32796;       // "导出为…"
     static constexpr int kCmdCancelExport = 32797; // "取消导出", in its place while exporting
 
-    static constexpr char kFirstCaption[] = "为QQ、微博和贴吧进行优化";
+    static constexpr char kFirstCaption[] =
+        VP_TRANSLATE_NOOP("Library", "为QQ、微博和贴吧进行优化");
 
     // A tile for the work `name` inside `parent` (the library's scrolled area). Nothing is
     // created before create(), whose initialisation loads the clip and starts waiting.
@@ -149,6 +151,8 @@ private:
     void saveExport(const ExportChoice& choice);
     // The caption of an export under way, or the line its end left; empty when there is none.
     std::string exportCaption() const;
+    // An export's failure as the message box says it, in the program's language.
+    static std::string exportFailureText(const std::string& error);
     // A conversion that gives up for good: it keeps the clip and says why.
     void failConversion(const std::string& caption);
     // A left press on the picture, a move with the button held (a drag once it has gone the

@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/qt/Translations.h"
 #include "toolkit/ui/CNanoWnd.h"
 #include "toolkit/ui/CSelectButton.h"
 #include "toolkit/ui/TextRenderer.h"
@@ -57,17 +58,20 @@ Rect at(int left, int top, int width, int height) {
 
 DialogTemplate trimTemplate() {
     using C = CTrimDlg;
-    DialogTemplate t{C::kTemplateId, C::kClientWidth, C::kClientHeight, "剪辑", {}};
+    DialogTemplate t{
+        C::kTemplateId, C::kClientWidth, C::kClientHeight, translatedText("Library", "剪辑"), {}};
     t.controls = {
         {C::kInfoLabel, ControlKind::Label, "", at(C::kPreviewLeft, 320, C::kPreviewWidth, 24)},
         {C::kHintLabel, ControlKind::Label,
-         "单击选帧，Shift+单击选一段，Delete 删除/恢复，I/O 设起点/终点，空格 播放/暂停",
+         translatedText(
+             "Library",
+             "单击选帧，Shift+单击选一段，Delete 删除/恢复，I/O 设起点/终点，空格 播放/暂停"),
          at(C::kStripLeft, 488, 520, 20)},
-        {C::kSaveButton, ControlKind::Button, "保存",
+        {C::kSaveButton, ControlKind::Button, translatedText("Library", "保存"),
          at(C::kSaveLeft, C::kSaveTop, C::kSaveWidth, C::kSaveHeight)},
-        {C::kSaveAsNewButton, ControlKind::Button, "另存为新作品",
+        {C::kSaveAsNewButton, ControlKind::Button, translatedText("Library", "另存为新作品"),
          at(C::kSaveAsNewLeft, C::kSaveAsNewTop, C::kSaveAsNewWidth, C::kSaveAsNewHeight)},
-        {kIdCancel, ControlKind::Button, "取消",
+        {kIdCancel, ControlKind::Button, translatedText("Library", "取消"),
          at(C::kCancelLeft, C::kCancelTop, C::kCancelWidth, C::kCancelHeight)},
     };
     return t;
@@ -98,7 +102,8 @@ void CTrimDlg::Open() {
 }
 
 void CTrimDlg::onInitDialog() {
-    setText("剪辑 - " + m_workName);
+    setText(translatedText(
+        ShownText{"Library", VP_TRANSLATE_NOOP("Library", "剪辑 - %1"), {m_workName}}));
     setFixedSize(kClientWidth, kClientHeight);
 
     const QImage sheet = loadPngResource(CSelectButton::kSpritePng);
@@ -169,17 +174,23 @@ void CTrimDlg::sourceChanged() {
             m_playTimer.start(10);
     }
     if (!m_source->failure().empty())
-        m_info->setOverlayText("无法读取这个作品：" + m_source->failure());
+        m_info->setOverlayText(
+            translatedText(ShownText{"Library",
+                                     VP_TRANSLATE_NOOP("Library", "无法读取这个作品：%1"),
+                                     {m_source->failure()}}));
     update();
 }
 
 std::string CTrimDlg::infoText() const {
     if (m_marks.frameCount() == 0)
-        return m_source && !m_source->failure().empty() ? "" : "正在读取……";
-    return "范围 " + seconds(m_marks.startMsOf(m_marks.start())) + " - " +
-           seconds(m_marks.startMsOf(m_marks.end() + 1)) + " 秒　　保留 " +
-           std::to_string(m_marks.kept().size()) + " / " + std::to_string(m_marks.frameCount()) +
-           " 帧　　时长 " + seconds(m_marks.keptDurationMs()) + " 秒";
+        return m_source && !m_source->failure().empty() ? ""
+                                                        : translatedText("Library", "正在读取……");
+    return translatedText(ShownText{
+        "Library",
+        VP_TRANSLATE_NOOP("Library", "范围 %1 - %2 秒　　保留 %3 / %4 帧　　时长 %5 秒"),
+        {seconds(m_marks.startMsOf(m_marks.start())), seconds(m_marks.startMsOf(m_marks.end() + 1)),
+         std::to_string(m_marks.kept().size()), std::to_string(m_marks.frameCount()),
+         seconds(m_marks.keptDurationMs())}});
 }
 
 void CTrimDlg::marksChanged() {

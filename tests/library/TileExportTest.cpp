@@ -3,7 +3,9 @@
 // dragged out of its tile.
 #include "tests/library/LibraryFixture.h"
 
+#include "gifmaking/ExportTexts.h"
 #include "library/ui/CExportDlg.h"
+#include "platform/qt/Translations.h"
 #include "toolkit/ui/CSelectButton.h"
 
 #include <QApplication>
@@ -246,6 +248,42 @@ TEST_F(TileExportTest, WhatCannotBeExportedIsToldAndNothingIsReplaced) {
     EXPECT_EQ(t->exportWindow(), nullptr);
     ASSERT_EQ(desktop.errors.size(), 4u);
     EXPECT_NE(desktop.errors[3].find("无法导出"), std::string::npos);
+}
+
+// In English the window, the status line and the engine's sentence, filled with its values, are
+// the translations; under Chinese the same run shows the sources.
+TEST_F(TileExportTest, AFailedExportIsToldInTheProgramsLanguage) {
+    ASSERT_TRUE(gifWritten(kWork, testing::screenFrames(2, 40, 30), 40, 30));
+    struct ChineseAfterwards {
+        ~ChineseAfterwards() { InstallTranslations(Language::Chinese); }
+    } restore;
+    const struct {
+        Language language;
+        std::string title, line, told;
+    } cases[] = {
+        {Language::English, std::string("Export as - ") + kWork, "MP4 export failed",
+         "Could not write /x/a.mp4: disk full"},
+        {Language::Chinese, std::string("导出为 - ") + kWork, "导出 MP4 失败",
+         "无法写入 /x/a.mp4：disk full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        InstallTranslations(c.language);
+        openWithFake();
+        CMovieThumbnail* t = tile(0);
+        fake.error = ExportText(ExportTextId::WriteFailed, "/x/a.mp4", "disk full");
+        chooseFromMenu(t, CMovieThumbnail::kCmdExport);
+        ASSERT_NE(t->exportWindow(), nullptr);
+        EXPECT_EQ(t->exportWindow()->text(), c.title);
+        desktop.saveAnswer = dir.file("a.mp4");
+        clickControl(t->exportWindow(), CExportDlg::kExportButton);
+        ASSERT_TRUE(stepUntil([&] { return !t->isExporting(); }));
+        EXPECT_EQ(t->statusText(), c.line);
+        ASSERT_FALSE(desktop.errors.empty());
+        EXPECT_EQ(desktop.errors.back(), c.told);
+        library.reset();
+        testing::WindowHarness::processEvents();
+    }
 }
 
 TEST_F(TileExportTest, ADraggedTileCarriesItsGifAsAFileAndAClickStillShares) {

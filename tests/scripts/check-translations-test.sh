@@ -85,8 +85,8 @@ printf 'void f() { show(std::string("下载") + "文件"); }\n' >>"$work/root/up
 expect "a Chinese literal outside tr()" 1 'update/ui/Dlg.cpp:8: a Chinese text outside tr()/translate(): "下载"'
 
 fresh
-mkdir -p "$work/root/library"
-printf 'const char* k = "录像";\n' >"$work/root/library/Tile.cpp"
+mkdir -p "$work/root/bench"
+printf 'const char* k = "录像";\n' >"$work/root/bench/Tile.cpp"
 expect "an area that has not joined" 0 "complete"
 
 [[ $failures -eq 0 ]]

@@ -7,12 +7,14 @@
 #include "library/GifSharer.h"
 #include "library/ui/CMovieLibraryDlg.h"
 #include "library/ui/CMovieThumbnail.h"
+#include "platform/qt/Translations.h"
 #include "settings/AppPaths.h"
 #include "settings/GameProfile.h"
 #include "settings/RecorderSettings.h"
 #include "tests/gifmaking/TestFrames.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,6 +66,8 @@ void makeWork(ThumbnailIndex& thumbnails, const std::string& name, int width, in
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The desktop's language, as the program chooses it when the settings leave it to the desktop.
+    InstallTranslations(ChooseLanguage("auto", QLocale::system().name().toStdString()));
     int quitAfterMs = 0;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--quit-after-ms") == 0 && i + 1 < argc)

@@ -5,9 +5,11 @@
 #include "platform/Messages.h"
 #include "platform/ProcessClock.h"
 #include "platform/Resources.h"
+#include "platform/qt/Translations.h"
 #include "settings/AppPaths.h"
 #include "toolkit/ui/TextRenderer.h"
 #include "web/SharePage.h"
+#include "web/ui/CShareHtmlCtrl.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -24,7 +26,7 @@ constexpr int kBandHeight = 30;
 constexpr int kW = CShareDlg::kWidth;
 constexpr int kH = CShareDlg::kHeight;
 constexpr int kBottomRow = kH - 35; // where the template puts the buttons; moved with the size
-constexpr const char* kNewWindowText = "新窗口";
+constexpr const char* kNewWindowText = VP_TRANSLATE_NOOP("Web", "新窗口");
 
 DialogTemplate shareTemplate() {
     return {
@@ -34,8 +36,10 @@ DialogTemplate shareTemplate() {
         "",
         {
             {CShareDlg::kCloseButton, ControlKind::Static, "", Rect::fromSize(kW - 22, 2, 20, 20)},
-            {kIdCancel, ControlKind::Static, "关闭", Rect::fromSize(kW - 165, kBottomRow, 160, 30)},
-            {CShareDlg::kCopyButton, ControlKind::Static, CShareDlg::kCopyCaption,
+            {kIdCancel, ControlKind::Static, translatedText("Web", "关闭"),
+             Rect::fromSize(kW - 165, kBottomRow, 160, 30)},
+            {CShareDlg::kCopyButton, ControlKind::Static,
+             translatedText("Web", CShareDlg::kCopyCaption),
              Rect::fromSize(414, kBottomRow, 120, 30)},
         }};
 }
@@ -44,7 +48,8 @@ DialogTemplate shareTemplate() {
 
 CShareDlg::CShareDlg(const std::string& displayName, QWidget* parent)
     : Dialog(shareTemplate(), parent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_displayName(displayName), m_copyCaptionBack([this] { m_copy.bar.setText(kCopyCaption); }) {
+      m_displayName(displayName),
+      m_copyCaptionBack([this] { m_copy.bar.setText(translatedText("Web", kCopyCaption)); }) {
     setEraseColour(kDarkBackground);
     setDragByClient(true);
 }
@@ -56,7 +61,7 @@ CShareDlg::~CShareDlg() {
 }
 
 void CShareDlg::onInitDialog() {
-    setText(m_displayName + " 分享");
+    setText(windowTitle());
 
     m_close.attachAsButton(*this, kCloseButton, "");
     m_close.bar.spriteColumns = 1;
@@ -66,9 +71,10 @@ void CShareDlg::onInitDialog() {
     m_close.bar.hoverFillColour = kDarkBackground;
 
     m_cancel.attachAsButton(*this, kIdCancel, "");
-    m_cancel.bar.tooltip = "关闭";
+    m_cancel.bar.tooltip = translatedText("Web", "关闭");
     m_copy.attachAsButton(*this, kCopyButton, "");
-    m_copy.bar.tooltip = "设置当前动图为QQ聊天表情，在QQ聊天中可以直接粘贴使用";
+    m_copy.bar.tooltip =
+        translatedText("Web", "设置当前动图为QQ聊天表情，在QQ聊天中可以直接粘贴使用");
 
     m_tabs = new CTabDlg(this);
     m_tabs->create();
@@ -124,9 +130,12 @@ void CShareDlg::ShowGif(const std::string& path) {
     const std::string gifFile = ShareGifFullPath(path);
     std::string pageFile = ShareGifFullPath(kPageFile);
     std::string error;
-    if (!WriteViewerPage(pageFile, gifFile, &error)) {
+    if (!WriteViewerPage(pageFile, gifFile, &error, &CShareHtmlCtrl::pageText)) {
         pageFile.clear(); // the page that is still there is another GIF's: none is shown
-        desktopServices().showError(this, m_displayName + " 分享", "无法显示动图：" + error);
+        desktopServices().showError(
+            this, windowTitle(),
+            translatedText(
+                ShownText{"Web", VP_TRANSLATE_NOOP("Web", "无法显示动图：%1"), {error}}));
     }
     HTML_PAGE* page = sharePage();
     if (page == nullptr)
@@ -142,7 +151,7 @@ void CShareDlg::WarmUp() {
     const std::string pageFile = ShareGifFullPath(kPageFile);
     HTML_PAGE* page = addPage(kSharePageName);
     // A page that cannot be written now is written again, or reported, by ShowGif.
-    if (WriteViewerPage(pageFile, ""))
+    if (WriteViewerPage(pageFile, "", nullptr, &CShareHtmlCtrl::pageText))
         page->browser->ShowViewer(pageFile, "");
     else
         page->browser->ShowViewer("", "");
@@ -206,13 +215,18 @@ void CShareDlg::copyAsEmoticon() {
 }
 
 void CShareDlg::showCopyResult(bool copied) {
-    m_copy.bar.setText(copied ? "已复制" : "复制失败");
+    m_copy.bar.setText(copied ? translatedText("Web", "已复制")
+                              : translatedText("Web", "复制失败"));
     m_copyCaptionBack.startOnce(kCopyResultMs);
+}
+
+std::string CShareDlg::windowTitle() const {
+    return translatedText(ShownText{"Web", VP_TRANSLATE_NOOP("Web", "%1 分享"), {m_displayName}});
 }
 
 CHtmlCtrl* CShareDlg::browserForNewWindow(CHtmlCtrl& /*from*/) {
     HTML_PAGE* page = addPage("");
-    page->browser->setText(kNewWindowText);
+    page->browser->setText(translatedText("Web", kNewWindowText));
     return page->browser;
 }
 

@@ -7,6 +7,7 @@
 #include "library/GifSharer.h"
 #include "platform/ClockTimer.h"
 #include "platform/Dialog.h"
+#include "platform/ShownText.h"
 #include "toolkit/ui/CNanoWnd.h"
 #include "toolkit/ui/CTabDlg.h"
 #include "web/ui/CHtmlCtrl.h"
@@ -26,7 +27,7 @@ public:
     static constexpr int kHeight = 540;
     static constexpr const char* kSharePageName = "share";
     static constexpr const char* kPageFile = "temp/Upload.htm";
-    static constexpr const char* kCopyCaption = "复制为QQ表情";
+    static constexpr const char* kCopyCaption = VP_TRANSLATE_NOOP("Web", "复制为QQ表情");
     // How long the copy button says what came of a copy before its caption returns.
     static constexpr int kCopyResultMs = 1500;
 
@@ -64,6 +65,8 @@ private:
     // available area; the page scales down what still does not fit.
     void fitToPicture(const std::string& gifFullPath);
     void layoutControls();
+    // "<name> 分享": the window's title and its message boxes'.
+    std::string windowTitle() const;
     void copyAsEmoticon();
     // "已复制" (or "复制失败") on the copy button for a moment.
     void showCopyResult(bool copied);

@@ -1,6 +1,7 @@
 #include "web/ui/CShareHtmlCtrl.h"
 
 #include "platform/DesktopServices.h"
+#include "platform/qt/Translations.h"
 #include "web/SharePage.h"
 #include "web/ui/GifClipboard.h"
 
@@ -35,6 +36,10 @@ std::string swapPictureScript(const std::string& url, const std::string& sizeTex
 }
 
 } // namespace
+
+std::string CShareHtmlCtrl::pageText(const ShownText& text) {
+    return translatedText(text);
+}
 
 CShareHtmlCtrl::CShareHtmlCtrl(QWidget* parent) : CHtmlCtrl(parent) {
     navigationFilter = [this](const std::string& url, bool mainFrame) {
@@ -72,7 +77,8 @@ void CShareHtmlCtrl::swapPicture() {
     m_imageKnown = false;
     QPointer<CShareHtmlCtrl> self(this);
     const uint64_t swapScript = scriptsRun() + 1; // the count once this script is given
-    runScript(swapPictureScript(SharedPictureUrl(m_gifPath), PictureSizeTextOf(m_gifPath)),
+    runScript(swapPictureScript(SharedPictureUrl(m_gifPath),
+                                PictureSizeTextOf(m_gifPath, &CShareHtmlCtrl::pageText)),
               [self, alive = m_alive, swapScript](const QVariant& result) {
                   if (!self || !*alive)
                       return;

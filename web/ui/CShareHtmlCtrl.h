@@ -8,6 +8,7 @@
 // since. Owned by its HTML_PAGE; user-interface thread only.
 #pragma once
 
+#include "platform/ShownText.h"
 #include "web/ui/CHtmlCtrl.h"
 #include "web/ui/ShareScheme.h"
 
@@ -23,6 +24,8 @@ public:
     static constexpr int kCopyCommand = 32784;
 
     explicit CShareHtmlCtrl(QWidget* parent = nullptr);
+    // A text of the viewer page in the program's language (SharePage's ShowText).
+    static std::string pageText(const ShownText& text);
     ~CShareHtmlCtrl() override;
 
     // Opens the viewer page written to `pagePath` (absolute) for the GIF at `gifPath` (absolute);

@@ -1,6 +1,8 @@
 #include "gifmaking/GifAnimation.h"
 #include "platform/DesktopServices.h"
+#include "platform/Messages.h"
 #include "platform/fake/ManualClock.h"
+#include "platform/qt/Translations.h"
 #include "settings/AppPaths.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
@@ -459,6 +461,45 @@ TEST_F(ShareDlgTest, CloseButtonsHideTheDialogAndEnterDoesNothing) {
     EXPECT_EQ(dialog.bar(CShareDlg::kCopyButton).tooltip,
               "设置当前动图为QQ聊天表情，在QQ聊天中可以直接粘贴使用");
     EXPECT_EQ(dialog.bar(CShareDlg::kCopyButton).text(), "复制为QQ表情");
+}
+
+} // namespace
+} // namespace vp
+
+namespace vp {
+namespace {
+
+// The window and its page in both languages, each window made after the language is chosen.
+TEST_F(ShareDlgTest, TheWindowAndItsPageSpeakTheProgramsLanguage) {
+    struct ChineseAfterwards {
+        ~ChineseAfterwards() { InstallTranslations(Language::Chinese); }
+    } restore;
+    const struct {
+        Language language;
+        std::string title, copy, close, pageTitle, size;
+    } cases[] = {
+        {Language::English, "Vorplex - Share", "Copy for chat", "Close", "GIF viewer",
+         "Original size 40 × 30"},
+        {Language::Chinese, "Vorplex 分享", "复制为QQ表情", "关闭", "动图查看", "原尺寸 40 × 30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        InstallTranslations(c.language);
+        CShareDlg window("Vorplex");
+        window.create();
+        window.ShareGif("gif/a.gif");
+        EXPECT_EQ(window.text(), c.title);
+        EXPECT_EQ(window.bar(CShareDlg::kCopyButton).text(), c.copy);
+        EXPECT_EQ(window.bar(kIdCancel).text(), c.close);
+        CHtmlCtrl& browser = *window.sharePage()->browser;
+        const std::optional<PictureLayout> shown =
+            layoutOf(browser, SharedPictureUrl(dir.file("gif/a.gif")));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->sizeText, c.size);
+        CPageTab& tab = window.tabs().tab;
+        EXPECT_TRUE(WaitFor([&] { return tab.page(0)->title == c.pageTitle; }));
+        window.close();
+    }
 }
 
 } // namespace
