@@ -5,6 +5,7 @@
 #include "gifmaking/ClipFile.h"
 #include "gifmaking/ConvertClip.h"
 #include "gifmaking/GifAnimation.h"
+#include "gifmaking/GifDelayPlan.h"
 
 #include <unistd.h>
 
@@ -94,10 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VP_FUZZ_CHECK(animation.frameCount == int32_t(clip.frames.size()));
     VP_FUZZ_CHECK(animation.width == int32_t(width) && animation.height == int32_t(height));
     VP_FUZZ_CHECK(animation.delays.size() == clip.frames.size());
-    // Delays in hundredths; an animation whose every delay is 0 plays at 100 ms a frame.
+    // Delays in hundredths, planned over the running total; an animation whose every delay is 0
+    // plays at 100 ms a frame.
     std::vector<int32_t> writtenDelays;
+    vp::GifDelayPlan plan;
     for (const vp::ClipFrame& frame : clip.frames)
-        writtenDelays.push_back(std::clamp(frame.duration, 0, 655359) / 10 * 10);
+        writtenDelays.push_back(int32_t(plan.nextCs(frame.duration)) * 10);
     const bool allZero =
         std::all_of(writtenDelays.begin(), writtenDelays.end(), [](int32_t d) { return d == 0; });
     std::vector<uint8_t> pixels;
