@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Resources.h"
 #include "platform/ScreenPixels.h"
+#include "platform/qt/Translations.h"
 #include "recording/MonitorGeometry.h"
 #include "recording/ui/CapListHost.h"
 #include "settings/SettingsTexts.h"
@@ -174,7 +175,7 @@ void CCapListDlg::onCommand(int id) {
 }
 
 void CCapListDlg::UpdateStartLabel() {
-    SetStartLabel(StartButtonLabelText(m_host.Settings().hotkey));
+    SetStartLabel(translatedText(StartButtonLabelText(m_host.Settings().hotkey)));
 }
 
 void CCapListDlg::SetStartLabel(const std::string& textUtf8) {
