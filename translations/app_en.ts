@@ -148,7 +148,7 @@
     </message>
     <message>
         <source>暂停/继续</source>
-        <translation>Pause/resume</translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>倒计时(秒)</source>

@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>%1 已是本程序的 %2 快捷键,换一个吧</source>
-        <translation>%1 is already this program’s %2 hotkey, pick another</translation>
+        <translation>%1 is already the %2 key, pick another</translation>
     </message>
     <message>
         <source>%1 需要加上Ctrl或Alt</source>
