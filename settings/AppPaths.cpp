@@ -39,7 +39,7 @@ std::string MakeAppPath(const std::string& name) {
     return path.size() + 1 > kMaxPathBytes ? std::string() : path;
 }
 
-std::string CreateWorkingFolders(ShowText show) {
+std::string CreateWorkingFolders(Wording word) {
     std::string problems;
     for (const char* folder : {"movies", "gif", "temp"}) {
         ::mkdir(folder, 0777); // the user's umask decides the permissions
@@ -54,16 +54,16 @@ std::string CreateWorkingFolders(ShowText show) {
         if (problem == nullptr)
             continue;
         if (!problems.empty())
-            problems += show({"Settings", VP_TRANSLATE_NOOP("Settings", "；")});
-        problems += show({"Settings", problem, {folder}});
+            problems += word({"Settings", VP_TRANSLATE_NOOP("Settings", "；")});
+        problems += word({"Settings", problem, {folder}});
     }
     if (problems.empty())
         return problems;
     const std::string& directory = StartupDirectory();
     const std::string where = directory.empty()
-                                  ? show({"Settings", VP_TRANSLATE_NOOP("Settings", "数据文件夹")})
+                                  ? word({"Settings", VP_TRANSLATE_NOOP("Settings", "数据文件夹")})
                                   : directory;
-    return show({"Settings",
+    return word({"Settings",
                  VP_TRANSLATE_NOOP("Settings",
                                    "Vorplex 无法把作品保存在 %1：%2。新的录像和动图将不会被保存。"),
                  {where, problems}});

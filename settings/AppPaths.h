@@ -23,8 +23,8 @@ std::string MakeAppPath(const std::string& name);
 
 // Creates "movies", "gif" and "temp" in the current directory; existing folders are fine. Returns
 // what keeps the program from working in them (one that cannot be made, is not a folder or
-// cannot be written into), in words for the user (in Chinese, or as show words them), or the
+// cannot be written into), in words for the user (in Chinese, or as `word` puts them), or the
 // empty text when all is well.
-std::string CreateWorkingFolders(ShowText show = ChineseText);
+std::string CreateWorkingFolders(Wording word = ChineseText);
 
 } // namespace vp

@@ -13,8 +13,8 @@
 namespace vp {
 
 // How a caller wants a text assembled from parts: in Chinese (the default of windowless code),
-// or in the program's language (a window passes translatedText).
-using ShowText = std::string (*)(const ShownText& text);
+// or in the program's language (a window passes a function that calls translatedText).
+using Wording = std::string (*)(const ShownText& text);
 std::string ChineseText(const ShownText& text);
 
 // "录制动图(6)秒": the toolbar's label while it waits for a recording.

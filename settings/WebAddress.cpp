@@ -45,17 +45,17 @@ bool IsWebAddress(std::string_view address) {
     return !host.empty() && host != "[]";
 }
 
-std::string RefuseUnsafeAddresses(GameProfile& profile, ShowText show) {
+std::string RefuseUnsafeAddresses(GameProfile& profile, Wording word) {
     std::string refused;
-    auto check = [&refused, show](std::string& address, const char* what) {
+    auto check = [&refused, word](std::string& address, const char* what) {
         if (address.empty() || IsWebAddress(address))
             return;
         if (!refused.empty())
             refused += "\n";
-        refused += show({"Settings",
+        refused += word({"Settings",
                          VP_TRANSLATE_NOOP(
                              "Settings", "Game.ini 中的%1地址不是 http 或 https 网址，已忽略：%2"),
-                         {show({"Settings", what}), address}});
+                         {word({"Settings", what}), address}});
         address.clear();
     };
     check(profile.launcherUrl, VP_TRANSLATE_NOOP("Settings", "启动页"));

@@ -18,8 +18,8 @@ bool IsWebAddress(std::string_view address);
 struct GameProfile;
 
 // Empties the profile's page addresses (launcherUrl, tiebaUrl) that are not web addresses and
-// returns what was refused in words for the user (in Chinese, or as show words them), or the
+// returns what was refused in words for the user (in Chinese, or as `word` puts them), or the
 // empty text when nothing was.
-std::string RefuseUnsafeAddresses(GameProfile& profile, ShowText show = ChineseText);
+std::string RefuseUnsafeAddresses(GameProfile& profile, Wording word = ChineseText);
 
 } // namespace vp
