@@ -5,6 +5,8 @@
 #include "library/WorkText.h"
 #include "settings/AppPaths.h"
 
+#include <QCoreApplication>
+
 namespace vp {
 
 namespace {
@@ -36,12 +38,13 @@ DesktopNotice MakeGifReadyNotice(const GifFacts& facts, const QImage& thumbnail,
                                  const QString& appName, const QString& desktopEntry) {
     DesktopNotice notice;
     notice.appName = appName;
-    notice.summary = QStringLiteral("动图已生成");
+    notice.summary = QCoreApplication::translate("App", "动图已生成");
     notice.body = QString::fromStdString(DurationAndSizeText(facts.durationMs, facts.bytes));
     notice.image = thumbnail.isNull() ? facts.firstFrame : thumbnail;
-    notice.actions = {{QString::fromLatin1(kNoticeCopy), QStringLiteral("复制")},
-                      {QString::fromLatin1(kNoticeOpenFolder), QStringLiteral("打开文件夹")},
-                      {QString::fromLatin1(kNoticeShare), QStringLiteral("分享")}};
+    notice.actions = {
+        {QString::fromLatin1(kNoticeCopy), QCoreApplication::translate("App", "复制")},
+        {QString::fromLatin1(kNoticeOpenFolder), QCoreApplication::translate("App", "打开文件夹")},
+        {QString::fromLatin1(kNoticeShare), QCoreApplication::translate("App", "分享")}};
     notice.hints.insert(QStringLiteral("category"), QStringLiteral("transfer.complete"));
     if (!desktopEntry.isEmpty())
         notice.hints.insert(QStringLiteral("desktop-entry"), desktopEntry);

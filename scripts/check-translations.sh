@@ -18,10 +18,38 @@ joined_areas=(update recording library web gifmaking)
 # Chinese literals that are not shown texts, or must stay Chinese whatever the language:
 # "path-glob|literal" (the literal as written between its quotes).
 exceptions=(
+    # vorplex --help: both languages written out, chosen by the terminal's locale before Qt
+    'app/CommandLine.cpp|用法：vorplex [--toggle | --pause | --cancel]\n'
+    'app/CommandLine.cpp|把屏幕上的一块区域录成小巧的动图（GIF）。\n'
+    'app/CommandLine.cpp|  --toggle   开始或停止录像，与热键相同：在正在运行的 Vorplex 中，\n'
+    'app/CommandLine.cpp|             或在一个新启动并立即开始录像的 Vorplex 中；\n'
+    'app/CommandLine.cpp|             可在桌面的键盘设置中把它绑定到一个按键\n'
+    'app/CommandLine.cpp|  --pause    暂停正在运行的 Vorplex 的录像，或继续录像\n'
+    'app/CommandLine.cpp|  --cancel   丢弃正在运行的 Vorplex 的录像\n'
+    'app/CommandLine.cpp|  --version  显示版本并退出\n'
+    'app/CommandLine.cpp|  --help     显示本帮助并退出\n'
+    'app/CommandLine.cpp|不带选项时启动 Vorplex，或显示已在运行的 Vorplex 的面板。\n'
+    # Vorplex.ini's comments: the file reads the same whatever the language
+    'settings/RecorderSettings.cpp|//帧率，必须是1到12之间的整数\nfps=%ld\n'
+    'settings/RecorderSettings.cpp|//录像时倒计时时长，单位秒，必须是3、6、9、12、15、20、30、60其中之一\ntime=%ld\n'
+    'settings/RecorderSettings.cpp|//保存gif文件的体积，单位兆，必须是1、2、3其中之一\nfileMega=%ld\n'
+    'settings/RecorderSettings.cpp|//生成的动图最大宽度，100到800之间，1920表示自动，越大保存速度越慢，动图文件越大\n'
+    'settings/RecorderSettings.cpp|//生成的动图最大高度，100到800之间，1080表示自动\nheightMax=%ld\n'
+    'settings/RecorderSettings.cpp|//是否使用色彩抖动，使用色彩抖动的动图看上去颜色更丰富，但是生成速度慢并且会有'
+    'settings/RecorderSettings.cpp|噪声感\ndither=%ld\n'
+    'settings/RecorderSettings.cpp|//标题水印\nsign=%s\n'
+    'settings/RecorderSettings.cpp|//开始录像前倒数的秒数，必须是0、3、5其中之一\ncountdown=%ld\n'
+    'settings/RecorderSettings.cpp|//是否录下鼠标指针\ncursor=%ld\n'
+    'settings/RecorderSettings.cpp|//动图生成时是否通知\nnotify=%ld\n'
+    'settings/RecorderSettings.cpp|//画质优先：同样的体积下画面更清晰\nbest=%ld\n'
+    'settings/RecorderSettings.cpp|//1、2、3以外的体积，单位兆，1到100之间，0表示使用fileMega\nmega=%ld\n'
+    'settings/RecorderSettings.cpp|//界面语言：auto跟随桌面，zh中文，en英文\nlanguage=%s'
     '*|微软雅黑' # font faces, looked up by name
     '*|宋体'
     'library/ui/CMovieLibraryDlg.cpp|吧' # the forum button's mark: the forum is a Chinese site
 )
+
+joined_areas+=(app settings toolkit)
 
 lupdate=${LUPDATE:-}
 if [[ -z $lupdate ]]; then

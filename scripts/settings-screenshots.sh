@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the settings preview, shows the settings dialog and then the hotkey picker (with a
 # composition chosen) on a private Xvfb display with a window manager, and saves screenshots of
-# them to docs/settings-dialog.png and docs/hotkey-picker.png.
+# them to docs/settings-dialog.png and docs/hotkey-picker.png; the settings dialog in English to
+# docs/settings-dialog-en.png.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/display.sh
@@ -18,11 +19,12 @@ mkdir -p docs
 shoot() { # shoot NAME ARGS...: runs the preview and grabs its window with the frame
     local name=$1 app
     shift
-    QT_QPA_PLATFORM=xcb build/tools/settings-preview/vp_settings_preview "$@" --quit-after-ms 4000 &
+    LANG=${SHOT_LANG:-C.UTF-8} QT_QPA_PLATFORM=xcb build/tools/settings-preview/vp_settings_preview \
+        "$@" --quit-after-ms 4000 &
     app=$!
     local id=""
     for _ in $(seq 50); do
-        id=$(xdotool search --onlyvisible --name "^设置" 2>/dev/null | head -1 || true)
+        id=$(xdotool search --onlyvisible --name "${SHOT_TITLE:-^设置}" 2>/dev/null | head -1 || true)
         [[ -n $id ]] && break
         sleep 0.1
     done
@@ -37,3 +39,4 @@ shoot() { # shoot NAME ARGS...: runs the preview and grabs its window with the f
 
 shoot settings-dialog
 shoot hotkey-picker --picker
+SHOT_LANG=en_US.UTF-8 SHOT_TITLE="^Settings" shoot settings-dialog-en

@@ -39,27 +39,34 @@ std::string MakeAppPath(const std::string& name) {
     return path.size() + 1 > kMaxPathBytes ? std::string() : path;
 }
 
-std::string CreateWorkingFolders() {
+std::string CreateWorkingFolders(Wording word) {
     std::string problems;
     for (const char* folder : {"movies", "gif", "temp"}) {
         ::mkdir(folder, 0777); // the user's umask decides the permissions
         struct stat info {};
         const char* problem = nullptr;
         if (::stat(folder, &info) != 0)
-            problem = "无法创建";
+            problem = VP_TRANSLATE_NOOP("Settings", "“%1”无法创建");
         else if (!S_ISDIR(info.st_mode))
-            problem = "不是文件夹";
+            problem = VP_TRANSLATE_NOOP("Settings", "“%1”不是文件夹");
         else if (::access(folder, W_OK | X_OK) != 0)
-            problem = "无法写入";
-        if (problem != nullptr)
-            problems += std::string(problems.empty() ? "" : "；") + "“" + folder + "”" + problem;
+            problem = VP_TRANSLATE_NOOP("Settings", "“%1”无法写入");
+        if (problem == nullptr)
+            continue;
+        if (!problems.empty())
+            problems += word({"Settings", VP_TRANSLATE_NOOP("Settings", "；")});
+        problems += word({"Settings", problem, {folder}});
     }
     if (problems.empty())
         return problems;
     const std::string& directory = StartupDirectory();
-    return "Vorplex 无法把作品保存在 " +
-           (directory.empty() ? std::string("数据文件夹") : directory) + "：" + problems +
-           "。新的录像和动图将不会被保存。";
+    const std::string where = directory.empty()
+                                  ? word({"Settings", VP_TRANSLATE_NOOP("Settings", "数据文件夹")})
+                                  : directory;
+    return word({"Settings",
+                 VP_TRANSLATE_NOOP("Settings",
+                                   "Vorplex 无法把作品保存在 %1：%2。新的录像和动图将不会被保存。"),
+                 {where, problems}});
 }
 
 } // namespace vp

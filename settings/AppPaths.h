@@ -3,6 +3,8 @@
 // Set on the user-interface thread before any other thread starts; read-only afterwards.
 #pragma once
 
+#include "settings/SettingsTexts.h"
+
 #include <string>
 
 namespace vp {
@@ -21,7 +23,8 @@ std::string MakeAppPath(const std::string& name);
 
 // Creates "movies", "gif" and "temp" in the current directory; existing folders are fine. Returns
 // what keeps the program from working in them (one that cannot be made, is not a folder or
-// cannot be written into), in words for the user, or the empty text when all is well.
-std::string CreateWorkingFolders();
+// cannot be written into), in words for the user (in Chinese, or as `word` puts them), or the
+// empty text when all is well.
+std::string CreateWorkingFolders(Wording word = ChineseText);
 
 } // namespace vp

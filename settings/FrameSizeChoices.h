@@ -5,6 +5,8 @@
 // knows the fixed sizes clamps it to its largest frame, 800 x 800.
 #pragma once
 
+#include "platform/ShownText.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +16,7 @@ namespace vp {
 struct FrameSizeChoice {
     int32_t widthMax;
     int32_t heightMax;
-    const char* label;
+    const char* label; // Chinese, marked for translation in the context "Settings"
 };
 
 inline constexpr int32_t kAutoWidthMax = 1920;
@@ -28,7 +30,7 @@ inline constexpr std::array<FrameSizeChoice, 5> kFrameSizeChoices{{
     {480, 320, "480"},
     {640, 426, "640"},
     {800, 533, "800"},
-    {kAutoWidthMax, kAutoHeightMax, "自动"},
+    {kAutoWidthMax, kAutoHeightMax, VP_TRANSLATE_NOOP("Settings", "自动")},
 }};
 
 inline bool IsAutoFrameSize(double widthMax, double heightMax) {

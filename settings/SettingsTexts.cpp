@@ -2,32 +2,49 @@
 
 namespace vp {
 
-std::string IdleLabelText(int32_t seconds) {
-    return "录制动图(" + std::to_string(seconds) + ")秒";
+namespace {
+
+ShownText settingsText(const char* source, std::vector<std::string> arguments = {}) {
+    return {"Settings", source, std::move(arguments)};
 }
 
-std::string StartButtonLabelText(const HotkeySpec& hotkey) {
-    return hotkey.isSet() ? "录像(" + HotkeyText(hotkey) + ")" : "录像";
+} // namespace
+
+std::string ChineseText(const ShownText& text) {
+    return text.chinese();
 }
 
-std::string HotkeyTakenText(const HotkeySpec& hotkey) {
-    return HotkeyText(hotkey) + " 被其他程序占用,换一个吧";
+ShownText IdleLabelText(int32_t seconds) {
+    return settingsText(VP_TRANSLATE_NOOP("Settings", "录制动图(%1)秒"), {std::to_string(seconds)});
 }
 
-std::string HotkeyOwnText(const HotkeySpec& hotkey, const std::string& ownUse) {
-    return HotkeyText(hotkey) + " 已是本程序的 " + ownUse + " 快捷键,换一个吧";
-}
-
-std::string HotkeyNeedsCtrlOrAltText(const HotkeySpec& hotkey) {
-    return HotkeyText(hotkey) + " 需要加上Ctrl或Alt";
-}
-
-std::string HotkeyButtonText(const HotkeySpec& hotkey) {
+ShownText StartButtonLabelText(const HotkeySpec& hotkey) {
     if (!hotkey.isSet())
-        return "还没有设置快捷键";
+        return settingsText(VP_TRANSLATE_NOOP("Settings", "录像"));
+    return settingsText(VP_TRANSLATE_NOOP("Settings", "录像(%1)"), {HotkeyText(hotkey)});
+}
+
+ShownText HotkeyTakenText(const HotkeySpec& hotkey) {
+    return settingsText(VP_TRANSLATE_NOOP("Settings", "%1 被其他程序占用,换一个吧"),
+                        {HotkeyText(hotkey)});
+}
+
+ShownText HotkeyOwnText(const HotkeySpec& hotkey, const std::string& ownUse) {
+    return settingsText(VP_TRANSLATE_NOOP("Settings", "%1 已是本程序的 %2 快捷键,换一个吧"),
+                        {HotkeyText(hotkey), ownUse});
+}
+
+ShownText HotkeyNeedsCtrlOrAltText(const HotkeySpec& hotkey) {
+    return settingsText(VP_TRANSLATE_NOOP("Settings", "%1 需要加上Ctrl或Alt"),
+                        {HotkeyText(hotkey)});
+}
+
+ShownText HotkeyButtonText(const HotkeySpec& hotkey) {
+    if (!hotkey.isSet())
+        return settingsText(VP_TRANSLATE_NOOP("Settings", "还没有设置快捷键"));
     if (hotkey.failed)
         return HotkeyTakenText(hotkey);
-    return HotkeyText(hotkey);
+    return settingsText("%1", {HotkeyText(hotkey)});
 }
 
 } // namespace vp

@@ -45,19 +45,21 @@ bool IsWebAddress(std::string_view address) {
     return !host.empty() && host != "[]";
 }
 
-std::string RefuseUnsafeAddresses(GameProfile& profile) {
+std::string RefuseUnsafeAddresses(GameProfile& profile, Wording word) {
     std::string refused;
-    auto check = [&refused](std::string& address, const char* what) {
+    auto check = [&refused, word](std::string& address, const char* what) {
         if (address.empty() || IsWebAddress(address))
             return;
         if (!refused.empty())
             refused += "\n";
-        refused +=
-            std::string("Game.ini 中的") + what + "地址不是 http 或 https 网址，已忽略：" + address;
+        refused += word({"Settings",
+                         VP_TRANSLATE_NOOP(
+                             "Settings", "Game.ini 中的%1地址不是 http 或 https 网址，已忽略：%2"),
+                         {word({"Settings", what}), address}});
         address.clear();
     };
-    check(profile.launcherUrl, "启动页");
-    check(profile.tiebaUrl, "论坛");
+    check(profile.launcherUrl, VP_TRANSLATE_NOOP("Settings", "启动页"));
+    check(profile.tiebaUrl, VP_TRANSLATE_NOOP("Settings", "论坛"));
     return refused;
 }
 

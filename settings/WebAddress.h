@@ -4,6 +4,8 @@
 // or pass an option to the desktop's URL opener. Pure functions, any thread.
 #pragma once
 
+#include "settings/SettingsTexts.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,8 @@ bool IsWebAddress(std::string_view address);
 struct GameProfile;
 
 // Empties the profile's page addresses (launcherUrl, tiebaUrl) that are not web addresses and
-// returns what was refused in words for the user, or the empty text when nothing was.
-std::string RefuseUnsafeAddresses(GameProfile& profile);
+// returns what was refused in words for the user (in Chinese, or as `word` puts them), or the
+// empty text when nothing was.
+std::string RefuseUnsafeAddresses(GameProfile& profile, Wording word = ChineseText);
 
 } // namespace vp

@@ -3,6 +3,7 @@
 #include "app/ui/SettingsDialogHost.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
+#include "platform/qt/Translations.h"
 #include "settings/SettingsTexts.h"
 
 namespace vp {
@@ -69,8 +70,8 @@ std::array<Row, CKeyboardDlg::kButtonCount> buildRows() {
     add(1077, "", nullptr, {5, 12, 30});
     add(1078, "", nullptr, {5, 42, 8});
     add(1080, "", nullptr, {5, 50, 10});
-    add(kIdOk, "确定", nullptr, {6, 0, 0});
-    add(kIdCancel, "取消", nullptr, {6, 0, 0});
+    add(kIdOk, VP_TRANSLATE_NOOP("Settings", "确定"), nullptr, {6, 0, 0});
+    add(kIdCancel, VP_TRANSLATE_NOOP("Settings", "取消"), nullptr, {6, 0, 0});
     return rows;
 }
 
@@ -80,7 +81,8 @@ const std::array<Row, CKeyboardDlg::kButtonCount>& rows() {
 }
 
 DialogTemplate keyboardTemplate() {
-    DialogTemplate t{CKeyboardDlg::kTemplateId, kWidth, kHeight, "设置快捷键", {}};
+    DialogTemplate t{
+        CKeyboardDlg::kTemplateId, kWidth, kHeight, translatedText("Settings", "设置快捷键"), {}};
     for (const Row& row : rows()) {
         Rect rect;
         if (row.key.controlId == kIdOk) {
@@ -91,7 +93,9 @@ DialogTemplate keyboardTemplate() {
             rect = Rect::fromSize(kMargin + row.place.quarter * kQuarter, kRowTop[row.place.row],
                                   row.place.quarters * kQuarter - kGap, kKeyHeight);
         }
-        t.controls.push_back({row.key.controlId, ControlKind::Button, row.key.text, rect});
+        // The key caps are key names; only the two buttons below them have words to translate.
+        t.controls.push_back({row.key.controlId, ControlKind::Button,
+                              translatedText("Settings", row.key.text), rect});
     }
     t.controls.push_back(
         {CKeyboardDlg::kStatusLabel, ControlKind::Label, "",
@@ -136,7 +140,7 @@ void CKeyboardDlg::onInitDialog() {
     m_status->bar.textStyle.alignment = 3;
 
     if (!m_opening.registered && m_opening.failed) {
-        showStatus(HotkeyTakenText(m_opening));
+        showStatus(translatedText(HotkeyTakenText(m_opening)));
     } else {
         m_status->hideOverlay();
     }
@@ -215,17 +219,18 @@ void CKeyboardDlg::click(int index) {
         accepted = m_host.registerHotkey(hotkey.ctrl, hotkey.alt, hotkey.shift, hotkey.key);
     }
     if (accepted) {
-        showStatus(HotkeyText(hotkey) + "  可用");
+        showStatus(translatedText(ShownText{
+            "Settings", VP_TRANSLATE_NOOP("Settings", "%1  可用"), {HotkeyText(hotkey)}}));
     } else if (typesAlone) {
-        showStatus(HotkeyNeedsCtrlOrAltText(hotkey));
+        showStatus(translatedText(HotkeyNeedsCtrlOrAltText(hotkey)));
     } else if (const std::string ownUse =
                    m_host.ownUseOf(hotkey.ctrl, hotkey.alt, hotkey.shift, hotkey.key);
                !ownUse.empty()) {
-        showStatus(HotkeyOwnText(hotkey, ownUse));
+        showStatus(translatedText(HotkeyOwnText(hotkey, ownUse)));
     } else if (hotkey.isSet()) {
-        showStatus(HotkeyTakenText(hotkey));
+        showStatus(translatedText(HotkeyTakenText(hotkey)));
     } else {
-        showStatus("快捷键不能为空");
+        showStatus(translatedText("Settings", "快捷键不能为空"));
     }
     showSelection();
 }

@@ -2,12 +2,15 @@
 
 #include "platform/Desktop.h"
 #include "platform/Resources.h"
+#include "platform/qt/Translations.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
 
 namespace vp {
 
@@ -69,8 +72,11 @@ void CMainFrame::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 void CMainFrame::ShowRecordingState(bool recording) {
     if (!m_tray)
         return;
-    const std::string tip = recording ? CutUtf8(m_displayName, kTipMaxBytes - 12) + " - 录像中"
-                                      : CutUtf8(m_displayName, kTipMaxBytes);
+    const std::string suffix = translatedText("App", " - 录像中");
+    const std::string tip =
+        recording
+            ? CutUtf8(m_displayName, kTipMaxBytes - std::min(suffix.size(), kTipMaxBytes)) + suffix
+            : CutUtf8(m_displayName, kTipMaxBytes);
     m_tray->setToolTip(QString::fromStdString(tip));
     m_tray->setIcon(recording ? RecordingIcon(m_idleIcon) : m_idleIcon);
 }
@@ -84,24 +90,24 @@ void CMainFrame::trackTrayMenu() {
         return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setTitle("菜单");
+    menu->setTitle(QString::fromStdString(translatedText("App", "菜单")));
     // Each item acts once the menu has finished with its click, the quit closing the menu itself.
     // Queued on the frame, so nothing runs for a frame that is gone.
-    const auto onChosen = [this, menu](const char* text, std::function<void()> act) {
-        QObject::connect(menu->addAction(text), &QAction::triggered, this, std::move(act),
-                         Qt::QueuedConnection);
+    const auto onChosen = [this, menu](const std::string& text, std::function<void()> act) {
+        QObject::connect(menu->addAction(QString::fromStdString(text)), &QAction::triggered, this,
+                         std::move(act), Qt::QueuedConnection);
     };
-    onChosen("弹出", [this] {
+    onChosen(translatedText("App", "弹出"), [this] {
         if (showPanel)
             showPanel();
     });
     if (recordingRuns && recordingRuns()) {
-        onChosen("取消录像", [this] {
+        onChosen(translatedText("App", "取消录像"), [this] {
             if (cancelRecording)
                 cancelRecording();
         });
     }
-    onChosen("退出", [this] { CloseFrame(); });
+    onChosen(translatedText("App", "退出"), [this] { CloseFrame(); });
     m_menu = menu;
     // Left-aligned at the pointer; the menu is destroyed once it closes.
     menu->popup(QCursor::pos());

@@ -3,6 +3,7 @@
 // settings dialog; user-interface thread only.
 #pragma once
 
+#include "platform/qt/Translations.h"
 #include "settings/HotkeySpec.h"
 #include "settings/SettingsTexts.h"
 #include "toolkit/ui/CSelectButton.h"
@@ -11,7 +12,9 @@ namespace vp {
 
 class CShortcutSettingWnd : public CSelectButton {
 public:
-    void showHotkey(const HotkeySpec& hotkey) { setOverlayText(HotkeyButtonText(hotkey)); }
+    void showHotkey(const HotkeySpec& hotkey) {
+        setOverlayText(translatedText(HotkeyButtonText(hotkey)));
+    }
 };
 
 } // namespace vp

@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/qt/Translations.h"
 #include "settings/FrameSizeChoices.h"
 #include "settings/SettingsTexts.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 // After the program's own hotkey where the desktop's shortcuts portal holds no key for it: under
 // XWayland the key then reaches the program only while one of its windows has the focus.
-constexpr char kNoDesktopKeySuffix[] = "（桌面未绑定，仅在本程序窗口内有效）";
+constexpr char kNoDesktopKeySuffix[] =
+    VP_TRANSLATE_NOOP("Settings", "（桌面未绑定，仅在本程序窗口内有效）");
 
 constexpr int kLabelLeft = 16, kLabelWidth = 72, kRowLeft = 96, kStep = 40, kKey = 36, kHigh = 24;
 
@@ -28,19 +30,16 @@ Rect at(int left, int top, int width, int height = kHigh) {
     return Rect::fromSize(left, top, width, height);
 }
 
-// A text this dialog shows that came after its first ones, through the translations.
-std::string settingsText(const char* source) {
-    return QCoreApplication::translate("Settings", source).toStdString();
-}
-
 // "其他…" while the size target is one of the three, else the target itself ("10M").
 std::string otherSizeCaption(int32_t megabytes) {
-    return megabytes > 3 ? std::to_string(megabytes) + "M" : settingsText("其他…");
+    return megabytes > 3 ? std::to_string(megabytes) + "M" : translatedText("Settings", "其他…");
 }
 
 // A language's own name stays as it is written in that language.
 std::string languageCaption(size_t index) {
-    return index == 0 ? settingsText("自动") : index == 1 ? settingsText("中文") : "English";
+    return index == 0   ? translatedText("Settings", "自动")
+           : index == 1 ? translatedText("Settings", "中文")
+                        : "English";
 }
 
 ControlTemplate label(int id, const std::string& text, int top) {
@@ -54,73 +53,84 @@ ControlTemplate button(int id, const std::string& text, Rect rect) {
 // One row per setting: its label at the left, its buttons after it; the note above the two size
 // rows (file size, then frame size); confirm, cancel and apply at the bottom right.
 DialogTemplate signTemplate() {
-    DialogTemplate t{CSignSlg::kTemplateId, 588, 0, "设置", {}};
+    DialogTemplate t{CSignSlg::kTemplateId, 588, 0, translatedText("Settings", "设置"), {}};
     auto& c = t.controls;
-    c.push_back(label(1043, "帧/秒", 16));
+    c.push_back(label(1043, translatedText("Settings", "帧/秒"), 16));
     for (int i = 0; i < 12; ++i) {
         c.push_back(button(CSignSlg::kFpsFirst + i, std::to_string(i + 1),
                            at(kRowLeft + i * kStep, 16, kKey)));
     }
-    c.push_back(label(1062, "长度(秒)", 52));
+    c.push_back(label(1062, translatedText("Settings", "长度(秒)"), 52));
     for (size_t i = 0; i < CSignSlg::kLengthIds.size(); ++i) {
         c.push_back(button(CSignSlg::kLengthIds[i], std::to_string(CSignSlg::kLengths[i]),
                            at(kRowLeft + static_cast<int>(i) * kStep, 52, kKey)));
     }
-    c.push_back(label(1072, "录像/停止", 88));
+    c.push_back(label(1072, translatedText("Settings", "录像/停止"), 88));
     c.push_back(button(CSignSlg::kHotkeyButton, "", at(kRowLeft, 88, 316)));
-    c.push_back(label(1078, "色彩表现", 124));
-    c.push_back(button(CSignSlg::kDitherButton, "色彩抖动", at(kRowLeft, 124, 96)));
-    c.push_back(label(1083, "水印", 160));
+    c.push_back(label(1078, translatedText("Settings", "色彩表现"), 124));
+    c.push_back(button(CSignSlg::kDitherButton, translatedText("Settings", "色彩抖动"),
+                       at(kRowLeft, 124, 96)));
+    c.push_back(label(1083, translatedText("Settings", "水印"), 160));
     c.push_back({CSignSlg::kSignEdit, ControlKind::Edit, "", at(kRowLeft, 160, 316)});
-    c.push_back({1082, ControlKind::Label,
-                 "为支持一键录像、一键分享的理念，生成的动图会被压缩到兼容性最好的尺寸",
-                 at(kLabelLeft, 196, 556)});
-    c.push_back(label(1076, "文件大小", 228));
+    c.push_back(
+        {1082, ControlKind::Label,
+         translatedText("Settings",
+                        "为支持一键录像、一键分享的理念，生成的动图会被压缩到兼容性最好的尺寸"),
+         at(kLabelLeft, 196, 556)});
+    c.push_back(label(1076, translatedText("Settings", "文件大小"), 228));
     for (int i = 0; i < 3; ++i) {
         c.push_back(button(CSignSlg::kSizeFirst + i, std::to_string(i + 1) + "M",
                            at(kRowLeft + i * 64, 228, 56)));
     }
-    c.push_back(label(1071, "动图尺寸", 264));
+    c.push_back(label(1071, translatedText("Settings", "动图尺寸"), 264));
     for (size_t i = 0; i < CSignSlg::kFrameSizeIds.size(); ++i) {
-        c.push_back(button(CSignSlg::kFrameSizeIds[i], kFrameSizeChoices[i].label,
+        c.push_back(button(CSignSlg::kFrameSizeIds[i],
+                           translatedText("Settings", kFrameSizeChoices[i].label),
                            at(kRowLeft + static_cast<int>(i) * 64, 264, 56)));
     }
     c.push_back(label(1077, "QQ", 300));
-    c.push_back(button(CSignSlg::kQqButton, "QQ表情", at(kRowLeft, 300, 96)));
+    c.push_back(
+        button(CSignSlg::kQqButton, translatedText("Settings", "QQ表情"), at(kRowLeft, 300, 96)));
     // Rows added later come after all of the above, which keeps its order; confirm, cancel and
     // apply close the dialog below every row.
     c.push_back(
         button(CSignSlg::kOtherSizeButton, otherSizeCaption(0), at(kRowLeft + 192, 228, 72)));
     int top = 336;
-    c.push_back(label(1100, "暂停/继续", top));
+    c.push_back(label(1100, translatedText("Settings", "暂停/继续"), top));
     c.push_back(button(CSignSlg::kPauseHotkeyButton, "", at(kRowLeft, top, 316)));
     top += 36;
-    c.push_back(label(1102, "倒计时(秒)", top));
+    c.push_back(label(1102, translatedText("Settings", "倒计时(秒)"), top));
     for (size_t i = 0; i < CSignSlg::kCountdownIds.size(); ++i) {
         c.push_back(button(CSignSlg::kCountdownIds[i], std::to_string(CSignSlg::kCountdowns[i]),
                            at(kRowLeft + static_cast<int>(i) * kStep, top, kKey)));
     }
     top += 36;
-    c.push_back(label(1106, "鼠标指针", top));
-    c.push_back(button(CSignSlg::kCursorButton, "录制鼠标指针", at(kRowLeft, top, 120)));
+    c.push_back(label(1106, translatedText("Settings", "鼠标指针"), top));
+    c.push_back(button(CSignSlg::kCursorButton, translatedText("Settings", "录制鼠标指针"),
+                       at(kRowLeft, top, 120)));
     top += 36;
-    c.push_back(label(1108, "通知", top));
-    c.push_back(button(CSignSlg::kNotifyButton, "完成时通知", at(kRowLeft, top, 120)));
+    c.push_back(label(1108, translatedText("Settings", "通知"), top));
+    c.push_back(button(CSignSlg::kNotifyButton, translatedText("Settings", "完成时通知"),
+                       at(kRowLeft, top, 120)));
     top += 36;
-    c.push_back(label(1110, "画质", top));
-    c.push_back(button(CSignSlg::kBestButton, "画质优先", at(kRowLeft, top, 120)));
+    c.push_back(label(1110, translatedText("Settings", "画质"), top));
+    c.push_back(button(CSignSlg::kBestButton, translatedText("Settings", "画质优先"),
+                       at(kRowLeft, top, 120)));
     top += 36;
-    c.push_back(label(CSignSlg::kLanguageLabel, settingsText("语言"), top));
+    c.push_back(label(CSignSlg::kLanguageLabel, translatedText("Settings", "语言"), top));
     for (size_t i = 0; i < CSignSlg::kLanguageIds.size(); ++i) {
         c.push_back(button(CSignSlg::kLanguageIds[i], languageCaption(i),
                            at(kRowLeft + static_cast<int>(i) * 72, top, 64)));
     }
-    c.push_back({CSignSlg::kLanguageNote, ControlKind::Label, settingsText("重新启动后生效"),
+    c.push_back({CSignSlg::kLanguageNote, ControlKind::Label,
+                 translatedText("Settings", "重新启动后生效"),
                  at(kRowLeft + 3 * 72 + 8, top, 200)});
     top += 52;
-    c.push_back(button(CSignSlg::kConfirmButton, "确定", at(348, top, 72)));
-    c.push_back(button(kIdCancel, "取消", at(424, top, 72)));
-    c.push_back(button(CSignSlg::kApplyButton, "应用", at(500, top, 72)));
+    c.push_back(
+        button(CSignSlg::kConfirmButton, translatedText("Settings", "确定"), at(348, top, 72)));
+    c.push_back(button(kIdCancel, translatedText("Settings", "取消"), at(424, top, 72)));
+    c.push_back(
+        button(CSignSlg::kApplyButton, translatedText("Settings", "应用"), at(500, top, 72)));
     t.height = top + kHigh + 16;
     return t;
 }
@@ -141,36 +151,45 @@ struct Hint {
 };
 
 constexpr Hint kHints[] = {
-    {CSignSlg::kHotkeyButton, "设置全局 录像/停止 快捷键"},
-    {CSignSlg::kDitherButton, "使用色彩抖动的动图看上去颜色更丰富，更适合录制来自视频的内容，"
-                              "但是生成速度比较慢并且文件体积会稍大"},
-    {CSignSlg::kSizeFirst, "1M的动图在PC、手机、平板电脑上兼容性最好，下载快、流量小"},
-    {CSignSlg::kSizeFirst + 1, "百度贴吧、新浪微博适合使用不超过2M的动图文件"},
-    {CSignSlg::kSizeFirst + 2, "QQ表情最大支持3M动图文件"},
-    {1074, "320像素宽的动图最小巧，生成最快"},
-    {1079, "480像素宽，兼顾清晰和体积"},
-    {1080, "640像素宽，文字更清楚，生成稍慢"},
-    {1081, "800像素宽，适合录制文字和界面，生成较慢"},
-    {1086, "在文件大小以内尽量大：按录像区域的原尺寸（最大1920×1080）生成，放不下时自动缩小"},
-    {CSignSlg::kQqButton, "生成动动图能直接在QQ聊天栏发送.QQ聊天表情最大支持3M的动图"},
-    {CSignSlg::kPauseHotkeyButton, "设置全局 暂停/继续 快捷键"},
-    {1103, "按下录像后立即开始"},
-    {1104, "按下录像后倒数3秒再开始，倒数的数字不会录进动图"},
-    {1105, "按下录像后倒数5秒再开始，倒数的数字不会录进动图"},
-    {CSignSlg::kCursorButton, "把鼠标指针录进动图，适合录制操作教程"},
-    {CSignSlg::kNotifyButton, "录像面板隐藏时，动图生成后在桌面右上角提示"},
-    {CSignSlg::kBestButton, "同样的体积下画面更清晰：只存每帧变化的部分，尽量用满目标大小"},
+    {CSignSlg::kHotkeyButton, VP_TRANSLATE_NOOP("Settings", "设置全局 录像/停止 快捷键")},
+    {CSignSlg::kDitherButton,
+     VP_TRANSLATE_NOOP("Settings", "使用色彩抖动的动图看上去颜色更丰富，更适合录制来自视频的内容，"
+                                   "但是生成速度比较慢并且文件体积会稍大")},
+    {CSignSlg::kSizeFirst,
+     VP_TRANSLATE_NOOP("Settings", "1M的动图在PC、手机、平板电脑上兼容性最好，下载快、流量小")},
+    {CSignSlg::kSizeFirst + 1,
+     VP_TRANSLATE_NOOP("Settings", "百度贴吧、新浪微博适合使用不超过2M的动图文件")},
+    {CSignSlg::kSizeFirst + 2, VP_TRANSLATE_NOOP("Settings", "QQ表情最大支持3M动图文件")},
+    {1074, VP_TRANSLATE_NOOP("Settings", "320像素宽的动图最小巧，生成最快")},
+    {1079, VP_TRANSLATE_NOOP("Settings", "480像素宽，兼顾清晰和体积")},
+    {1080, VP_TRANSLATE_NOOP("Settings", "640像素宽，文字更清楚，生成稍慢")},
+    {1081, VP_TRANSLATE_NOOP("Settings", "800像素宽，适合录制文字和界面，生成较慢")},
+    {1086, VP_TRANSLATE_NOOP(
+               "Settings",
+               "在文件大小以内尽量大：按录像区域的原尺寸（最大1920×1080）生成，放不下时自动缩小")},
+    {CSignSlg::kQqButton,
+     VP_TRANSLATE_NOOP("Settings", "生成动动图能直接在QQ聊天栏发送.QQ聊天表情最大支持3M的动图")},
+    {CSignSlg::kPauseHotkeyButton, VP_TRANSLATE_NOOP("Settings", "设置全局 暂停/继续 快捷键")},
+    {1103, VP_TRANSLATE_NOOP("Settings", "按下录像后立即开始")},
+    {1104, VP_TRANSLATE_NOOP("Settings", "按下录像后倒数3秒再开始，倒数的数字不会录进动图")},
+    {1105, VP_TRANSLATE_NOOP("Settings", "按下录像后倒数5秒再开始，倒数的数字不会录进动图")},
+    {CSignSlg::kCursorButton,
+     VP_TRANSLATE_NOOP("Settings", "把鼠标指针录进动图，适合录制操作教程")},
+    {CSignSlg::kNotifyButton,
+     VP_TRANSLATE_NOOP("Settings", "录像面板隐藏时，动图生成后在桌面右上角提示")},
+    {CSignSlg::kBestButton,
+     VP_TRANSLATE_NOOP("Settings", "同样的体积下画面更清晰：只存每帧变化的部分，尽量用满目标大小")},
 };
 
 std::string hintOf(int id) {
     if (id == CSignSlg::kOtherSizeButton)
-        return settingsText(
-            "1到100之间的其他大小(兆)，例如GitHub、Discord适合使用不超过10M的动图文件");
+        return translatedText(
+            "Settings", "1到100之间的其他大小(兆)，例如GitHub、Discord适合使用不超过10M的动图文件");
     if (id == CSignSlg::kLanguageIds[0])
-        return settingsText("跟随桌面的语言");
+        return translatedText("Settings", "跟随桌面的语言");
     for (const Hint& hint : kHints) {
         if (hint.id == id) {
-            return hint.text;
+            return translatedText("Settings", hint.text);
         }
     }
     return {};
@@ -197,7 +216,8 @@ public:
         const RecorderSettings& live = m_host.liveSettings();
         if (!sameCombination(m_pause ? live.hotkey : live.pauseHotkey, ctrl, alt, shift, key))
             return {};
-        return m_pause ? "录像/停止" : "暂停/继续";
+        return m_pause ? translatedText("Settings", "录像/停止")
+                       : translatedText("Settings", "暂停/继续");
     }
     void setRecorderIdleLabel(const std::string& text) override {
         m_host.setRecorderIdleLabel(text);
@@ -229,7 +249,8 @@ void CSignSlg::showHotkeyInForce(const HotkeySpec& hotkey) {
     if (!granted.empty())
         m_hotkeyButton->setOverlayText(granted); // the desktop decides the key there
     else if (m_host.desktopHoldsNoKey() && hotkey.isSet() && !hotkey.failed)
-        m_hotkeyButton->setOverlayText(HotkeyText(hotkey) + kNoDesktopKeySuffix);
+        m_hotkeyButton->setOverlayText(HotkeyText(hotkey) +
+                                       translatedText("Settings", kNoDesktopKeySuffix));
     else
         m_hotkeyButton->showHotkey(hotkey);
 }
@@ -500,7 +521,7 @@ void CSignSlg::apply() {
     live.sign = controlText(kSignEdit);
     if (m_time != live.time) {
         live.time = m_time;
-        m_host.setRecorderIdleLabel(IdleLabelText(m_time));
+        m_host.setRecorderIdleLabel(translatedText(IdleLabelText(m_time)));
     }
     if (m_hotkeyChanged) {
         m_host.registerHotkey(m_newHotkey.ctrl, m_newHotkey.alt, m_newHotkey.shift,
@@ -510,7 +531,7 @@ void CSignSlg::apply() {
         m_newHotkey = live.hotkey;
         m_host.hotkeyApplied();
         showHotkeyInForce(live.hotkey); // taken since it was picked: say so
-        m_host.setStartButtonLabel(StartButtonLabelText(live.hotkey));
+        m_host.setStartButtonLabel(translatedText(StartButtonLabelText(live.hotkey)));
     }
     if (m_pauseChanged) {
         m_host.registerPauseHotkey(m_newPause.ctrl, m_newPause.alt, m_newPause.shift,

@@ -4,6 +4,7 @@
 #include "app/ui/ExitSignals.h"
 #include "app/ui/SingleInstance.h"
 #include "platform/Desktop.h"
+#include "platform/qt/Translations.h"
 #include "settings/AppPaths.h"
 #include "settings/DefaultProfile.h"
 #include "settings/WebAddress.h"
@@ -14,6 +15,15 @@
 #include <QTimer>
 
 namespace vp {
+
+namespace {
+
+// The start-up's messages, assembled in settings/, in the program's language.
+std::string showTranslated(const ShownText& text) {
+    return translatedText(text);
+}
+
+} // namespace
 
 CVorplexApp::CVorplexApp(std::string programPath, AppParts parts, InstanceRequest request)
     : m_programPath(std::move(programPath)), m_parts(std::move(parts)), m_request(request) {}
@@ -31,8 +41,9 @@ bool CVorplexApp::InitInstance() {
     if (claimed == SingleInstance::Claim::FolderInUse) {
         // Two programs on one folder would write the same works: this one does not start.
         if (m_parts.reportProblem)
-            m_parts.reportProblem("另一个 Vorplex 正在使用这个数据文件夹，但没有应答。"
-                                  "请先关闭它，再启动。");
+            m_parts.reportProblem(
+                translatedText("App", "另一个 Vorplex 正在使用这个数据文件夹，但没有应答。"
+                                      "请先关闭它，再启动。"));
         return false;
     }
     if (m_request == InstanceRequest::Pause || m_request == InstanceRequest::Cancel) {
@@ -55,7 +66,7 @@ bool CVorplexApp::InitInstance() {
 
     // Nothing on the recording road shows a dialog, so a folder that cannot be used is said here,
     // once, or every recording would be lost without a word.
-    if (const std::string problem = CreateWorkingFolders();
+    if (const std::string problem = CreateWorkingFolders(showTranslated);
         !problem.empty() && m_parts.reportProblem)
         m_parts.reportProblem(problem);
 
@@ -63,7 +74,7 @@ bool CVorplexApp::InitInstance() {
     EnsureGameProfile(MakeAppPath("Game.ini"));
     LoadGameProfile(m_profile);
     // The profile's pages go to a browser: only web addresses are kept, and the user is told.
-    if (const std::string refused = RefuseUnsafeAddresses(m_profile);
+    if (const std::string refused = RefuseUnsafeAddresses(m_profile, showTranslated);
         !refused.empty() && m_parts.reportProblem)
         m_parts.reportProblem(refused);
 

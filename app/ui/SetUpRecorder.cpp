@@ -37,8 +37,8 @@ namespace {
 
 constexpr int kFrameBorder = 4;
 constexpr char kShortcutId[] = "toggle-recording";
-constexpr char kShortcutDescription[] = "录像/停止";
-constexpr char kToolbarTitle[] = "Vorplex 录像";
+constexpr char kShortcutDescription[] = VP_TRANSLATE_NOOP("App", "录像/停止");
+constexpr char kToolbarTitle[] = VP_TRANSLATE_NOOP("App", "Vorplex 录像");
 
 // Hands finished recordings to the works page, and after the first one starts the share window's
 // browser engine ahead: a user who has just recorded is about to share, and the program stays
@@ -98,7 +98,7 @@ public:
             // user can move, which says what is being recorded.
             m_toolbar->setWindowFlags(Qt::Window | Qt::WindowTitleHint |
                                       Qt::WindowMinimizeButtonHint);
-            m_toolbar->setWindowTitle(QString::fromUtf8(kToolbarTitle));
+            m_toolbar->setWindowTitle(QCoreApplication::translate("App", kToolbarTitle));
         }
         m_toolbar->SetThumbnailIndex(context.thumbnails);
         m_toolbar->create(); // loads the settings and registers the hotkey
@@ -120,7 +120,7 @@ public:
         if (m_context.desktop.capture == CaptureBackend::Portal) {
             m_shortcuts = std::make_unique<GlobalShortcuts>(
                 QGuiApplication::desktopFileName(), QString::fromLatin1(kShortcutId),
-                QString::fromUtf8(kShortcutDescription));
+                QCoreApplication::translate("App", kShortcutDescription));
             m_shortcuts->onActivated = [this] { Toggle(); };
             m_shortcuts->onChanged = [this] {
                 m_toolbar->desktopShortcutBound =
@@ -128,7 +128,8 @@ public:
                 if (m_shortcuts->state() == GlobalShortcuts::State::NotGranted)
                     tellNoDesktopKeyOnce();
                 // The panel and the library name the key the desktop decided on.
-                setStartButtonLabel(StartButtonLabelText(m_toolbar->settings.hotkey));
+                setStartButtonLabel(
+                    translatedText(StartButtonLabelText(m_toolbar->settings.hotkey)));
                 if (onDesktopShortcutChanged)
                     onDesktopShortcutChanged();
             };
@@ -253,14 +254,18 @@ private:
             return;
         m_toldNoDesktopKey = true;
         const HotkeySpec& hotkey = m_toolbar->settings.hotkey;
-        const std::string key = hotkey.isSet() && !hotkey.failed ? HotkeyText(hotkey) : "快捷键";
+        const std::string key =
+            hotkey.isSet() && !hotkey.failed ? HotkeyText(hotkey) : translatedText("App", "快捷键");
         DesktopNotice notice;
         notice.appName = QString::fromStdString(m_context.profile.alias);
-        notice.summary = QString::fromUtf8("桌面没有为录像分配全局快捷键");
-        notice.body = QString::fromStdString(
-            "桌面的快捷键服务接受了“录像/停止”，却没有给它绑定按键：" + key +
-            " 只在 Vorplex 的窗口有焦点时有效。要在任何程序前录像，请在桌面的键盘设置里"
-            "为命令 vorplex --toggle 添加一个自定义快捷键（如 F9）。");
+        notice.summary = QCoreApplication::translate("App", "桌面没有为录像分配全局快捷键");
+        notice.body = QString::fromStdString(translatedText(
+            {"App",
+             VP_TRANSLATE_NOOP("App", "桌面的快捷键服务接受了“录像/停止”，却没有给它绑定按键：%1"
+                                      " 只在 Vorplex 的窗口有焦点时有效。要在任何程序前录像，"
+                                      "请在桌面的键盘设置里为命令 vorplex --toggle "
+                                      "添加一个自定义快捷键（如 F9）。"),
+             {key}}));
         notice.hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
         m_notifications->send(notice, nullptr);
     }

@@ -2,6 +2,7 @@
 #include "app/ui/CVorplexApp.h"
 #include "app/ui/ExitSignals.h"
 #include "app/ui/SingleInstance.h"
+#include "platform/qt/Translations.h"
 #include "settings/AppPaths.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitForEvents.h"
@@ -647,6 +648,43 @@ TEST(CMainFrame, TheTraySaysWhileARecordingRuns) {
     const std::string tip = named.trayIcon()->toolTip().toStdString();
     EXPECT_LE(tip.size(), CMainFrame::kTipMaxBytes);
     EXPECT_EQ(tip.substr(tip.size() - 12), " - 录像中");
+}
+
+// The tray's menu and tooltip, made after the language is chosen, in each language.
+TEST(CMainFrame, TheTraySpeaksTheProgramsLanguage) {
+    struct Case {
+        Language language;
+        QStringList menu; // while a recording runs
+        const char* recordingTip;
+    };
+    for (const Case& c : {Case{Language::Chinese, {"弹出", "取消录像", "退出"}, "Vorplex - 录像中"},
+                          Case{Language::English,
+                               {"Show panel", "Cancel recording", "Quit"},
+                               "Vorplex - recording"}}) {
+        ASSERT_GE(InstallTranslations(c.language), 1);
+        CMainFrame frame("Vorplex");
+        frame.Create();
+        frame.recordingRuns = [] { return true; };
+        frame.onTrayActivated(QSystemTrayIcon::Context);
+        QMenu* menu = frame.openMenu();
+        ASSERT_NE(menu, nullptr);
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << action->text();
+        EXPECT_EQ(texts, c.menu);
+        menu->close();
+        WindowHarness::processEvents();
+        frame.ShowRecordingState(true);
+        EXPECT_EQ(frame.trayIcon()->toolTip(), c.recordingTip);
+        // A long name still leaves room for the state in either language.
+        CMainFrame named(std::string(200, 'x'));
+        named.Create();
+        named.ShowRecordingState(true);
+        const std::string tip = named.trayIcon()->toolTip().toStdString();
+        EXPECT_LE(tip.size(), CMainFrame::kTipMaxBytes);
+        EXPECT_TRUE(tip.ends_with(std::string(c.recordingTip).substr(7))) << tip;
+    }
+    InstallTranslations(Language::Chinese);
 }
 
 TEST(CutUtf8, NeverSplitsACharacter) {

@@ -4,6 +4,7 @@
 #include "app/GifReadyNotice.h"
 #include "gifmaking/ConvertClip.h"
 #include "gifmaking/SizeTargeting.h"
+#include "platform/qt/Translations.h"
 #include "settings/AppPaths.h"
 #include "tests/gifmaking/TestFrames.h"
 #include "tests/support/PrivateSessionBus.h"
@@ -194,6 +195,30 @@ TEST_F(GifReadyNoticeTest, SaysTheGifIsReadyWithItsLengthSizePictureAndThreeActi
     EXPECT_EQ(uint8_t(given.bytes[0]), 200);
     EXPECT_EQ(uint8_t(given.bytes[1]), 10);
     EXPECT_EQ(uint8_t(given.bytes[2]), 20);
+}
+
+// The notice's title and actions in the program's language, the actions' keys as they are.
+TEST(MakeGifReadyNotice, SpeaksTheProgramsLanguage) {
+    struct Case {
+        Language language;
+        const char* summary;
+        QStringList actions;
+    };
+    for (const Case& c : {Case{Language::Chinese,
+                               "动图已生成",
+                               {"copy", "复制", "open-folder", "打开文件夹", "share", "分享"}},
+                          Case{Language::English,
+                               "GIF ready",
+                               {"copy", "Copy", "open-folder", "Open folder", "share", "Share"}}}) {
+        ASSERT_GE(InstallTranslations(c.language), 1);
+        const DesktopNotice notice = MakeGifReadyNotice(GifFacts{}, QImage(), "Vorplex", "");
+        EXPECT_EQ(notice.summary, c.summary);
+        QStringList actions;
+        for (const auto& [key, text] : notice.actions)
+            actions << key << text;
+        EXPECT_EQ(actions, c.actions);
+    }
+    InstallTranslations(Language::Chinese);
 }
 
 TEST_F(GifReadyNoticeTest, EachActionRunsItsCommandForItsOwnGifOnce) {

@@ -5,10 +5,12 @@
 #include "app/ui/CSignSlg.h"
 #include "app/ui/SettingsDialogHost.h"
 #include "platform/Window.h"
+#include "platform/qt/Translations.h"
 #include "recording/ui/RegisterHotkey.h"
 #include "settings/SettingsTexts.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -51,6 +53,8 @@ int indexOfKey(const char* text) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // In the desktop's language, as the program chooses it.
+    vp::InstallTranslations(vp::ChooseLanguage("auto", QLocale::system().name().toStdString()));
     int quitAfterMs = 0;
     bool picker = false;
     for (int i = 1; i < argc; ++i) {
