@@ -275,7 +275,10 @@ TEST_F(SessionTest, TheCountdownTakesNoFrameAndTheLengthRunsFromItsEnd) {
     EXPECT_EQ(log.ticks.back().recordedMs, 0u);
     EXPECT_EQ(session.recordedMs(kT0 + 4500), 1500u);
     EXPECT_EQ(log.states, (std::vector<State>{State::CountingDown, State::Recording}));
-    waitForFrames(1);
+    // The capture thread publishes a frame through the store's count (release), so the record is
+    // read after that, not after the writer's relaxed tally.
+    while (session.store()->count.load(std::memory_order_acquire) < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(session.store()->frames[0].capturedAtUs, countdownOverUs);
     session.tick(kT0 + 9000); // six seconds after the countdown's end
     EXPECT_EQ(session.state(), State::Draining);
