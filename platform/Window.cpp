@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include "platform/x11/StandaloneToolWindow.h"
 #include "platform/x11/WindowManagerPlacement.h"
 #include "platform/x11/WindowShadow.h"
 
@@ -25,10 +26,14 @@ public:
     int id;
 };
 
+QNativeInterface::QX11Application* x11Application() {
+    return qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+}
+
 } // namespace
 
 bool WindowsBypassWindowManager() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* x11 = x11Application();
     return x11 != nullptr && WindowManagerIgnoresPlacement(x11->connection());
 }
 
@@ -76,7 +81,7 @@ void Window::setShape(const QRegion& region) {
 }
 
 void Window::declineShadow() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* x11 = x11Application();
     if (x11 != nullptr)
         DeclineWindowShadow(x11->connection(), uint32_t(winId()));
 }
@@ -89,6 +94,19 @@ void Window::makeTopmostToolWindow() {
         flags |= Qt::X11BypassWindowManagerHint;
     setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    m_standaloneTool = x11Application() != nullptr;
+}
+
+void Window::setVisible(bool visible) {
+    auto* x11 = x11Application();
+    if (!visible || isVisible() || !m_standaloneTool || !isWindow() || x11 == nullptr) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    const auto window = uint32_t(winId()); // Qt's show would make it, but it is needed first
+    // The window manager clears a window's state as it withdraws it: said again for each map.
+    KeepOffTaskbar(x11->connection(), window);
+    MapWithoutTransientHint(x11->connection(), window, [&] { QWidget::setVisible(true); });
 }
 
 void Window::showWithoutActivating() {

@@ -56,9 +56,11 @@ public:
     void declineShadow();
     // A frameless, always-on-top tool window without a task-bar button that is shown without taking
     // the focus; out of the window manager's hands where it would not leave it where it is put.
-    // Call before the first show.
+    // On X11 it is no other window's dialog (platform/x11/StandaloneToolWindow.h). Call before the
+    // first show.
     void makeTopmostToolWindow();
     void showWithoutActivating();
+    void setVisible(bool visible) override;
 
     // Fills the client area with the colour (0xRRGGBB) before onPaint; none leaves it unpainted.
     void setEraseColour(std::optional<uint32_t> rgb) { m_eraseColour = rgb; }
@@ -79,6 +81,7 @@ protected:
 
 private:
     bool m_dragByClient = false;
+    bool m_standaloneTool = false; // an X11 tool window that is nobody's dialog
     bool m_manualMove = false;
     QPoint m_grabOffset; // the pressed spot of a manual move, in client coordinates
     std::optional<uint32_t> m_eraseColour;
