@@ -3,6 +3,7 @@
 #include "gifmaking/GifAnimation.h"
 #include "gifmaking/SizeTargeting.h"
 #include "library/WorkText.h"
+#include "platform/qt/Translations.h"
 #include "settings/AppPaths.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,8 @@ DesktopNotice MakeGifReadyNotice(const GifFacts& facts, const QImage& thumbnail,
     DesktopNotice notice;
     notice.appName = appName;
     notice.summary = QCoreApplication::translate("App", "动图已生成");
-    notice.body = QString::fromStdString(DurationAndSizeText(facts.durationMs, facts.bytes));
+    notice.body =
+        QString::fromStdString(translatedText(DurationAndSizeShown(facts.durationMs, facts.bytes)));
     notice.image = thumbnail.isNull() ? facts.firstFrame : thumbnail;
     notice.actions = {
         {QString::fromLatin1(kNoticeCopy), QCoreApplication::translate("App", "复制")},

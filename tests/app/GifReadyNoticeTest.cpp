@@ -197,22 +197,29 @@ TEST_F(GifReadyNoticeTest, SaysTheGifIsReadyWithItsLengthSizePictureAndThreeActi
     EXPECT_EQ(uint8_t(given.bytes[2]), 20);
 }
 
-// The notice's title and actions in the program's language, the actions' keys as they are.
+// The notice's title, body and actions in the program's language, the actions' keys as they are.
 TEST(MakeGifReadyNotice, SpeaksTheProgramsLanguage) {
     struct Case {
         Language language;
         const char* summary;
+        const char* body;
         QStringList actions;
     };
     for (const Case& c : {Case{Language::Chinese,
                                "动图已生成",
+                               "时长:3秒 文件大小:500K",
                                {"copy", "复制", "open-folder", "打开文件夹", "share", "分享"}},
                           Case{Language::English,
                                "GIF ready",
+                               "Length: 3 s  Size: 500 KB",
                                {"copy", "Copy", "open-folder", "Open folder", "share", "Share"}}}) {
         ASSERT_GE(InstallTranslations(c.language), 1);
-        const DesktopNotice notice = MakeGifReadyNotice(GifFacts{}, QImage(), "Vorplex", "");
+        GifFacts facts;
+        facts.durationMs = 2500;
+        facts.bytes = 500 * 1024;
+        const DesktopNotice notice = MakeGifReadyNotice(facts, QImage(), "Vorplex", "");
         EXPECT_EQ(notice.summary, c.summary);
+        EXPECT_EQ(notice.body, c.body);
         QStringList actions;
         for (const auto& [key, text] : notice.actions)
             actions << key << text;
