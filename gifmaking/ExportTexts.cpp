@@ -34,12 +34,6 @@ const char* sentence(ExportTextId id) {
     return "";
 }
 
-void replace(std::string& text, const char* mark, const std::string& value) {
-    const size_t at = text.find(mark);
-    if (at != std::string::npos)
-        text.replace(at, 2, value);
-}
-
 // The values that pattern's %1 (and %2) stood for in text, when text is the pattern filled in.
 // The table's patterns have each placeholder once, %1 before %2, and the values in between the
 // fixed parts; a value holding the next fixed part ("：" in a path) is taken up to its last one.
@@ -72,10 +66,7 @@ std::optional<std::vector<std::string>> valuesIn(std::string_view pattern, std::
 } // namespace
 
 std::string ExportText(ExportTextId id, const std::string& first, const std::string& second) {
-    std::string text = sentence(id);
-    replace(text, "%1", first);
-    replace(text, "%2", second);
-    return text;
+    return FillPlaceholders(sentence(id), {first, second});
 }
 
 std::optional<ShownText> RecogniseExportText(const std::string& text) {

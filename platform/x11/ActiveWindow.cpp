@@ -13,13 +13,7 @@ template <typename T> using Reply = XcbReply<T>;
 
 // The display with the questions asked of it here.
 struct Connection : XcbDisplay {
-    xcb_atom_t atom(const char* name) {
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    xcb_atom_t atom(const char* name) { return InternAtom(connection, name, true); }
 
     // The 32-bit values of a property, empty when it is missing.
     std::vector<uint32_t> values(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {

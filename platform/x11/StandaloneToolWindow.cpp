@@ -1,6 +1,6 @@
 #include "platform/x11/StandaloneToolWindow.h"
 
-#include <xcb/xcb.h>
+#include "platform/x11/XcbDisplay.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,20 +8,6 @@
 #include <vector>
 
 namespace vp {
-
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    if (reply == nullptr)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
 
 bool MapWithoutTransientHint(xcb_connection_t* connection, uint32_t window,
                              const std::function<void()>& map) {
@@ -39,9 +25,9 @@ bool MapWithoutTransientHint(xcb_connection_t* connection, uint32_t window,
 bool KeepOffTaskbar(xcb_connection_t* connection, uint32_t window) {
     if (connection == nullptr || xcb_connection_has_error(connection) != 0)
         return false;
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skips[] = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skips[] = {InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                InternAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
     if (state == XCB_ATOM_NONE || skips[0] == XCB_ATOM_NONE || skips[1] == XCB_ATOM_NONE)
         return false;
 

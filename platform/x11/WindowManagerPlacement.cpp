@@ -9,12 +9,6 @@ namespace vp {
 
 namespace {
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The property's bytes, empty when it is missing.
 std::string propertyText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                          xcb_atom_t type) {
@@ -38,14 +32,15 @@ bool WindowManagerIgnoresPlacement(xcb_connection_t* connection) {
         return false;
     // The window manager names itself on the window that the root's property points at.
     const std::string check =
-        propertyText(connection, screen->root, atomNamed(connection, "_NET_SUPPORTING_WM_CHECK"),
-                     XCB_ATOM_WINDOW);
+        propertyText(connection, screen->root,
+                     InternAtom(connection, "_NET_SUPPORTING_WM_CHECK", true), XCB_ATOM_WINDOW);
     if (check.size() != 4)
         return false;
     xcb_window_t wm = 0;
     std::memcpy(&wm, check.data(), sizeof wm);
-    const std::string name = propertyText(connection, wm, atomNamed(connection, "_NET_WM_NAME"),
-                                          atomNamed(connection, "UTF8_STRING"));
+    const std::string name =
+        propertyText(connection, wm, InternAtom(connection, "_NET_WM_NAME", true),
+                     InternAtom(connection, "UTF8_STRING", true));
     return name == "wlroots wm";
 }
 

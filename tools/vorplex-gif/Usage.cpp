@@ -1,20 +1,27 @@
 #include "tools/vorplex-gif/Usage.h"
 
+#include <string>
+
 namespace vp {
 
 namespace {
 
+// The commands' synopsis, the same in both languages; each language puts its own word for "usage"
+// before it, and the lines after the first are indented under the first command.
+const char kSynopsis[] =
+    "vorplex-gif --version\n"
+    "      vorplex-gif pack [--fps N] OUT.clip FRAME.png...\n"
+    "      vorplex-gif convert [--mega 1|2|3] [--dither] [--best] [--delete-clip] CLIP OUT.gif\n"
+    "      vorplex-gif convert --format gif|mp4|webm|webp|apng [--mega N] CLIP OUT\n"
+    "      vorplex-gif export --format gif|mp4|webm|webp|apng [--mega N] IN.gif OUT\n"
+    "      vorplex-gif info FILE\n"
+    "      vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
+    "                         [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
+    "      vorplex-gif trim [--from MS] [--to MS] [--drop A-B]... [--mega 1..100] [--dither]\n"
+    "                       [--best] [--clip CLIP] IN.gif OUT.gif\n";
+
+// What follows the synopsis in each language.
 const char kEnglish[] =
-    "usage: vorplex-gif --version\n"
-    "       vorplex-gif pack [--fps N] OUT.clip FRAME.png...\n"
-    "       vorplex-gif convert [--mega 1|2|3] [--dither] [--best] [--delete-clip] CLIP OUT.gif\n"
-    "       vorplex-gif convert --format gif|mp4|webm|webp|apng [--mega N] CLIP OUT\n"
-    "       vorplex-gif export --format gif|mp4|webm|webp|apng [--mega N] IN.gif OUT\n"
-    "       vorplex-gif info FILE\n"
-    "       vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
-    "                          [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
-    "       vorplex-gif trim [--from MS] [--to MS] [--drop A-B]... [--mega 1..100] [--dither]\n"
-    "                        [--best] [--clip CLIP] IN.gif OUT.gif\n"
     "\n"
     "pack     writes one 15-bit record per picture, in argument order, each lasting 1000 / N ms\n"
     "         (N from 1 to 12, default 8); all pictures must have the size of the first.\n"
@@ -46,16 +53,6 @@ const char kEnglish[] =
     "         be IN.gif. --best makes the careful GIF, as for convert.\n";
 
 const char kChinese[] =
-    "用法：vorplex-gif --version\n"
-    "      vorplex-gif pack [--fps N] OUT.clip FRAME.png...\n"
-    "      vorplex-gif convert [--mega 1|2|3] [--dither] [--best] [--delete-clip] CLIP OUT.gif\n"
-    "      vorplex-gif convert --format gif|mp4|webm|webp|apng [--mega N] CLIP OUT\n"
-    "      vorplex-gif export --format gif|mp4|webm|webp|apng [--mega N] IN.gif OUT\n"
-    "      vorplex-gif info FILE\n"
-    "      vorplex-gif record [--fps N] [--seconds S] [--region X,Y,W,H] [--max WxH]\n"
-    "                         [--sign TEXT] [--backend x11|portal] [--pointer] OUT.clip\n"
-    "      vorplex-gif trim [--from MS] [--to MS] [--drop A-B]... [--mega 1..100] [--dither]\n"
-    "                       [--best] [--clip CLIP] IN.gif OUT.gif\n"
     "\n"
     "pack     按参数顺序把每张图片写成一条 15 位色的记录，每张持续 1000 / N 毫秒（N 为 1 到\n"
     "         12，默认 8）；所有图片必须与第一张一样大。\n"
@@ -81,10 +78,24 @@ const char kChinese[] =
     "         再叠一层调色板）。每次转换打印一行，最后打印 'kept N frames, T ms, from the\n"
     "         clip|GIF'。OUT.gif 可以就是 IN.gif。--best 生成画质优先的 GIF，与 convert 相同。\n";
 
+// `usage`, the synopsis with each line after the first `indent` further in, then `rest`.
+std::string usageWith(const std::string& usage, const std::string& indent, const char* rest) {
+    std::string text = usage;
+    for (const char* at = kSynopsis; *at != '\0'; ++at) {
+        text += *at;
+        if (*at == '\n' && at[1] != '\0')
+            text += indent;
+    }
+    return text + rest;
+}
+
 } // namespace
 
 const char* UsageText(Language language) {
-    return language == Language::Chinese ? kChinese : kEnglish;
+    // "usage: " is one column wider than "用法：", so the English lines go one further in.
+    static const std::string english = usageWith("usage: ", " ", kEnglish);
+    static const std::string chinese = usageWith("用法：", "", kChinese);
+    return (language == Language::Chinese ? chinese : english).c_str();
 }
 
 } // namespace vp
